@@ -1,0 +1,1 @@
+"""Variational quantum circuits with adjoint gradients on a fast state-vector simulator."""
