@@ -11,11 +11,11 @@
 int main() {
     using namespace Vantor3;
     const std::vector<QGate> gates = {
-        QGate(H, {0}, {}),
-        QGate(CNOT, {0, 1}, {}),
-        QGate(RX, {2}, {0.25}),
-        QGate(U3, {1}, {0.1, 0.2, 0.3}).dagger(),
-        QGate(RZ, {3}, {0, 1}, {1.5}),
+        QGate(GateType::H, {0}, {}),
+        QGate(GateType::CNOT, {0, 1}, {}),
+        QGate(GateType::RX, {2}, {0.25}),
+        QGate(GateType::U3, {1}, {0.1, 0.2, 0.3}).dagger(),
+        QGate(GateType::RZ, {3}, {0, 1}, {1.5}),
     };
     for (const auto& gate : gates) {
         fmt::print("{:<5} type {:>2}  targets {}  controls {}  parameters {}{}\n", gate.name(),

@@ -6,7 +6,8 @@
 
 namespace Vantor3 {
 
-enum GateType : std::int32_t {
+// Scoped, because the gate factories of the same names (H, CNOT, RX, ...) share the namespace.
+enum class GateType : std::int32_t {
     GATE_NOP = 0,
     GATE_UNDEFINED = 1,
     P0 = 2,
@@ -21,8 +22,8 @@ enum GateType : std::int32_t {
     H = 11,
     T = 12,
     S = 13,
-    // A single-qubit kind without a name; it has a controlled form (CONTROLLED_UNNAMED_14) of its own.
-    UNNAMED_14 = 14,
+    // A single-qubit code without a name and without a factory; its controlled form is CGATE_14.
+    GATE_14 = 14,
     P = 15,
     RX = 16,
     RY = 17,
@@ -49,21 +50,21 @@ enum GateType : std::int32_t {
     ORACLE = 38,
     TOFFOLI = 39,
     // Singly controlled forms of single-qubit kinds; they carry no name.
-    CONTROLLED_Y = 40,
-    CONTROLLED_X1 = 41,
-    CONTROLLED_Y1 = 42,
-    CONTROLLED_Z1 = 43,
-    CONTROLLED_H = 44,
-    CONTROLLED_T = 45,
-    CONTROLLED_S = 46,
-    CONTROLLED_UNNAMED_14 = 47,
-    CONTROLLED_RX = 48,
-    CONTROLLED_RY = 49,
-    CONTROLLED_RZ = 50,
-    CONTROLLED_RPHI = 51,
-    CONTROLLED_U1 = 52,
-    CONTROLLED_U2 = 53,
-    CONTROLLED_U3 = 54,
+    CY = 40,
+    CX1 = 41,
+    CY1 = 42,
+    CZ1 = 43,
+    CH = 44,
+    CT = 45,
+    CS = 46,
+    CGATE_14 = 47,
+    CRX = 48,
+    CRY = 49,
+    CRZ = 50,
+    CRPHI = 51,
+    CU1 = 52,
+    CU2 = 53,
+    CU3 = 54,
     BARRIER = 55,
     Measure = 56,
     ECHO = 57,
