@@ -6,7 +6,10 @@
 
 namespace Vantor3 {
 
-enum GateType : std::int32_t {
+// Scoped, because the gate factories (H, CNOT, RX, ...) share these names in this namespace: write
+// GateType::H for the kind and H(q) for a gate, or `using enum GateType;` inside a function that
+// makes no gates.
+enum class GateType : std::int32_t {
     GATE_NOP = 0,
     GATE_UNDEFINED = 1,
     P0 = 2,

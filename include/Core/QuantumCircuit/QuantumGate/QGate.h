@@ -60,7 +60,7 @@ private:
     void check_controllable() const;
 
     bool m_dagger = false;
-    GateType m_gate_type = GATE_UNDEFINED;
+    GateType m_gate_type = GateType::GATE_UNDEFINED;
     std::vector<double> m_parameters;
     GateMatrix m_matrix;
 };

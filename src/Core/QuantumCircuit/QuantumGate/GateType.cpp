@@ -3,6 +3,7 @@
 namespace Vantor3 {
 
 const std::map<GateType, std::string>& gate_type_name_table() {
+    using enum GateType;
     static const std::map<GateType, std::string> table = {
         {GATE_NOP, "GATE_NOP"}, {GATE_UNDEFINED, "GATE_UNDEFINED"},
         {P0, "P0"}, {P1, "P1"}, {I, "I"}, {X, "X"}, {Y, "Y"}, {Z, "Z"},
@@ -24,7 +25,7 @@ const std::map<std::string, GateType>& gate_name_type_table() {
         for (const auto& [type, name] : gate_type_name_table()) {
             reverse.emplace(name, type);
         }
-        reverse.emplace("RPhi", RPHI);
+        reverse.emplace("RPhi", GateType::RPHI);
         return reverse;
     }();
     return table;
@@ -44,9 +45,10 @@ const std::map<NOISE_MODEL, std::string>& noise_model_name_table() {
 }
 
 bool is_single_gate(GateType type) {
+    using enum GateType;
     return (type >= I && type <= S) || (type >= P && type <= U4);
 }
 
-bool is_double_gate(GateType type) { return type >= CNOT && type <= SWAP; }
+bool is_double_gate(GateType type) { return type >= GateType::CNOT && type <= GateType::SWAP; }
 
 }  // namespace Vantor3

@@ -27,7 +27,7 @@ QGate::QGate(GateType type, std::vector<size_t> targets, std::vector<size_t> con
     m_control_qubits = std::move(controls);
 }
 
-QGate::QGate(const GateMatrix& matrix, std::vector<size_t> qubits) : m_gate_type(ORACLE), m_matrix(matrix) {
+QGate::QGate(const GateMatrix& matrix, std::vector<size_t> qubits) : m_gate_type(GateType::ORACLE), m_matrix(matrix) {
     m_name = "ORACLE";
     // A side that is not 2^n for exactly the given n qubits would later be read past its end.
     if (matrix.rows() != matrix.cols() || !is_power_of_two_side(matrix.rows(), qubits.size())) {
@@ -59,7 +59,7 @@ QGate& QGate::set_dagger(bool dagger) {
 }
 
 void QGate::check_controllable() const {
-    if (m_gate_type > CONTROLLED_U3) {
+    if (m_gate_type > GateType::CONTROLLED_U3) {
         throw std::runtime_error(fmt::format("Gate {} not support control.", gate_type_to_name.at(m_gate_type)));
     }
 }

@@ -20,16 +20,16 @@ TEST(GateTypeTables, EveryNameMapsBackToItsType) {
 }
 
 TEST(GateTypeTables, SpellingsAndAliases) {
-    EXPECT_EQ(gate_type_to_name.at(RPHI), "RPHI");
-    EXPECT_EQ(gate_name_to_type.at("RPHI"), RPHI);
-    EXPECT_EQ(gate_name_to_type.at("RPhi"), RPHI);
-    EXPECT_EQ(gate_type_to_name.at(Measure), "Measure");
-    EXPECT_EQ(gate_name_to_type.at("Measure"), Measure);
+    EXPECT_EQ(gate_type_to_name.at(GateType::RPHI), "RPHI");
+    EXPECT_EQ(gate_name_to_type.at("RPHI"), GateType::RPHI);
+    EXPECT_EQ(gate_name_to_type.at("RPhi"), GateType::RPHI);
+    EXPECT_EQ(gate_type_to_name.at(GateType::Measure), "Measure");
+    EXPECT_EQ(gate_name_to_type.at("Measure"), GateType::Measure);
     EXPECT_EQ(gate_name_to_type.count("MEASURE"), 0u);
     EXPECT_EQ(gate_name_to_type.count("measure"), 0u);
     EXPECT_EQ(gate_name_to_type.count("rphi"), 0u);
-    EXPECT_EQ(gate_type_to_name.at(GATE_NOP), "GATE_NOP");
-    EXPECT_EQ(gate_type_to_name.at(IDLE), "IDLE");
+    EXPECT_EQ(gate_type_to_name.at(GateType::GATE_NOP), "GATE_NOP");
+    EXPECT_EQ(gate_type_to_name.at(GateType::IDLE), "IDLE");
     EXPECT_EQ(noise_model_to_name.at(BIT_PHASE_FLIP_OPRATOR), "BIT_PHASE_FLIP_OPRATOR");
 }
 

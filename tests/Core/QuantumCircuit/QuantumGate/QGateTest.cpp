@@ -20,14 +20,14 @@ std::string runtime_error_text(Call call) {
 
 TEST(QGateConstruction, DefaultGateIsUndefinedAndUnnamed) {
     const QGate gate;
-    EXPECT_EQ(gate.gate_type(), GATE_UNDEFINED);
+    EXPECT_EQ(gate.gate_type(), GateType::GATE_UNDEFINED);
     EXPECT_EQ(gate.name(), "unknown");
     EXPECT_EQ(gate.operation_kind(), Operation::gate_kind);
     EXPECT_TRUE(gate.qubits().empty());
     EXPECT_TRUE(gate.parameters().empty());
     EXPECT_EQ(gate.oracle_matrix().size(), 0);
     EXPECT_FALSE(gate.is_dagger());
-    EXPECT_EQ(QGate(GATE_UNDEFINED, {}, {}).name(), "GATE_UNDEFINED");
+    EXPECT_EQ(QGate(GateType::GATE_UNDEFINED, {}, {}).name(), "GATE_UNDEFINED");
 }
 
 TEST(QGateConstruction, NamedKindsBuildAndUnnamedKindsThrow) {
@@ -43,7 +43,7 @@ TEST(QGateConstruction, NamedKindsBuildAndUnnamedKindsThrow) {
 }
 
 TEST(QGateConstruction, ControlledFormKeepsControlsAsGiven) {
-    const QGate gate(RZ, {0}, {3, 1, 3}, {0.5});
+    const QGate gate(GateType::RZ, {0}, {3, 1, 3}, {0.5});
     EXPECT_EQ(gate.control_qubits(), (Qubits{3, 1, 3}));
     EXPECT_EQ(gate.qubits(), (Qubits{3, 1, 3, 0}));
     EXPECT_EQ(gate.qubits_num(), 4u);
@@ -51,7 +51,7 @@ TEST(QGateConstruction, ControlledFormKeepsControlsAsGiven) {
 }
 
 TEST(QGateDagger, CopyingAndInPlaceFormsInvertOnlyTheFlag) {
-    QGate gate(RX, {1}, {0.3});
+    QGate gate(GateType::RX, {1}, {0.3});
     const QGate daggered = gate.dagger();
     EXPECT_FALSE(gate.is_dagger());
     EXPECT_TRUE(daggered.is_dagger());
@@ -64,7 +64,7 @@ TEST(QGateDagger, CopyingAndInPlaceFormsInvertOnlyTheFlag) {
 }
 
 TEST(QGateControl, ReplacingFormsStoreExactlyWhatIsGiven) {
-    const QGate gate(CNOT, {0, 2}, {1, 2}, {});
+    const QGate gate(GateType::CNOT, {0, 2}, {1, 2}, {});
     EXPECT_EQ(runtime_error_text([&] { (void)gate.control(size_t{0}); }), "Control error!!!!");
     EXPECT_EQ(gate.control(size_t{2}).control_qubits(), Qubits{2});
     EXPECT_EQ(gate.control(size_t{3}).control_qubits(), Qubits{3});
@@ -73,7 +73,7 @@ TEST(QGateControl, ReplacingFormsStoreExactlyWhatIsGiven) {
 }
 
 TEST(QGateControl, AddingFormsDeduplicateAndKeepOrder) {
-    QGate gate(H, {0}, {});
+    QGate gate(GateType::H, {0}, {});
     EXPECT_EQ(QGate(gate).add_control_in_place(Qubits{1, 1, 2}).control_qubits(), (Qubits{1, 2}));
     gate.add_control_in_place(size_t{1}).add_control_in_place(size_t{1});
     EXPECT_EQ(gate.control_qubits(), Qubits{1});
@@ -85,7 +85,7 @@ TEST(QGateControl, AddingFormsDeduplicateAndKeepOrder) {
 }
 
 TEST(QGateControl, KindsAboveTheControlledRangeRefuseReplacingControls) {
-    for (GateType type : {BARRIER, Measure, ECHO, IDLE}) {
+    for (GateType type : {GateType::BARRIER, GateType::Measure, GateType::ECHO, GateType::IDLE}) {
         QGate gate(type, {0, 1}, {});
         const std::string expected = "Gate " + gate_type_to_name.at(type) + " not support control.";
         EXPECT_EQ(runtime_error_text([&] { (void)gate.control(Qubits{2}); }), expected);
@@ -104,7 +104,7 @@ TEST(QGateCopy, CopiesAreDeep) {
     copy.dagger_in_place();
     EXPECT_TRUE(original.control_qubits().empty());
     EXPECT_FALSE(original.is_dagger());
-    copy = QGate(U3, {1}, {1, 2, 3});
+    copy = QGate(GateType::U3, {1}, {1, 2, 3});
     EXPECT_EQ(original.oracle_matrix(), matrix);
     EXPECT_EQ(original.name(), "ORACLE");
 }
