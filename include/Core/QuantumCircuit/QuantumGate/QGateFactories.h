@@ -36,8 +36,12 @@ inline QGate RY(size_t qubit, double angle) { return detail::named_gate(GateType
 inline QGate RZ(size_t qubit, double angle) { return detail::named_gate(GateType::RZ, {qubit}, {angle}); }
 inline QGate U1(size_t qubit, double angle) { return detail::named_gate(GateType::U1, {qubit}, {angle}); }
 
-inline QGate RPHI(size_t qubit, double a, double b) { return detail::named_gate(GateType::RPHI, {qubit}, {a, b}); }
-inline QGate U2(size_t qubit, double a, double b) { return detail::named_gate(GateType::U2, {qubit}, {a, b}); }
+inline QGate RPHI(size_t qubit, double a, double b) {
+    return detail::named_gate(GateType::RPHI, {qubit}, {a, b});
+}
+inline QGate U2(size_t qubit, double a, double b) {
+    return detail::named_gate(GateType::U2, {qubit}, {a, b});
+}
 
 inline QGate U3(size_t qubit, double a, double b, double c) {
     return detail::named_gate(GateType::U3, {qubit}, {a, b, c});
@@ -50,8 +54,12 @@ inline QGate U4(size_t qubit, double a, double b, double c, double d) {
 inline QGate CNOT(size_t first, size_t second) { return detail::named_gate(GateType::CNOT, {first, second}); }
 inline QGate CZ(size_t first, size_t second) { return detail::named_gate(GateType::CZ, {first, second}); }
 inline QGate MS(size_t first, size_t second) { return detail::named_gate(GateType::MS, {first, second}); }
-inline QGate ISWAP(size_t first, size_t second) { return detail::named_gate(GateType::ISWAP, {first, second}); }
-inline QGate SQISWAP(size_t first, size_t second) { return detail::named_gate(GateType::SQISWAP, {first, second}); }
+inline QGate ISWAP(size_t first, size_t second) {
+    return detail::named_gate(GateType::ISWAP, {first, second});
+}
+inline QGate SQISWAP(size_t first, size_t second) {
+    return detail::named_gate(GateType::SQISWAP, {first, second});
+}
 inline QGate SWAP(size_t first, size_t second) { return detail::named_gate(GateType::SWAP, {first, second}); }
 
 inline QGate CP(size_t first, size_t second, double angle) {
@@ -78,7 +86,9 @@ inline QGate CU(size_t first, size_t second, double a, double b, double c, doubl
     return detail::named_gate(GateType::CU, {first, second}, {a, b, c, d});
 }
 
-inline QGate BARRIER(std::vector<size_t> qubits) { return detail::named_gate(GateType::BARRIER, std::move(qubits)); }
+inline QGate BARRIER(std::vector<size_t> qubits) {
+    return detail::named_gate(GateType::BARRIER, std::move(qubits));
+}
 
 inline QGate ECHO(size_t qubit, double value) { return detail::named_gate(GateType::ECHO, {qubit}, {value}); }
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <Eigen/Dense>
 #include <cstddef>
 #include <vector>
-
-#include <Eigen/Dense>
 
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 

@@ -1,10 +1,10 @@
 #include "Core/QuantumCircuit/QuantumGate/CreateGate.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -55,9 +55,12 @@ const std::unordered_map<std::string, GateRecipe>& recipes() {
         {"RX", {1, 1, [](const Qubits& q, const Params& p) { return RX(q[0], p[0]); }}},
         {"RY", {1, 1, [](const Qubits& q, const Params& p) { return RY(q[0], p[0]); }}},
         {"RZ", {1, 1, [](const Qubits& q, const Params& p) { return RZ(q[0], p[0]); }}},
-        {"CRX", {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RX, q, p); }}},
-        {"CRY", {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RY, q, p); }}},
-        {"CRZ", {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RZ, q, p); }}},
+        {"CRX",
+         {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RX, q, p); }}},
+        {"CRY",
+         {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RY, q, p); }}},
+        {"CRZ",
+         {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RZ, q, p); }}},
         {"U1", {1, 1, [](const Qubits& q, const Params& p) { return U1(q[0], p[0]); }}},
         {"U2", {1, 2, [](const Qubits& q, const Params& p) { return U2(q[0], p[0], p[1]); }}},
         {"RPHI", {1, 2, [](const Qubits& q, const Params& p) { return RPHI(q[0], p[0], p[1]); }}},
@@ -70,14 +73,17 @@ const std::unordered_map<std::string, GateRecipe>& recipes() {
         {"ISWAP", {2, 0, [](const Qubits& q, const Params&) { return ISWAP(q[0], q[1]); }}},
         {"SQISWAP", {2, 0, [](const Qubits& q, const Params&) { return SQISWAP(q[0], q[1]); }}},
         {"CP", {2, 1, [](const Qubits& q, const Params& p) { return CP(q[0], q[1], p[0]); }}},
-        {"CU", {2, 4, [](const Qubits& q, const Params& p) { return CU(q[0], q[1], p[0], p[1], p[2], p[3]); }}},
+        {"CU",
+         {2, 4, [](const Qubits& q, const Params& p) { return CU(q[0], q[1], p[0], p[1], p[2], p[3]); }}},
         {"RXX", {2, 1, [](const Qubits& q, const Params& p) { return RXX(q[0], q[1], p[0]); }}},
         {"RYY", {2, 1, [](const Qubits& q, const Params& p) { return RYY(q[0], q[1], p[0]); }}},
         {"RZZ", {2, 1, [](const Qubits& q, const Params& p) { return RZZ(q[0], q[1], p[0]); }}},
         {"RZX", {2, 1, [](const Qubits& q, const Params& p) { return RZX(q[0], q[1], p[0]); }}},
-        {"TOFFOLI", {3, 0, [](const Qubits& q, const Params&) {
-                         return QGateImplementation::getInstance().implement(GateType::X, {q[2]}, {q[0], q[1]}, {});
-                     }}},
+        {"TOFFOLI",
+         {3, 0,
+          [](const Qubits& q, const Params&) {
+              return QGateImplementation::getInstance().implement(GateType::X, {q[2]}, {q[0], q[1]}, {});
+          }}},
     };
     return table;
 }

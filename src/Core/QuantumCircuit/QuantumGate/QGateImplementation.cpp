@@ -1,12 +1,12 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "Core/QuantumCircuit/QuantumGate/GateShape.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -32,12 +32,13 @@ void check_shape(GateType type, const std::vector<size_t>& targets, const std::v
     }
     const std::string& name = gate_type_to_name.at(type);
     if (targets.size() != shape->targets) {
-        throw std::runtime_error(fmt::format("Gate {}: wrong number of target qubits ({} given, {} expected).",
-                                             name, targets.size(), shape->targets));
+        throw std::runtime_error(
+            fmt::format("Gate {}: wrong number of target qubits ({} given, {} expected).", name,
+                        targets.size(), shape->targets));
     }
     if (params.size() != shape->parameters) {
-        throw std::runtime_error(fmt::format("Gate {}: wrong number of parameters ({} given, {} expected).", name,
-                                             params.size(), shape->parameters));
+        throw std::runtime_error(fmt::format("Gate {}: wrong number of parameters ({} given, {} expected).",
+                                             name, params.size(), shape->parameters));
     }
     for (auto it = targets.begin(); it != targets.end(); ++it) {
         if (std::find(std::next(it), targets.end(), *it) != targets.end()) {

@@ -17,7 +17,9 @@ bool side_matches_qubit_count(Eigen::Index side, size_t qubit_count) {
 
 }  // namespace
 
-QGate QOracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) { return QGate(matrix, qubits); }
+QGate QOracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) {
+    return QGate(matrix, qubits);
+}
 
 QGate Oracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) {
     if (matrix.rows() != matrix.cols() || !matrix.isUnitary(unitarity_precision)) {

@@ -116,7 +116,8 @@ TEST(CreateGateByName, TooShortListsAreRefusedBeforeAnyRead) {
         {"CU", {0, 1}, {1, 2, 3}, "Too few parameters for gate CU: 3 given, 4 needed."},
     };
     for (const auto& c : cases) {
-        const auto failure = failure_of<std::runtime_error>([&] { (void)create_gate(c.name, c.qubits, c.params); });
+        const auto failure =
+            failure_of<std::runtime_error>([&] { (void)create_gate(c.name, c.qubits, c.params); });
         EXPECT_TRUE(failure.thrown) << c.name;
         EXPECT_EQ(failure.message, c.message);
         EXPECT_TRUE(is_one_report_line(failure.stderr_text, "create_gate", c.message)) << failure.stderr_text;
@@ -126,7 +127,8 @@ TEST(CreateGateByName, TooShortListsAreRefusedBeforeAnyRead) {
 TEST(CreateGateByName, IdleRefusesDurationsWithoutAWholeNumber) {
     for (double duration : {-1.0, -0.5, 1.9e19, std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()}) {
-        const auto failure = failure_of<std::runtime_error>([&] { (void)create_gate("IDLE", {0}, {duration}); });
+        const auto failure =
+            failure_of<std::runtime_error>([&] { (void)create_gate("IDLE", {0}, {duration}); });
         EXPECT_TRUE(failure.thrown) << duration;
         EXPECT_EQ(failure.message.rfind("Gate IDLE: invalid duration ", 0), 0u) << failure.message;
     }
@@ -144,8 +146,10 @@ TEST(CreateGateByName, ClashesOfControlsAndTargetsAreRefused) {
         {"CRY", {0, 0}, 0},
     };
     for (const auto& c : cases) {
-        const auto failure = failure_of<std::runtime_error>([&] { (void)create_gate(c.name, c.qubits, {0.5}); });
-        const std::string message = "You have set same control and target qubit " + std::to_string(c.reported);
+        const auto failure =
+            failure_of<std::runtime_error>([&] { (void)create_gate(c.name, c.qubits, {0.5}); });
+        const std::string message =
+            "You have set same control and target qubit " + std::to_string(c.reported);
         EXPECT_TRUE(failure.thrown) << c.name;
         EXPECT_EQ(failure.message, message);
         EXPECT_TRUE(is_one_report_line(failure.stderr_text, "implement", message)) << failure.stderr_text;

@@ -26,7 +26,8 @@ GateFailure failure_of(Call call) {
 }
 
 // One report line "<file> <line> <function> <message>", whatever the file and line.
-inline bool is_one_report_line(const std::string& text, const std::string& function, const std::string& message) {
+inline bool is_one_report_line(const std::string& text, const std::string& function,
+                               const std::string& message) {
     const std::string tail = " " + function + " " + message + "\n";
     return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0 &&
            text.find('\n') == text.size() - 1;

@@ -14,9 +14,8 @@ using Params = std::vector<double>;
 
 namespace {
 GateFailure implement_failure(GateType type, Qubits targets, Qubits controls, Params params) {
-    return failure_of<std::runtime_error>([&] {
-        (void)QGateImplementation::getInstance().implement(type, targets, controls, params);
-    });
+    return failure_of<std::runtime_error>(
+        [&] { (void)QGateImplementation::getInstance().implement(type, targets, controls, params); });
 }
 }  // namespace
 
@@ -51,7 +50,8 @@ TEST(GateImplementationPath, RefusesATargetThatIsAlsoAControl) {
     for (const auto& c : cases) {
         const auto type = c.targets.size() == 1 ? GateType::H : GateType::CNOT;
         const auto failure = implement_failure(type, c.targets, c.controls, {});
-        const std::string message = "You have set same control and target qubit " + std::to_string(c.reported);
+        const std::string message =
+            "You have set same control and target qubit " + std::to_string(c.reported);
         EXPECT_TRUE(failure.thrown);
         EXPECT_EQ(failure.message, message);
         EXPECT_TRUE(is_one_report_line(failure.stderr_text, "implement", message)) << failure.stderr_text;
@@ -92,11 +92,14 @@ TEST(GateImplementationPath, RefusesWrongShapesOfFixedSizeKinds) {
 }
 
 TEST(GateImplementationPath, KindsWithoutFixedShapeTakeAnyLists) {
-    EXPECT_TRUE(QGateImplementation::getInstance().implement(GateType::BARRIER, {}, {}, {}).target_qubits().empty());
-    EXPECT_EQ(QGateImplementation::getInstance().implement(GateType::BARRIER, {2, 2, 5}, {}, {}).target_qubits(),
-              (Qubits{2, 2, 5}));
-    EXPECT_EQ(QGateImplementation::getInstance().implement(GateType::GATE_NOP, {0, 1, 2}, {}, {1.0}).qubits_num(),
-              3u);
+    EXPECT_TRUE(
+        QGateImplementation::getInstance().implement(GateType::BARRIER, {}, {}, {}).target_qubits().empty());
+    EXPECT_EQ(
+        QGateImplementation::getInstance().implement(GateType::BARRIER, {2, 2, 5}, {}, {}).target_qubits(),
+        (Qubits{2, 2, 5}));
+    EXPECT_EQ(
+        QGateImplementation::getInstance().implement(GateType::GATE_NOP, {0, 1, 2}, {}, {1.0}).qubits_num(),
+        3u);
 }
 
 TEST(GateImplementationPath, FixedShapesCoverEveryGateOfKnownArity) {

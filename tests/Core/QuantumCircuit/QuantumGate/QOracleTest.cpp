@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
 #include <stdexcept>
 #include <vector>
-
-#include <Eigen/Dense>
 
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "GateFailure.h"
@@ -93,6 +92,8 @@ TEST(OracleGate, QOracleAddsNoCheckOfItsOwn) {
     EXPECT_EQ(gate.gate_type(), GateType::ORACLE);
     EXPECT_EQ(gate.target_qubits(), (Qubits{1, 1}));
     EXPECT_EQ(gate.oracle_matrix(), non_unitary_4);
-    const auto failure = failure_of<std::runtime_error>([] { (void)QOracle({0, 1, 2}, random_unitary(4, 1)); });
+    const auto failure = failure_of<std::runtime_error>([] {
+        (void)QOracle({0, 1, 2}, random_unitary(4, 1));
+    });
     EXPECT_EQ(failure.message, "Oracle gate arg error.");
 }
