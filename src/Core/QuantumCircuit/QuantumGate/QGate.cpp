@@ -27,7 +27,8 @@ QGate::QGate(GateType type, std::vector<size_t> targets, std::vector<size_t> con
     m_control_qubits = std::move(controls);
 }
 
-QGate::QGate(const GateMatrix& matrix, std::vector<size_t> qubits) : m_gate_type(GateType::ORACLE), m_matrix(matrix) {
+QGate::QGate(const GateMatrix& matrix, std::vector<size_t> qubits)
+    : m_gate_type(GateType::ORACLE), m_matrix(matrix) {
     m_name = "ORACLE";
     // A side that is not 2^n for exactly the given n qubits would later be read past its end.
     if (matrix.rows() != matrix.cols() || !is_power_of_two_side(matrix.rows(), qubits.size())) {
