@@ -8,7 +8,7 @@ namespace Vantor3::HamiltonianPauli {
 
 // One Pauli letter. The numeric type doubles as the letter's two-bit code in a packed key.
 class BasePauli {
-public:
+  public:
     enum Type : int { I = 0, X = 1, Y = 2, Z = 3 };
 
     static const std::array<std::string, 4> name;
@@ -17,8 +17,8 @@ public:
     static const std::array<std::complex<double>, 16> m_mul_coef_result_table;
 
     BasePauli() = default;
-    // The caller guarantees 0 <= type <= 3.
-    explicit BasePauli(int type) : m_type(static_cast<Type>(type)) {}
+    // type must be 0 to 3.
+    explicit BasePauli(int type);
     // Accepts exactly "I", "X", "Y" or "Z".
     explicit BasePauli(const std::string& text);
 
@@ -34,7 +34,7 @@ public:
     // The same, with the product letter replacing this one.
     void update_by_multiply(const BasePauli& right, std::complex<double>& c);
 
-private:
+  private:
     Type m_type = I;
 };
 

@@ -16,11 +16,12 @@ namespace Vantor3 {
 // The observable type beside PauliOperator: a value wrapper of exactly one operator, to which every
 // operation forwards.
 class Hamiltonian {
-public:
+  public:
     Hamiltonian() = default;
     explicit Hamiltonian(const PauliOperator& op) : m_paulis(op) {}
     explicit Hamiltonian(const std::string& letter) : m_paulis(letter) {}
-    explicit Hamiltonian(const std::unordered_map<std::string, std::complex<double>>& terms) : m_paulis(terms) {}
+    explicit Hamiltonian(const std::unordered_map<std::string, std::complex<double>>& terms)
+        : m_paulis(terms) {}
     Hamiltonian(const std::vector<std::string>& texts, const std::vector<std::complex<double>>& coefs)
         : m_paulis(texts, coefs) {}
     Hamiltonian(const std::vector<std::string>& strings, const std::vector<std::complex<double>>& coefs,
@@ -63,7 +64,7 @@ public:
         return m_paulis.vantor2_QHamiltonian();
     }
 
-private:
+  private:
     PauliOperator m_paulis;
 };
 

@@ -19,7 +19,7 @@ namespace Vantor3 {
 // operation walks the terms in) and is found by its packed Pauli-string key. Terms with equal strings
 // merge, and a term whose coefficient is exactly zero is never stored.
 class PauliOperator {
-public:
+  public:
     using Term = HamiltonianPauli::PauliTerm;
     using TermTuple = std::tuple<std::string, std::vector<size_t>, std::complex<double>>;
 
@@ -97,7 +97,7 @@ public:
     // Reads the text data_dict_str writes. Reading stops quietly at the first entry it cannot use.
     static PauliOperator from_dict_str(const std::string& text);
 
-private:
+  private:
     HamiltonianPauli::SequenceTree m_key_tree;
     size_t m_max_qbit_idx = 0;
     size_t m_index_counter = 0;

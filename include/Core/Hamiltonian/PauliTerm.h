@@ -19,7 +19,7 @@ namespace Vantor3::HamiltonianPauli {
 
 // A Pauli letter together with the qubit it acts on.
 class PauliWithQbit {
-public:
+  public:
     PauliWithQbit(const BasePauli& pauli, size_t qbit) : m_pauli(pauli), m_qbit(qbit) {}
 
     size_t qbit() const { return m_qbit; }
@@ -30,14 +30,14 @@ public:
     bool is_Z() const { return m_pauli.is_Z(); }
     char pauli_char() const { return m_pauli.to_string()[0]; }
 
-private:
+  private:
     BasePauli m_pauli;
     size_t m_qbit;
 };
 
 // One Pauli string over qubit indices with a complex coefficient, e.g. 0.5 * X0 Z1.
 class PauliTerm {
-public:
+  public:
     PauliTerm();
     explicit PauliTerm(std::complex<double> coef);
     // Space-separated tokens, each a letter followed by its decimal qubit index: "X0 Z1".
@@ -88,7 +88,7 @@ public:
     std::tuple<std::string, std::vector<size_t>, std::complex<double>> data_3tuple_complex_coeff() const;
     std::tuple<std::string, std::vector<size_t>, double> data_3tuple_float_coeff() const;
 
-private:
+  private:
     friend class Vantor3::PauliOperator;
 
     void parse(const std::string& text);

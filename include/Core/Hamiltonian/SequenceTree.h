@@ -29,7 +29,7 @@ struct SequenceTreeNode {
 
 // Index from word sequences (term keys) to values (term indices): one trie level per word.
 class SequenceTree {
-public:
+  public:
     using Sequence = std::vector<size_t>;
 
     SequenceTree();
@@ -42,7 +42,8 @@ public:
     void insert(const Sequence& seq, size_t value);
 
     // True when seq is present (get_result() then gives its value). Otherwise the entry is created
-    // with a pending value slot that the caller fills with set_data() before the next find-or-insert.
+    // with a pending value slot that the caller fills with set_data() before the next find-or-insert;
+    // set_data() without such a slot throws std::logic_error.
     bool find_or_insert_without_data(const Sequence& seq);
     bool find_or_insert_hash_key_without_val(const KeyType& key);
     void set_data(size_t value);
@@ -65,7 +66,7 @@ public:
     void printTree() const;
     std::string sequenceToString(const Sequence& seq) const;
 
-private:
+  private:
     const SequenceTreeNode* findSequence(const Sequence& seq) const;
     SequenceTreeNode* findSequence(const Sequence& seq);
     SequenceTreeNode* insert_path(const Sequence& seq);

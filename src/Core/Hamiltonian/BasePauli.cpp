@@ -26,6 +26,12 @@ const std::array<std::complex<double>, 16> BasePauli::m_mul_coef_result_table = 
     one, pos_i, neg_i, one,
 };
 
+// A type outside 0..3 would index past the product tables and the name array.
+BasePauli::BasePauli(int type) {
+    if (type < I || type > Z) throw Errors::bad_letter_type(type);
+    m_type = static_cast<Type>(type);
+}
+
 BasePauli::BasePauli(const std::string& text) {
     if (text == "I") {
         m_type = I;
@@ -45,9 +51,13 @@ std::string BasePauli::to_string() const { return name[m_type]; }
 BasePauli BasePauli::multiply(const BasePauli& right, std::complex<double>& c) const {
     const int k = m_type * 4 + right.m_type;
     c = m_mul_coef_result_table[k] * c;
-    return BasePauli(m_mul_type_result_table[k]);
+    BasePauli product;
+    product.m_type = static_cast<Type>(m_mul_type_result_table[k]);
+    return product;
 }
 
-void BasePauli::update_by_multiply(const BasePauli& right, std::complex<double>& c) { *this = multiply(right, c); }
+void BasePauli::update_by_multiply(const BasePauli& right, std::complex<double>& c) {
+    *this = multiply(right, c);
+}
 
 }  // namespace Vantor3::HamiltonianPauli

@@ -53,13 +53,21 @@ Hamiltonian& Hamiltonian::operator-=(std::complex<double> c) {
     return *this;
 }
 
-Hamiltonian Hamiltonian::operator+(const Hamiltonian& other) const { return Hamiltonian(m_paulis + other.m_paulis); }
+Hamiltonian Hamiltonian::operator+(const Hamiltonian& other) const {
+    return Hamiltonian(m_paulis + other.m_paulis);
+}
 
-Hamiltonian Hamiltonian::operator-(const Hamiltonian& other) const { return Hamiltonian(m_paulis - other.m_paulis); }
+Hamiltonian Hamiltonian::operator-(const Hamiltonian& other) const {
+    return Hamiltonian(m_paulis - other.m_paulis);
+}
 
-Hamiltonian Hamiltonian::operator*(const Hamiltonian& other) const { return Hamiltonian(m_paulis * other.m_paulis); }
+Hamiltonian Hamiltonian::operator*(const Hamiltonian& other) const {
+    return Hamiltonian(m_paulis * other.m_paulis);
+}
 
-Hamiltonian Hamiltonian::operator^(const Hamiltonian& other) const { return Hamiltonian(m_paulis ^ other.m_paulis); }
+Hamiltonian Hamiltonian::operator^(const Hamiltonian& other) const {
+    return Hamiltonian(m_paulis ^ other.m_paulis);
+}
 
 Hamiltonian Hamiltonian::operator^(size_t n) const { return Hamiltonian(m_paulis ^ n); }
 

@@ -13,6 +13,16 @@ inline std::runtime_error bad_letter_text(const std::string& text) {
                               "\t<Problem>Here,the char is " + text + "\n");
 }
 
+inline std::invalid_argument bad_letter_type(int type) {
+    return std::invalid_argument(std::string("\nError.\n") + "\t<Code Pos>BasePauli\n" +
+                                 "\t<Request>pauli type must be 0 (I), 1 (X), 2 (Y) or 3 (Z)\n" +
+                                 "\t<Problem>Here,the type is " + std::to_string(type) + "\n");
+}
+
+inline std::logic_error no_pending_slot() {
+    return std::logic_error("SequenceTree::set_data: no entry is waiting for its value");
+}
+
 inline std::runtime_error missing_qubit_index() {
     return std::runtime_error(
         std::string("\nError:\n") + "\t<Code Pos>PauliOperator PauliTerm\n" +
@@ -47,7 +57,8 @@ inline std::runtime_error bad_push_back_char(char c) {
 }
 
 inline std::runtime_error max_qbit_idx_decreased() {
-    return std::runtime_error(std::string("\nError: ") + "\t<Code Pos> PauliOperator PauliTerm::set_max_qbit_idx\n" +
+    return std::runtime_error(std::string("\nError: ") +
+                              "\t<Code Pos> PauliOperator PauliTerm::set_max_qbit_idx\n" +
                               "\t<Requestment>new max_qbit_idx must larger than old.\n" +
                               "\t<Problem> Here new max_qbit_idx small than old.\n");
 }

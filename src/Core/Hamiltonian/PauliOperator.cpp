@@ -20,12 +20,14 @@ PauliOperator::PauliOperator(const std::unordered_map<std::string, std::complex<
     for (const auto& [text, coef] : terms) push_back(PauliTerm(text, coef));
 }
 
-PauliOperator::PauliOperator(const std::vector<std::string>& texts, const std::vector<std::complex<double>>& coefs) {
-    for (size_t i = 0; i < texts.size(); ++i) push_back(PauliTerm(texts[i], i < coefs.size() ? coefs[i] : 0.0));
+PauliOperator::PauliOperator(const std::vector<std::string>& texts,
+                             const std::vector<std::complex<double>>& coefs) {
+    for (size_t i = 0; i < texts.size(); ++i)
+        push_back(PauliTerm(texts[i], i < coefs.size() ? coefs[i] : 0.0));
 }
 
-PauliOperator::PauliOperator(const std::vector<std::string>& strings, const std::vector<std::complex<double>>& coefs,
-                             bool reverse) {
+PauliOperator::PauliOperator(const std::vector<std::string>& strings,
+                             const std::vector<std::complex<double>>& coefs, bool reverse) {
     const size_t count = std::min(strings.size(), coefs.size());
     for (size_t i = 0; i < count; ++i) {
         std::string letters = strings[i];

@@ -23,17 +23,23 @@ std::string dict_number(double value) {
 // No stored term has a zero coefficient, so the printed forms list every term.
 std::string PauliOperator::to_string_with_I(bool reversed) const {
     std::ostringstream text;
-    text << "{ " << "qubit_total = " << m_max_qbit_idx + 1 << ", " << "paulis = [ ";
+    text << "{ "
+         << "qubit_total = " << m_max_qbit_idx + 1 << ", "
+         << "paulis = [ ";
     for (const auto& [index, term] : m_terms) text << "'" << term.paulis_str("", true, reversed) << "', ";
-    text << "], " << "coefs = [ ";
+    text << "], "
+         << "coefs = [ ";
     for (const auto& [index, term] : m_terms) text << term.coef_str("") << ", ";
-    text << "] " << "}";
+    text << "] "
+         << "}";
     return text.str();
 }
 
 std::string PauliOperator::to_string_without_I(bool reversed) const {
     std::ostringstream text;
-    text << "{ " << "qubit_total = " << m_max_qbit_idx + 1 << ", " << "pauli_with_coef_s = { ";
+    text << "{ "
+         << "qubit_total = " << m_max_qbit_idx + 1 << ", "
+         << "pauli_with_coef_s = { ";
     for (const auto& [index, term] : m_terms) {
         text << "'" << term.paulis_str("", false, reversed) << "':" << term.coef_str("") << ", ";
     }
@@ -75,7 +81,8 @@ std::vector<PauliOperator::TermTuple> PauliOperator::data_3tuple_list_complex_co
     return list;
 }
 
-std::vector<std::tuple<std::string, std::vector<size_t>, double>> PauliOperator::data_3tuple_list_float_coeff() const {
+std::vector<std::tuple<std::string, std::vector<size_t>, double>>
+PauliOperator::data_3tuple_list_float_coeff() const {
     std::vector<std::tuple<std::string, std::vector<size_t>, double>> list;
     list.reserve(m_terms.size());
     for (const auto& [index, term] : m_terms) list.push_back(term.data_3tuple_float_coeff());
@@ -103,7 +110,8 @@ std::pair<std::vector<size_t>, std::vector<size_t>> PauliOperator::qubits() cons
     return result;
 }
 
-std::vector<std::pair<std::map<size_t, char>, std::complex<double>>> PauliOperator::vantor2_QHamiltonian() const {
+std::vector<std::pair<std::map<size_t, char>, std::complex<double>>> PauliOperator::vantor2_QHamiltonian()
+    const {
     std::vector<std::pair<std::map<size_t, char>, std::complex<double>>> list;
     list.reserve(m_terms.size());
     for (const auto& [index, term] : m_terms) {

@@ -181,6 +181,8 @@ std::vector<size_t> PauliTerm::qubits_I() const {
     return qubits;
 }
 
-std::pair<std::vector<size_t>, std::vector<size_t>> PauliTerm::qubits() const { return {qubits_I(), qubits_XYZ()}; }
+std::pair<std::vector<size_t>, std::vector<size_t>> PauliTerm::qubits() const {
+    return {qubits_I(), qubits_XYZ()};
+}
 
 }  // namespace Vantor3::HamiltonianPauli

@@ -60,9 +60,12 @@ std::pair<std::string, std::complex<double>> PauliTerm::data_2tuple_complex_coef
     return {compact_str(), m_coef};
 }
 
-std::pair<std::string, double> PauliTerm::data_2tuple_float_coeff() const { return {compact_str(), m_coef.real()}; }
+std::pair<std::string, double> PauliTerm::data_2tuple_float_coeff() const {
+    return {compact_str(), m_coef.real()};
+}
 
-std::tuple<std::string, std::vector<size_t>, std::complex<double>> PauliTerm::data_3tuple_complex_coeff() const {
+std::tuple<std::string, std::vector<size_t>, std::complex<double>> PauliTerm::data_3tuple_complex_coeff()
+    const {
     std::string letters;
     for (const auto& entry : m_paulis) letters += entry.second.to_string();
     return {letters, qubits_XYZ(), m_coef};

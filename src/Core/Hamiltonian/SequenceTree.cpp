@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "Core/Hamiltonian/PauliErrors.h"
+
 namespace Vantor3::HamiltonianPauli {
 
 namespace {
@@ -118,6 +120,7 @@ void SequenceTree::insert(const Sequence& seq, size_t value) {
 }
 
 bool SequenceTree::find_or_insert_without_data(const Sequence& seq) {
+    m_pending_data = nullptr;
     SequenceTreeNode* node = insert_path(seq);
     if (node->m_has_data) {
         m_result = node->m_data;
@@ -132,7 +135,10 @@ bool SequenceTree::find_or_insert_hash_key_without_val(const KeyType& key) {
     return find_or_insert_without_data(key.words());
 }
 
-void SequenceTree::set_data(size_t value) { *m_pending_data = value; }
+void SequenceTree::set_data(size_t value) {
+    if (m_pending_data == nullptr) throw Errors::no_pending_slot();
+    *m_pending_data = value;
+}
 
 bool SequenceTree::find(const Sequence& seq) {
     const SequenceTreeNode* node = findSequence(seq);
@@ -156,7 +162,9 @@ void SequenceTree::delete_without_free_node(const Sequence& seq) {
     node->m_data = SequenceTreeNode::no_data;
 }
 
-void SequenceTree::delete_hash_key_without_free_node(const KeyType& key) { delete_without_free_node(key.words()); }
+void SequenceTree::delete_hash_key_without_free_node(const KeyType& key) {
+    delete_without_free_node(key.words());
+}
 
 bool SequenceTree::isEqual(const Sequence& a, const Sequence& b) {
     if (a.size() != b.size()) return false;
@@ -180,7 +188,8 @@ void SequenceTree::printTree() const {
             std::cout << "seq(key):" << sequenceToString(path) << std::endl;
             std::cout << "data(val):" << visit.node->m_data << "\n";
         }
-        for (const auto& [word, child] : visit.node->m_children) pending.push_back({child.get(), visit.depth + 1, word});
+        for (const auto& [word, child] : visit.node->m_children)
+            pending.push_back({child.get(), visit.depth + 1, word});
     }
 }
 

@@ -50,7 +50,8 @@ inline Matrix dense(const std::vector<TermSpec>& terms, size_t qubit_count) {
         Matrix product = Matrix::Identity(1, 1);
         for (size_t q = qubit_count; q-- > 0;) {
             const auto letter = term.letters.find(q);
-            product = Eigen::kroneckerProduct(product, pauli_matrix(letter == term.letters.end() ? 'I' : letter->second))
+            product = Eigen::kroneckerProduct(
+                          product, pauli_matrix(letter == term.letters.end() ? 'I' : letter->second))
                           .eval();
         }
         sum += term.coef * product;
@@ -73,7 +74,8 @@ inline Matrix dense(const Vantor3::PauliOperator& op, size_t qubit_count) {
     return dense(reported_terms(op), qubit_count);
 }
 
-// The compact text of a term, with an identity letter on the top qubit so that the term spans qubit_count qubits.
+// The compact text of a term, with an identity letter on the top qubit so that the term spans qubit_count
+// qubits.
 inline std::string term_text(const TermSpec& term, size_t qubit_count) {
     std::string text;
     for (const auto& [qubit, letter] : term.letters) {
@@ -106,7 +108,8 @@ inline std::vector<TermSpec> random_terms(std::mt19937_64& rng, size_t qubit_cou
 
 inline Vantor3::PauliOperator build(const std::vector<TermSpec>& terms, size_t qubit_count) {
     Vantor3::PauliOperator op;
-    for (const TermSpec& term : terms) op.push_back(Vantor3::HamiltonianPauli::PauliTerm(term_text(term, qubit_count), term.coef));
+    for (const TermSpec& term : terms)
+        op.push_back(Vantor3::HamiltonianPauli::PauliTerm(term_text(term, qubit_count), term.coef));
     return op;
 }
 

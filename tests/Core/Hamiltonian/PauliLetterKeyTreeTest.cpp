@@ -16,9 +16,10 @@ TEST(PauliLetterProduct, EveryPairMatchesTheMatrixProduct) {
             const std::complex<double> start(2.0, 1.0);
             std::complex<double> c = start;
             const BasePauli product = BasePauli(left).multiply(BasePauli(right), c);
-            const DensePauliOracle::Matrix expected =
-                DensePauliOracle::pauli_matrix(letters[left]) * DensePauliOracle::pauli_matrix(letters[right]);
-            const DensePauliOracle::Matrix got = (c / start) * DensePauliOracle::pauli_matrix(letters[product.type()]);
+            const DensePauliOracle::Matrix expected = DensePauliOracle::pauli_matrix(letters[left]) *
+                                                      DensePauliOracle::pauli_matrix(letters[right]);
+            const DensePauliOracle::Matrix got =
+                (c / start) * DensePauliOracle::pauli_matrix(letters[product.type()]);
             EXPECT_TRUE(got.isApprox(expected, 1e-15)) << letters[left] << " * " << letters[right];
         }
     }
@@ -46,10 +47,26 @@ TEST(PauliLetterText, RejectsAnythingButOneLetter) {
             BasePauli letter(text);
             FAIL() << "accepted '" << text << "'";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "\nError.\n\t<Code Pos>BasePauli\n\t<Request>pauli char must be \"X\" or \"Y\" or \"Z\" or "
-                      "\"I\"\n\t<Problem>Here,the char is " +
-                          text + "\n");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "\nError.\n\t<Code Pos>BasePauli\n\t<Request>pauli char must be \"X\" or \"Y\" or \"Z\" or "
+                "\"I\"\n\t<Problem>Here,the char is " +
+                    text + "\n");
+        }
+    }
+}
+
+TEST(PauliLetterText, RejectsTypesOutsideTheFourLetters) {
+    for (const int type : {-1, 4, 7}) {
+        try {
+            BasePauli letter(type);
+            FAIL() << "accepted type " << type;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(
+                std::string(e.what()),
+                "\nError.\n\t<Code Pos>BasePauli\n\t<Request>pauli type must be 0 (I), 1 (X), 2 (Y) or 3 "
+                "(Z)\n\t<Problem>Here,the type is " +
+                    std::to_string(type) + "\n");
         }
     }
 }
@@ -107,6 +124,7 @@ TEST(PauliKeyTree, FindInsertAndDeleteWholeWords) {
 
 TEST(PauliKeyTree, FindOrInsertHandsOutAPendingSlot) {
     SequenceTree tree;
+    EXPECT_THROW(tree.set_data(1), std::logic_error);
     KeyType key;
     key.insert(3, BasePauli::Y);
     EXPECT_FALSE(tree.find_or_insert_hash_key_without_val(key));
@@ -117,6 +135,7 @@ TEST(PauliKeyTree, FindOrInsertHandsOutAPendingSlot) {
 
     tree.delete_hash_key_without_free_node(key);
     EXPECT_EQ(tree.lookup(key), std::nullopt);
+    EXPECT_THROW(tree.set_data(13), std::logic_error);  // the slot went with the next find-or-insert
     EXPECT_FALSE(tree.find_or_insert_without_data(key.words()));
     tree.set_data(12);
     ASSERT_TRUE(tree.find(key));
@@ -138,8 +157,10 @@ TEST(PauliKeyTree, CopiesAreDeepAndIndependent) {
     SequenceTree tree;
     tree.insert({1, 2}, 5);
     ASSERT_TRUE(tree.find({1, 2}));
+    EXPECT_FALSE(tree.find_or_insert_without_data({7}));
     SequenceTree copy = tree;
     EXPECT_EQ(copy.get_result(), 5u);
+    EXPECT_THROW(copy.set_data(1), std::logic_error);  // a copy has no pending slot
     tree.delete_without_free_node({1, 2});
     ASSERT_TRUE(copy.find({1, 2}));
     EXPECT_EQ(copy.get_result(), 5u);

@@ -113,14 +113,16 @@ TEST(PauliOperatorConstruction, FromLetterTextsMapsStringsAndTuples) {
     EXPECT_EQ(index_map(PauliOperator(std::vector<std::string>{"X, Z"}, {1.0}, false)),
               (std::map<size_t, std::string>{{1, "X0 Z3"}}));
 
-    const PauliOperator from_tuples(std::vector<PauliOperator::TermTuple>{{"XY", {0, 0}, 1.0}, {"Z", {3, 7}, 2.0}});
+    const PauliOperator from_tuples(
+        std::vector<PauliOperator::TermTuple>{{"XY", {0, 0}, 1.0}, {"Z", {3, 7}, 2.0}});
     EXPECT_EQ(from_tuples.data_3tuple_list_complex_coeff(),
               (std::vector<PauliOperator::TermTuple>{{"Z", {0}, Complex(0.0, 1.0)}, {"Z", {3}, 2.0}}));
     try {
         PauliOperator short_qubits(std::vector<PauliOperator::TermTuple>{{"XY", {0}, 1.0}});
         FAIL() << "accepted fewer qubits than letters";
     } catch (const std::out_of_range& e) {
-        EXPECT_EQ(std::string(e.what()), "vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)");
+        EXPECT_EQ(std::string(e.what()),
+                  "vector::_M_range_check: __n (which is 1) >= this->size() (which is 1)");
     }
 }
 
@@ -142,9 +144,10 @@ TEST(PauliOperatorScalars, DivisionAndIdentityShifts) {
         op.update_by_divide(Complex(0.0, 0.0));
         FAIL() << "divided by zero";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "\nError: \t<Code Pos> : PauliOperator::update_by_divide\n\t<Requirement>: Can't divide 0. The "
-                  "scalar must be no zero.\n\t<Problem>:Here, The scalar equals 0.\n");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "\nError: \t<Code Pos> : PauliOperator::update_by_divide\n\t<Requirement>: Can't divide 0. The "
+            "scalar must be no zero.\n\t<Problem>:Here, The scalar equals 0.\n");
     }
     EXPECT_EQ(index_map(op), index_map(before));
     EXPECT_TRUE(op == before);
@@ -163,7 +166,7 @@ TEST(PauliOperatorAlgebra, PowersAndTensorProducts) {
     const PauliOperator x(PauliTerm("X0", 2.0));
     EXPECT_TRUE((x ^ size_t{0}) == x);
     EXPECT_TRUE((x ^ size_t{1}) == x);
-    const PauliOperator cube = x ^ size_t{3};
+    const PauliOperator cube = x ^ size_t { 3 };
     EXPECT_EQ(cube.data_3tuple_list_complex_coeff(),
               (std::vector<PauliOperator::TermTuple>{{"XXX", {0, 1, 2}, 8.0}}));
     EXPECT_EQ(cube.max_qbit_idx(), 2u);
@@ -221,9 +224,12 @@ TEST(PauliOperatorAlgebra, RandomOperatorsAgreeWithDenseMatrices) {
         EXPECT_TRUE(dense(scaled, n).isApprox(c * da, 1e-12));
         EXPECT_TRUE(dense(a / c, n).isApprox(da / c, 1e-12));
         EXPECT_TRUE(dense(-a, n).isApprox(-da, 1e-12));
-        EXPECT_TRUE(dense(a + c, n).isApprox(da + c * DensePauliOracle::Matrix::Identity(da.rows(), da.cols()), 1e-12));
-        EXPECT_TRUE(dense(a - c, n).isApprox(da - c * DensePauliOracle::Matrix::Identity(da.rows(), da.cols()), 1e-12));
-        for (const PauliOperator* result : {&sum, &difference, &product, &scaled}) expect_no_zero_coefficient(*result);
+        EXPECT_TRUE(dense(a + c, n).isApprox(
+            da + c * DensePauliOracle::Matrix::Identity(da.rows(), da.cols()), 1e-12));
+        EXPECT_TRUE(dense(a - c, n).isApprox(
+            da - c * DensePauliOracle::Matrix::Identity(da.rows(), da.cols()), 1e-12));
+        for (const PauliOperator* result : {&sum, &difference, &product, &scaled})
+            expect_no_zero_coefficient(*result);
 
         EXPECT_TRUE((a - a).indexed_terms().empty());
         EXPECT_TRUE(dense(sum - b, n).isApprox(da, 1e-12));
@@ -233,7 +239,8 @@ TEST(PauliOperatorAlgebra, RandomOperatorsAgreeWithDenseMatrices) {
             if (!a.indexed_terms().empty() && !b.indexed_terms().empty()) {
                 EXPECT_EQ(tensor.max_qbit_idx(), na + nb - 1);
             }
-            const DensePauliOracle::Matrix expected = Eigen::kroneckerProduct(dense(spec_b, nb), dense(spec_a, na));
+            const DensePauliOracle::Matrix expected =
+                Eigen::kroneckerProduct(dense(spec_b, nb), dense(spec_a, na));
             EXPECT_TRUE(dense(tensor, na + nb).isApprox(expected, 1e-12));
             expect_no_zero_coefficient(tensor);
         }

@@ -25,8 +25,10 @@ std::string error_of(const std::function<void()>& action) {
 }
 
 const std::string missing_index_error =
-    "\nError:\n\t<Code Pos>PauliOperator PauliTerm\n\t<Requstment>vantor2 style construst function request that "
-    "there must be integer chars as pauli's qbit idx in input string.Like \"X0 Z1\" \n\t<Problem>Here,some pauli "
+    "\nError:\n\t<Code Pos>PauliOperator PauliTerm\n\t<Requstment>vantor2 style construst function request "
+    "that "
+    "there must be integer chars as pauli's qbit idx in input string.Like \"X0 Z1\" \n\t<Problem>Here,some "
+    "pauli "
     "without their qbit idx.\n";
 
 std::string letter_error(const std::string& text) {
@@ -77,9 +79,10 @@ TEST(PauliTermText, MalformedTextsGiveTheirErrors) {
     }
     EXPECT_EQ(error_of([] { PauliTerm term("A0", 1.0); }), letter_error("A"));
     EXPECT_EQ(error_of([] { PauliTerm term("X0 x1", 1.0); }), letter_error("x"));
-    EXPECT_EQ(error_of([] { PauliTerm term("X18446744073709551616", 1.0); }),
-              "\nError:\n\t<Code Pos>PauliOperator PauliTerm\n\t<Requirement>a pauli's qbit idx must fit in 64 "
-              "bits.\n\t<Problem>Here,the qbit idx 18446744073709551616 is too large.\n");
+    EXPECT_EQ(
+        error_of([] { PauliTerm term("X18446744073709551616", 1.0); }),
+        "\nError:\n\t<Code Pos>PauliOperator PauliTerm\n\t<Requirement>a pauli's qbit idx must fit in 64 "
+        "bits.\n\t<Problem>Here,the qbit idx 18446744073709551616 is too large.\n");
 }
 
 TEST(PauliTermText, SingleLetterConstructor) {
@@ -110,9 +113,10 @@ TEST(PauliTermLetters, PushBackOfCharacters) {
     term.push_back(' ', 3);
     EXPECT_TRUE(term.is_equal_with(before));
     EXPECT_EQ(term.get_max_qbit_idx(), 0u);
-    EXPECT_EQ(error_of([&] { term.push_back('x', 3); }),
-              "\nError: \t<Code Pos> : PauliOperator PauliOperator\n\t<Requirement>:Valid pauli char are 'X' 'Y' "
-              "'Z' 'I',and the char ' 'and ',' will ignore.\n\t<Problem>:Here, exist invalid char:x\n");
+    EXPECT_EQ(
+        error_of([&] { term.push_back('x', 3); }),
+        "\nError: \t<Code Pos> : PauliOperator PauliOperator\n\t<Requirement>:Valid pauli char are 'X' 'Y' "
+        "'Z' 'I',and the char ' 'and ',' will ignore.\n\t<Problem>:Here, exist invalid char:x\n");
     EXPECT_TRUE(term.is_equal_with(before));
     term.push_back('I', 4);
     EXPECT_EQ(term.get_max_qbit_idx(), 4u);
@@ -125,6 +129,7 @@ TEST(PauliTermLetters, LetterTypeConstructorMatchesText) {
     EXPECT_EQ(term.get_max_qbit_idx(), 5u);
     EXPECT_EQ(term.key().words(), PauliTerm("X5", 2.0).key().words());
     EXPECT_TRUE(letters_of(PauliTerm(BasePauli::I, 5, 2.0)).empty());
+    EXPECT_THROW(PauliTerm(static_cast<BasePauli::Type>(4), 0, 1.0), std::invalid_argument);
 }
 
 TEST(PauliTermLetters, MaxQubitIndexOnlyGrows) {
@@ -133,9 +138,10 @@ TEST(PauliTermLetters, MaxQubitIndexOnlyGrows) {
     term.set_max_qbit_idx(4);
     EXPECT_EQ(term.get_max_qbit_idx(), 4u);
     EXPECT_EQ(term.key().words(), std::vector<size_t>{1u << 4});
-    EXPECT_EQ(error_of([&] { term.set_max_qbit_idx(3); }),
-              "\nError: \t<Code Pos> PauliOperator PauliTerm::set_max_qbit_idx\n\t<Requestment>new max_qbit_idx "
-              "must larger than old.\n\t<Problem> Here new max_qbit_idx small than old.\n");
+    EXPECT_EQ(
+        error_of([&] { term.set_max_qbit_idx(3); }),
+        "\nError: \t<Code Pos> PauliOperator PauliTerm::set_max_qbit_idx\n\t<Requestment>new max_qbit_idx "
+        "must larger than old.\n\t<Problem> Here new max_qbit_idx small than old.\n");
     EXPECT_EQ(term.get_max_qbit_idx(), 4u);
 }
 
@@ -207,12 +213,14 @@ TEST(PauliTermProduct, RandomTermsAgreeWithDenseMatrices) {
         };
 
         const size_t n = std::max(left_qubits, right_qubits);
-        const DensePauliOracle::Matrix product = DensePauliOracle::dense({left_spec}, n) * DensePauliOracle::dense({right_spec}, n);
+        const DensePauliOracle::Matrix product =
+            DensePauliOracle::dense({left_spec}, n) * DensePauliOracle::dense({right_spec}, n);
         EXPECT_TRUE(dense_term(left * right, n).isApprox(product, 1e-12));
 
         // Bits of the left term come first, so the right term is the leftmost Kronecker factor.
-        const DensePauliOracle::Matrix tensor = Eigen::kroneckerProduct(DensePauliOracle::dense({right_spec}, right_qubits),
-                                                                        DensePauliOracle::dense({left_spec}, left_qubits));
+        const DensePauliOracle::Matrix tensor =
+            Eigen::kroneckerProduct(DensePauliOracle::dense({right_spec}, right_qubits),
+                                    DensePauliOracle::dense({left_spec}, left_qubits));
         const PauliTerm tensored = left ^ right;
         EXPECT_EQ(tensored.get_max_qbit_idx(), left_qubits + right_qubits - 1);
         EXPECT_TRUE(dense_term(tensored, left_qubits + right_qubits).isApprox(tensor, 1e-12));

@@ -13,8 +13,12 @@ using Dict = std::unordered_map<std::string, Complex>;
 TEST(PauliTermPrinting, CoefficientText) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<Complex, std::string>> cases = {
-        {{1.0, 0.0}, "1 + 0j"},        {{0.5, -0.25}, "0.5 -0.25j"},       {{0.0, -0.0}, "0 + -0j"},
-        {{1e-7, 2.0}, "1e-07 + 2j"},   {{123456789.0, 0.0}, "1.23457e+08 + 0j"}, {{1.0, nan}, "1 nanj"},
+        {{1.0, 0.0}, "1 + 0j"},
+        {{0.5, -0.25}, "0.5 -0.25j"},
+        {{0.0, -0.0}, "0 + -0j"},
+        {{1e-7, 2.0}, "1e-07 + 2j"},
+        {{123456789.0, 0.0}, "1.23457e+08 + 0j"},
+        {{1.0, nan}, "1 nanj"},
     };
     for (const auto& [coef, text] : cases) EXPECT_EQ(PauliTerm(coef).coef_str(""), text);
     EXPECT_EQ(PauliTerm(Complex(1.0, 0.0)).coef_str("c="), "c=1 + 0j");
@@ -38,10 +42,12 @@ TEST(PauliTermPrinting, LetterText) {
 
 TEST(PauliTermPrinting, DataForms) {
     const PauliTerm term("Z2 X0", Complex(0.5, 1.0));
-    EXPECT_EQ(term.data_2tuple_complex_coeff(), (std::pair<std::string, Complex>{"X0 Z2", Complex(0.5, 1.0)}));
+    EXPECT_EQ(term.data_2tuple_complex_coeff(),
+              (std::pair<std::string, Complex>{"X0 Z2", Complex(0.5, 1.0)}));
     EXPECT_EQ(term.data_2tuple_float_coeff(), (std::pair<std::string, double>{"X0 Z2", 0.5}));
     EXPECT_EQ(term.data_3tuple_complex_coeff(), (PauliOperator::TermTuple{"XZ", {0, 2}, Complex(0.5, 1.0)}));
-    EXPECT_EQ(term.data_3tuple_float_coeff(), (std::tuple<std::string, std::vector<size_t>, double>{"XZ", {0, 2}, 0.5}));
+    EXPECT_EQ(term.data_3tuple_float_coeff(),
+              (std::tuple<std::string, std::vector<size_t>, double>{"XZ", {0, 2}, 0.5}));
 
     const PauliTerm identity("I3", 2.0);
     EXPECT_EQ(identity.data_2tuple_complex_coeff().first, "");
@@ -50,8 +56,10 @@ TEST(PauliTermPrinting, DataForms) {
 
 TEST(PauliOperatorPrinting, OperatorTexts) {
     const PauliOperator op(std::vector<std::string>{"X0", "Z1"}, {1.0, 0.5});
-    EXPECT_EQ(op.to_string_with_I(false), "{ qubit_total = 2, paulis = [ 'XI', 'IZ', ], coefs = [ 1 + 0j, 0.5 + 0j, ] }");
-    EXPECT_EQ(op.to_string_with_I(true), "{ qubit_total = 2, paulis = [ 'IX', 'ZI', ], coefs = [ 1 + 0j, 0.5 + 0j, ] }");
+    EXPECT_EQ(op.to_string_with_I(false),
+              "{ qubit_total = 2, paulis = [ 'XI', 'IZ', ], coefs = [ 1 + 0j, 0.5 + 0j, ] }");
+    EXPECT_EQ(op.to_string_with_I(true),
+              "{ qubit_total = 2, paulis = [ 'IX', 'ZI', ], coefs = [ 1 + 0j, 0.5 + 0j, ] }");
     EXPECT_EQ(op.to_string_without_I(false),
               "{ qubit_total = 2, pauli_with_coef_s = { 'X0 ':1 + 0j, 'Z1 ':0.5 + 0j, } }");
     EXPECT_EQ(PauliOperator().to_string_with_I(false), "{ qubit_total = 1, paulis = [ ], coefs = [ ] }");
@@ -69,11 +77,14 @@ TEST(PauliOperatorPrinting, IdentityTermsOfDifferentKeysShareOneDictionaryEntry)
 }
 
 TEST(PauliOperatorPrinting, DictionaryText) {
-    EXPECT_EQ(PauliOperator(PauliTerm("X0", -1.0)).data_dict_str(false, true), "\"X0\":-1.000000000000000000");
+    EXPECT_EQ(PauliOperator(PauliTerm("X0", -1.0)).data_dict_str(false, true),
+              "\"X0\":-1.000000000000000000");
     const PauliOperator op(std::vector<std::string>{"X0 Z1", "Y2"}, {0.5, Complex(-2.0, -0.25)});
     EXPECT_EQ(op.data_dict_str(false, false), "'X0 Z1':0.500000000000000000,'Y2':-2.000000000000000000");
-    EXPECT_EQ(op.data_dict_str(true, false),
-              "'X0 Z1':0.500000000000000000+0.000000000000000000j,'Y2':-2.000000000000000000-0.250000000000000000j");
+    EXPECT_EQ(
+        op.data_dict_str(true, false),
+        "'X0 "
+        "Z1':0.500000000000000000+0.000000000000000000j,'Y2':-2.000000000000000000-0.250000000000000000j");
     EXPECT_EQ(PauliOperator().data_dict_str(true, true), "");
     EXPECT_EQ(PauliOperator(PauliTerm("Z0", Complex(4e-19, -4e-19))).data_dict_str(true, false),
               "'Z0':0.000000000000000000-0.000000000000000000j");
@@ -83,9 +94,11 @@ TEST(PauliOperatorPrinting, ContainersAndQubits) {
     PauliOperator op(std::vector<std::string>{"X0", "Z2"}, {1.0, Complex(0.0, 3.0)});
     EXPECT_EQ(op.qubits(), (std::pair<std::vector<size_t>, std::vector<size_t>>{{1}, {0, 2}}));
     EXPECT_EQ(PauliOperator().qubits(), (std::pair<std::vector<size_t>, std::vector<size_t>>{{0}, {}}));
-    EXPECT_EQ(op.data_dict_float_coeff(), (std::unordered_map<std::string, double>{{"X0", 1.0}, {"Z2", 0.0}}));
+    EXPECT_EQ(op.data_dict_float_coeff(),
+              (std::unordered_map<std::string, double>{{"X0", 1.0}, {"Z2", 0.0}}));
     EXPECT_EQ(op.data_3tuple_list_float_coeff(),
-              (std::vector<std::tuple<std::string, std::vector<size_t>, double>>{{"X", {0}, 1.0}, {"Z", {2}, 0.0}}));
+              (std::vector<std::tuple<std::string, std::vector<size_t>, double>>{{"X", {0}, 1.0},
+                                                                                 {"Z", {2}, 0.0}}));
     const auto terms = op.terms();
     ASSERT_EQ(terms.size(), 2u);
     EXPECT_TRUE(terms[1].is_equal_with(PauliTerm("Z2", Complex(0.0, 3.0))));
@@ -128,7 +141,8 @@ TEST(PauliOperatorDictReader, ReadsBackWhatTheWriterWrites) {
                            {0.5, Complex(-2.0, -0.25), 3.0, Complex(1e-19, 1.0)});
     const Dict real_parts = {{"X0 Z1", 0.5}, {"Y2", -2.0}, {"", 3.0}};  // the tiny real part prints as zero
     for (const auto& [complex_coef, double_quotes] : {std::pair{false, false}, {true, true}, {true, false}}) {
-        const PauliOperator read = PauliOperator::from_dict_str(op.data_dict_str(complex_coef, double_quotes));
+        const PauliOperator read =
+            PauliOperator::from_dict_str(op.data_dict_str(complex_coef, double_quotes));
         EXPECT_EQ(read.data_dict_complex_coeff(), real_parts);
     }
 }
