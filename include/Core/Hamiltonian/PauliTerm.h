@@ -23,7 +23,6 @@ class PauliWithQbit {
     PauliWithQbit(const BasePauli& pauli, size_t qbit) : m_pauli(pauli), m_qbit(qbit) {}
 
     size_t qbit() const { return m_qbit; }
-    const BasePauli& pauli() const { return m_pauli; }
     bool is_I() const { return m_pauli.is_I(); }
     bool is_X() const { return m_pauli.is_X(); }
     bool is_Y() const { return m_pauli.is_Y(); }

@@ -68,17 +68,13 @@ void PauliOperator::push_back(const Term& term) {
     try {
         Term copy = term;
         copy.m_max_qbit_idx = std::max(copy.m_max_qbit_idx, m_max_qbit_idx);
-        size_t index;
-        if (m_free_indices.empty()) {
-            index = m_index_counter + 1;
-        } else {
-            index = m_free_indices.back();
-        }
+        const bool reuse_index = !m_free_indices.empty();
+        const size_t index = reuse_index ? m_free_indices.back() : m_index_counter + 1;
         m_terms.emplace(index, std::move(copy));
-        if (m_free_indices.empty()) {
-            m_index_counter = index;
-        } else {
+        if (reuse_index) {
             m_free_indices.pop_back();
+        } else {
+            m_index_counter = index;
         }
         m_key_tree.set_data(index);
     } catch (...) {
