@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Core/Noise/ErrorFactories.h"
+#include "Core/Noise/Karus.h"
+#include "Core/Noise/NoiseModel.h"
+#include "Core/Noise/NoiseUtils.h"
+#include "Core/Noise/QuantumError.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/Operation.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
