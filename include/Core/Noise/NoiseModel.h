@@ -15,12 +15,13 @@ namespace Vantor3 {
 // when the outcome is r. Only single-qubit and two-qubit gate types carry errors; a two-qubit entry
 // holds e (x) e for each registered one-qubit error e. Qubit -1 in an entry stands for every qubit.
 class NoiseModel {
-public:
+  public:
     using ReadOutMatrix = std::vector<std::vector<double>>;
 
     // An empty qubit list means every qubit (every pair, for a two-qubit type).
     void add_quantum_error(const QuantumError& error, GateType type, std::vector<size_t> qubits);
-    void add_quantum_error(const QuantumError& error, std::vector<GateType> types, std::vector<size_t> qubits);
+    void add_quantum_error(const QuantumError& error, std::vector<GateType> types,
+                           std::vector<size_t> qubits);
     void add_all_qubit_quantum_error(const QuantumError& error, GateType type);
     void add_all_qubit_quantum_error(const QuantumError& error, std::vector<GateType> types);
     // Replaces an earlier matrix for the same qubit; qubit -1 serves every qubit without its own.
@@ -40,7 +41,7 @@ public:
     std::vector<QuantumError> get_quantum_error(GateType type, const std::vector<size_t>& qubits) const;
     const std::map<int, ReadOutMatrix>& read_out_errors() const { return m_read_out_errors; }
 
-private:
+  private:
     std::map<GateType, std::vector<size_t>> m_single_gate_qubits;
     std::map<GateType, std::vector<size_t>> m_double_gate_qubits;
     std::map<int, ReadOutMatrix> m_read_out_errors;

@@ -21,7 +21,7 @@ enum class NoiseOpType : std::int32_t {
 // One error channel on one or two qubits, in Kraus form, in Pauli form (Pauli string -> weight), or
 // carrying both, the form in use being `error_type()`. Kraus matrices are flat and column-major.
 class QuantumError {
-public:
+  public:
     // Pauli form: keys are strings over X, Y, Z, I; the weights are relative and not normalised.
     explicit QuantumError(const PauliWeights& ops);
     // Kraus form: matrices of one common size; completeness is not checked.
@@ -57,7 +57,7 @@ public:
     QuantumError tensor(const QuantumError& other) const;
     void tensor_inplace();
 
-private:
+  private:
     static QuantumError tensor_of(const QuantumError& first, const QuantumError& second);
 
     size_t m_qubit_num = 0;

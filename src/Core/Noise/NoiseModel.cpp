@@ -48,7 +48,8 @@ void NoiseModel::add_quantum_error(const QuantumError& error, GateType type, std
     // leaves the model as it was.
     if (is_single_gate(type)) {
         const auto found = m_single_gate_qubits.find(type);
-        qubits = merged(std::move(qubits), found == m_single_gate_qubits.end() ? std::vector<size_t>{} : found->second);
+        qubits = merged(std::move(qubits),
+                        found == m_single_gate_qubits.end() ? std::vector<size_t>{} : found->second);
         set_single_gate_error(type, error, qubits);
         m_single_gate_qubits[type] = std::move(qubits);
     } else if (is_double_gate(type)) {
@@ -61,7 +62,8 @@ void NoiseModel::add_quantum_error(const QuantumError& error, GateType type, std
             throw std::runtime_error("double gate error at least 2 qubits.");
         }
         const auto found = m_double_gate_qubits.find(type);
-        qubits = merged(std::move(qubits), found == m_double_gate_qubits.end() ? std::vector<size_t>{} : found->second);
+        qubits = merged(std::move(qubits),
+                        found == m_double_gate_qubits.end() ? std::vector<size_t>{} : found->second);
         set_double_gate_error(type, error, qubits);
         m_double_gate_qubits[type] = std::move(qubits);
     } else {
@@ -91,10 +93,9 @@ void NoiseModel::add_read_out_error(const ReadOutMatrix& matrix, int qubit) {
         VANTOR3_THROW("add_read_out_error arg error.");
     }
     for (const auto& row : matrix) {
-        // Entries are the weights of a draw: each must be a probability, and each row must sum to 1.
-        const bool probabilities =
-            row.size() == 2 && std::all_of(row.begin(), row.end(), [](double p) { return p >= 0.0 && p <= 1.0; });
-        if (!probabilities || !(std::abs(row[0] + row[1] - 1.0) < 1e-6)) {
+        // A row holds the weights of a draw: both non-negative, summing to 1.
+        const bool weights = row.size() == 2 && row[0] >= 0.0 && row[1] >= 0.0;
+        if (!weights || !(std::abs(row[0] + row[1] - 1.0) < 1e-6)) {
             VANTOR3_THROW("single qubit read out arg error.");
         }
     }
@@ -103,7 +104,8 @@ void NoiseModel::add_read_out_error(const ReadOutMatrix& matrix, int qubit) {
 
 void NoiseModel::add_all_qubit_read_out_error(const ReadOutMatrix& matrix) { add_read_out_error(matrix, -1); }
 
-void NoiseModel::set_single_gate_error(GateType type, const QuantumError& error, const std::vector<size_t>& qubits) {
+void NoiseModel::set_single_gate_error(GateType type, const QuantumError& error,
+                                       const std::vector<size_t>& qubits) {
     if (!is_single_gate(type)) {
         throw std::runtime_error("set qubits error");
     }
@@ -117,7 +119,8 @@ void NoiseModel::set_single_gate_error(GateType type, const QuantumError& error,
     }
 }
 
-void NoiseModel::set_double_gate_error(GateType type, const QuantumError& error, const std::vector<size_t>& qubits) {
+void NoiseModel::set_double_gate_error(GateType type, const QuantumError& error,
+                                       const std::vector<size_t>& qubits) {
     if (is_single_gate(type)) {
         throw std::runtime_error("set qubits error");
     }
@@ -182,10 +185,12 @@ bool NoiseModel::check(GateType type, std::vector<size_t> qubits) const {
     if (list.empty()) {
         return true;
     }
-    return is_single_gate(type) ? contains(list, qubits[0]) : contains(list, qubits[0]) && contains(list, qubits[1]);
+    return is_single_gate(type) ? contains(list, qubits[0])
+                                : contains(list, qubits[0]) && contains(list, qubits[1]);
 }
 
-std::vector<QuantumError> NoiseModel::get_quantum_error(GateType type, const std::vector<size_t>& qubits) const {
+std::vector<QuantumError> NoiseModel::get_quantum_error(GateType type,
+                                                        const std::vector<size_t>& qubits) const {
     check_lookup_qubits(type, qubits);
     const auto first = static_cast<std::int64_t>(qubits[0]);
     if (is_single_gate(type)) {

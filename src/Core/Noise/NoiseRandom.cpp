@@ -5,8 +5,8 @@
 namespace Vantor3 {
 
 std::mt19937_64& noise_circuit_engine() {
-    thread_local std::mt19937_64 engine(
-        static_cast<std::mt19937_64::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
+    thread_local std::mt19937_64 engine(static_cast<std::mt19937_64::result_type>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
     return engine;
 }
 

@@ -58,7 +58,8 @@ bool matrix_equal(const KarusMatrix& a, const KarusMatrix& b) {
 }
 
 void optimize_karus_matrices(KarusMatrices& matrices) {
-    std::erase_if(matrices, [](const KarusMatrix& matrix) { return matrix.empty() || is_zero_matrix(matrix); });
+    std::erase_if(matrices,
+                  [](const KarusMatrix& matrix) { return matrix.empty() || is_zero_matrix(matrix); });
 
     // Normalised to a largest entry of modulus 1, two matrices that differ by a positive factor
     // become equal; merging them with the root of the summed squared scales keeps sum K^dagger K.
@@ -148,7 +149,9 @@ KarusMatrix operator*(const KarusMatrix& a, const KarusMatrix& b) {
     return product;
 }
 
-bool is_rotation_gate(GateType type) { return type == GateType::RX || type == GateType::RY || type == GateType::RZ || type == GateType::CP; }
+bool is_rotation_gate(GateType type) {
+    return type == GateType::RX || type == GateType::RY || type == GateType::RZ || type == GateType::CP;
+}
 
 KarusMatrix tensor(const KarusMatrix& a, const KarusMatrix& b) {
     const size_t da = square_side(a, "Kraus matrix tensor");

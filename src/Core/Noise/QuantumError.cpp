@@ -84,7 +84,8 @@ KarusMatrices QuantumError::two_qubit_karus_matrices() const {
 
 void QuantumError::set_karus_matrices(const KarusMatrices& karus_matrices) {
     // Validated before anything changes, so a refused list leaves the error as it was.
-    const size_t qubit_num = karus_matrices.empty() ? m_qubit_num : NoiseUtils::get_karus_error_qubit_num(karus_matrices);
+    const size_t qubit_num =
+        karus_matrices.empty() ? m_qubit_num : NoiseUtils::get_karus_error_qubit_num(karus_matrices);
     m_karus_matrices = karus_matrices;
     m_qubit_num = qubit_num;
 }
@@ -136,7 +137,8 @@ std::vector<QGate> QuantumError::error_gates(const std::vector<size_t>& qubits) 
     std::vector<QGate> gates;
     for (size_t k = 0; k < letters.size(); ++k) {
         if (letters[k] != 'I') {
-            gates.emplace_back(pauli_gate_type(letters[k]), std::vector<size_t>{qubits[k]}, std::vector<double>{});
+            gates.emplace_back(pauli_gate_type(letters[k]), std::vector<size_t>{qubits[k]},
+                               std::vector<double>{});
         }
     }
     return gates;

@@ -15,7 +15,9 @@ namespace {
 constexpr double kTol = 1e-12;
 
 void expect_matrix_near(const Matrix& actual, const Matrix& expected, double tol = kTol) {
-    EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tol) << "actual\n" << actual << "\nexpected\n" << expected;
+    EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tol) << "actual\n"
+                                                              << actual << "\nexpected\n"
+                                                              << expected;
 }
 
 struct Factory {
@@ -65,7 +67,8 @@ TEST(NoiseErrorFactories, ChannelsActOnDensityMatricesAsTextbookFormulas) {
         const Matrix s = pauli(letter);
         expect_matrix_near(apply_channel(make(p).karus_matrices(), rho), (1 - p) * rho + p * s * rho * s);
     }
-    expect_matrix_near(apply_channel(depolarizing_error(p).karus_matrices(), rho), (1 - p) * rho + p * identity / 2.0);
+    expect_matrix_near(apply_channel(depolarizing_error(p).karus_matrices(), rho),
+                       (1 - p) * rho + p * identity / 2.0);
 
     const Matrix damped = apply_channel(amplitude_damping_error(p).karus_matrices(), rho);
     EXPECT_NEAR(std::abs(damped(1, 1) - (1 - p) * rho(1, 1)), 0.0, kTol);
@@ -81,7 +84,8 @@ TEST(NoiseErrorFactories, ChannelsActOnDensityMatricesAsTextbookFormulas) {
 TEST(NoiseErrorFactories, DecoherenceRelaxesPopulationsWithT1AndCoherencesWithT2) {
     std::mt19937_64 engine(22);
     const Matrix rho = random_density(2, engine);
-    for (auto [t1, t2, t] : {std::tuple{1.0, 0.7, 0.4}, std::tuple{2.0, 4.0, 1.5}, std::tuple{3.0, 0.1, 0.05}}) {
+    for (auto [t1, t2, t] :
+         {std::tuple{1.0, 0.7, 0.4}, std::tuple{2.0, 4.0, 1.5}, std::tuple{3.0, 0.1, 0.05}}) {
         const Matrix out = apply_channel(decoherence_error(t1, t2, t).karus_matrices(), rho);
         EXPECT_NEAR(std::abs(out(1, 1) - std::exp(-t / t1) * rho(1, 1)), 0.0, kTol);
         EXPECT_NEAR(std::abs(out(0, 1) - std::exp(-t / t2) * rho(0, 1)), 0.0, kTol);
@@ -99,7 +103,8 @@ TEST(NoiseErrorFactories, FormsTablesAndStoredMatrices) {
 
     const QuantumError depolarizing = depolarizing_error(0.64);
     EXPECT_EQ(depolarizing.error_type(), NoiseOpType::PAULI_OPS);
-    EXPECT_EQ(depolarizing.error_ops(), (PauliWeights{{"X", 0.16}, {"Y", 0.16}, {"Z", 0.16}, {"I", 1 - 3 * 0.16}}));
+    EXPECT_EQ(depolarizing.error_ops(),
+              (PauliWeights{{"X", 0.16}, {"Y", 0.16}, {"Z", 0.16}, {"I", 1 - 3 * 0.16}}));
     EXPECT_EQ(depolarizing.karus_matrices().size(), 4u);
 
     // Amplitude damping stores sqrt(p) |0><1| at column 1, row 0.

@@ -3,14 +3,13 @@
 // Dense reference for Kraus channels, written from the textbook formulas and independent of the
 // library's flat-matrix arithmetic.
 
+#include <Eigen/Dense>
 #include <cmath>
 #include <complex>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <Eigen/Dense>
 
 namespace KrausOracle {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <random>
 
-#include "Core/Noise/NoiseUtils.h"
 #include "Core/Noise/KrausOracle.h"
+#include "Core/Noise/NoiseUtils.h"
 
 using namespace Vantor3;
 using namespace KrausOracle;
@@ -16,7 +16,9 @@ constexpr double kTol = 1e-12;
 void expect_matrix_near(const Matrix& actual, const Matrix& expected, double tol = kTol) {
     ASSERT_EQ(actual.rows(), expected.rows());
     ASSERT_EQ(actual.cols(), expected.cols());
-    EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tol) << "actual\n" << actual << "\nexpected\n" << expected;
+    EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tol) << "actual\n"
+                                                              << actual << "\nexpected\n"
+                                                              << expected;
 }
 
 Matrix random_matrix(Eigen::Index d, std::mt19937_64& engine) {
@@ -45,13 +47,17 @@ TEST(NoiseUtilsProbabilities, SumMustBeOneWithinSinglePrecisionEpsilon) {
     };
     for (const auto& c : cases) {
         const std::string text = error_text([&] { NoiseUtils::assert_probs_equal_to_one(c.probs); });
-        EXPECT_EQ(text, c.accepted ? "no error" : "The sum of probabilities is not equal to 1") << c.probs.size();
+        EXPECT_EQ(text, c.accepted ? "no error" : "The sum of probabilities is not equal to 1")
+            << c.probs.size();
     }
 }
 
 TEST(NoiseUtilsProbabilities, TensorProbsAreOuterProductsFirstOuter) {
-    EXPECT_EQ(NoiseUtils::get_tensor_probs({0.25, 0.75}, {0.5, 0.5}), (std::vector<double>{0.125, 0.125, 0.375, 0.375}));
-    EXPECT_EQ(error_text([] { NoiseUtils::get_tensor_probs({0.5, 0.6}, {1.0, 0.0}); }),
+    EXPECT_EQ(NoiseUtils::get_tensor_probs({0.25, 0.75}, {0.5, 0.5}),
+              (std::vector<double>{0.125, 0.125, 0.375, 0.375}));
+    EXPECT_EQ(error_text([] {
+                  NoiseUtils::get_tensor_probs({0.5, 0.6}, {1.0, 0.0});
+              }),
               "The sum of probabilities is not equal to 1");
     EXPECT_EQ(error_text([] { NoiseUtils::get_tensor_probs({1.0}, {0.5, 0.5}); }), "probs size error");
 }
@@ -76,9 +82,11 @@ TEST(NoiseUtilsFlatMatrices, TensorIsKroneckerProductInEitherLayout) {
     std::mt19937_64 engine(12);
     const Matrix a = random_matrix(2, engine);
     const Matrix b = random_matrix(2, engine);
-    expect_matrix_near(from_column_major(NoiseUtils::tensor(to_column_major(a), to_column_major(b))), kron(a, b));
+    expect_matrix_near(from_column_major(NoiseUtils::tensor(to_column_major(a), to_column_major(b))),
+                       kron(a, b));
     const Matrix c = random_matrix(4, engine);
-    expect_matrix_near(from_column_major(NoiseUtils::tensor(to_column_major(a), to_column_major(c))), kron(a, c));
+    expect_matrix_near(from_column_major(NoiseUtils::tensor(to_column_major(a), to_column_major(c))),
+                       kron(a, c));
 }
 
 TEST(NoiseUtilsFlatMatrices, OperandsThatAreNotSquareOrDifferInSizeAreRefused) {
@@ -188,7 +196,9 @@ TEST(NoiseUtilsQubitNum, FromTheCommonMatrixSize) {
     EXPECT_EQ(NoiseUtils::get_karus_error_qubit_num({Flat(16), Flat(16)}), 2u);
     EXPECT_EQ(NoiseUtils::get_karus_error_qubit_num({Flat(9)}), 1u);
     EXPECT_EQ(error_text([] { NoiseUtils::get_karus_error_qubit_num({}); }), "karus matrices is empty");
-    EXPECT_EQ(error_text([] { NoiseUtils::get_karus_error_qubit_num({Flat(4), Flat(16)}); }),
+    EXPECT_EQ(error_text([] {
+                  NoiseUtils::get_karus_error_qubit_num({Flat(4), Flat(16)});
+              }),
               "matrices param error");
 }
 
@@ -210,7 +220,8 @@ TEST(NoiseUtilsMisc, UniqueVectorAndRotationKinds) {
     EXPECT_EQ(v, (std::vector<size_t>{0, 1, 3}));
     for (int value = 0; value <= 58; ++value) {
         const auto type = static_cast<GateType>(value);
-        EXPECT_EQ(NoiseUtils::is_rotation_gate(type), value == 16 || value == 17 || value == 18 || value == 29)
+        EXPECT_EQ(NoiseUtils::is_rotation_gate(type),
+                  value == 16 || value == 17 || value == 18 || value == 29)
             << value;
     }
 }
