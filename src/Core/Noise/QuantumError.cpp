@@ -96,10 +96,7 @@ Karus QuantumError::error_karus(const std::vector<size_t>& qubits) const {
     }
     // The executor reads 4^n entries for n qubits; any other size would be read past its end.
     const size_t entries = m_karus_matrices.front().size();
-    if (qubits.size() == 1 && entries == 4) {
-        return Karus(qubits, m_karus_matrices);
-    }
-    if (qubits.size() == 2 && entries == 16) {
+    if ((qubits.size() == 1 && entries == 4) || (qubits.size() == 2 && entries == 16)) {
         return Karus(qubits, m_karus_matrices);
     }
     if (qubits.size() == 2 && entries == 4) {
