@@ -9,5 +9,6 @@
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumCircuit/VantorOptions.h"
+#include "Core/QuantumMachine/QResult.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/Utils.h"
