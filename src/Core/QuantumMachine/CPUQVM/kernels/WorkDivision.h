@@ -1,0 +1,82 @@
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Vantor3::cpu_kernels {
+
+// Loops up to this many items stay on the calling thread: starting a team costs more than they do.
+inline constexpr std::int64_t serial_item_limit = 512;
+
+// Threads a loop of `items` items asks for: the whole team above the limit, the calling thread otherwise.
+inline int work_thread_count(std::int64_t items) {
+    return items > serial_item_limit ? std::max(1, omp_get_max_threads()) : 1;
+}
+
+struct ItemBlock {
+    std::int64_t begin;
+    std::int64_t end;
+};
+
+// The contiguous block of thread `thread` out of `threads`: the first items % threads threads take one
+// item more, so the blocks follow each other in thread order and cover every item once.
+inline ItemBlock item_block(std::int64_t items, int threads, int thread) {
+    const std::int64_t share = items / threads;
+    const std::int64_t extra = items % threads;
+    if (thread < extra) {
+        const std::int64_t begin = thread * (share + 1);
+        return {begin, begin + share + 1};
+    }
+    const std::int64_t begin = extra + thread * share;
+    return {begin, begin + share};
+}
+
+// Calls body(thread, begin, end) once per non-empty block. The split follows the team the runtime
+// actually started, so a smaller team than asked for still covers every item.
+template <typename Body>
+void parallel_blocks(std::int64_t items, Body&& body) {
+    const int threads = work_thread_count(items);
+    if (threads == 1) {
+        if (items > 0) {
+            body(0, std::int64_t{0}, items);
+        }
+        return;
+    }
+#pragma omp parallel num_threads(threads)
+    {
+        const int thread = omp_get_thread_num();
+        const ItemBlock block = item_block(items, omp_get_num_threads(), thread);
+        if (block.begin < block.end) {
+            body(thread, block.begin, block.end);
+        }
+    }
+}
+
+// Calls body(i) for every item; each thread walks its block in increasing order.
+template <typename Body>
+void parallel_for(std::int64_t items, Body&& body) {
+    parallel_blocks(items, [&body](int, std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            body(i);
+        }
+    });
+}
+
+// Sum of term(i) over the items: a private double per thread, added into the total once per thread.
+template <typename Term>
+double parallel_sum(std::int64_t items, Term&& term) {
+    double total = 0.0;
+    parallel_blocks(items, [&term, &total](int, std::int64_t begin, std::int64_t end) {
+        double partial = 0.0;
+        for (std::int64_t i = begin; i < end; ++i) {
+            partial += term(i);
+        }
+#pragma omp atomic
+        total += partial;
+    });
+    return total;
+}
+
+}  // namespace Vantor3::cpu_kernels
