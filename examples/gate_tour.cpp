@@ -1,0 +1,28 @@
+// Builds a few gates and a measurement and prints what each holds.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <Vantor3.h>
+
+int main() {
+    using namespace Vantor3;
+    const std::vector<QGate> gates = {
+        QGate(GateType::H, {0}, {}),
+        QGate(GateType::CNOT, {0, 1}, {}),
+        QGate(GateType::RX, {2}, {0.25}),
+        QGate(GateType::U3, {1}, {0.1, 0.2, 0.3}).dagger(),
+        QGate(GateType::RZ, {3}, {0, 1}, {1.5}),
+    };
+    for (const auto& gate : gates) {
+        fmt::print("{:<5} type {:>2}  targets {}  controls {}  parameters {}{}\n", gate.name(),
+                   static_cast<int>(gate.gate_type()), gate.target_qubits(), gate.control_qubits(),
+                   gate.parameters(), gate.is_dagger() ? "  (dagger)" : "");
+    }
+    const QMeasure measure(Qubit(3), CBit(5));
+    fmt::print("Measure qubit {} into classical bit {}\n", measure.get_qubit(), measure.get_cbit().index);
+    return 0;
+}

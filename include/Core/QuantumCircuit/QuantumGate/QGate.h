@@ -1,0 +1,68 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "Core/QuantumCircuit/QuantumGate/GateType.h"
+#include "Core/QuantumCircuit/QuantumGate/Operation.h"
+
+namespace Vantor3 {
+
+using GateMatrix = Eigen::Matrix<std::complex<double>, Eigen::Dynamic, Eigen::Dynamic>;
+
+// One gate: a type acting on target qubits, optionally controlled, with real parameters, a dagger
+// flag and, for oracle gates, an explicit matrix. Gates are plain values.
+class QGate : public Operation {
+public:
+    QGate() { m_name = "unknown"; }
+    QGate(GateType type, std::vector<size_t> targets, const std::vector<double>& parameters);
+    QGate(GateType type, std::vector<size_t> targets, std::vector<size_t> controls,
+          const std::vector<double>& parameters);
+    // Oracle gate: the matrix must be 2^n by 2^n over n >= 1 qubits.
+    QGate(const GateMatrix& matrix, std::vector<size_t> qubits);
+
+    QGate(const QGate&) = default;
+    QGate(QGate&&) noexcept = default;
+    QGate& operator=(const QGate&) = default;
+    QGate& operator=(QGate&&) noexcept = default;
+    ~QGate() override = default;
+
+    bool is_dagger() const { return m_dagger; }
+    GateType gate_type() const { return m_gate_type; }
+    std::string name() const { return m_name; }
+    std::vector<double> parameters() const { return m_parameters; }
+    std::vector<size_t> target_qubits() const { return m_target_qubits; }
+    std::vector<size_t> control_qubits() const { return m_control_qubits; }
+    // Controls first, then targets, each in stored order.
+    std::vector<size_t> qubits() const;
+    size_t qubits_num() const { return m_control_qubits.size() + m_target_qubits.size(); }
+    // The matrix an oracle gate was built from; empty for every other gate.
+    const GateMatrix& oracle_matrix() const { return m_matrix; }
+
+    QGate dagger() const;
+    QGate& dagger_in_place();
+    QGate& set_dagger(bool dagger);
+
+    // Replacing forms: the control list becomes exactly what is given.
+    QGate control(size_t qubit) const;
+    QGate control(const std::vector<size_t>& qubits) const;
+    QGate& control_in_place(const std::vector<size_t>& qubits);
+    // Adding forms: append each qubit unless the list already holds it.
+    QGate add_control(size_t qubit);
+    QGate add_control(const std::vector<size_t>& qubits);
+    QGate& add_control_in_place(size_t qubit);
+    QGate& add_control_in_place(const std::vector<size_t>& qubits);
+    void clear_control() { m_control_qubits.clear(); }
+
+private:
+    void check_controllable() const;
+
+    bool m_dagger = false;
+    GateType m_gate_type = GateType::GATE_UNDEFINED;
+    std::vector<double> m_parameters;
+    GateMatrix m_matrix;
+};
+
+}  // namespace Vantor3
