@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unsupported/Eigen/KroneckerProduct>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
 #include "KernelTestSupport.h"
@@ -112,6 +113,36 @@ TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
             EXPECT_LE(max_difference(many, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
                                                            sorted(c.targets), c.controls, m)),
                       tolerance<TypeParam>());
+        }
+    }
+}
+
+// Contiguous targets, an oracle of its own: the full operator is I (x) M (x) I.
+TYPED_TEST(CpuDenseGate, ContiguousTargetsMatchKroneckerProduct) {
+    const std::size_t n = 8;
+    std::uint64_t seed = 700;
+    for (const std::size_t k : {1, 2, 3, 4, 5, 6}) {
+        for (const std::size_t lowest : {std::size_t{0}, std::size_t{1}, n - k}) {
+            const Eigen::MatrixXcd m = random_unitary(std::size_t{1} << k, ++seed);
+            const Eigen::MatrixXcd full = Eigen::kroneckerProduct(
+                Eigen::MatrixXcd::Identity(std::int64_t{1} << (n - k - lowest), std::int64_t{1} << (n - k - lowest)),
+                Eigen::kroneckerProduct(m, Eigen::MatrixXcd::Identity(std::int64_t{1} << lowest, std::int64_t{1} << lowest))
+                    .eval());
+            const auto start = narrowed<TypeParam>(random_state(n, ++seed));
+            const Eigen::VectorXcd psi = Eigen::Map<const Eigen::VectorXcd>(
+                narrowed<double>(Amplitudes(start.begin(), start.end())).data(), std::int64_t{1} << n);
+            const Eigen::VectorXcd expected = full * psi;
+            for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+                std::vector<std::size_t> targets;
+                for (std::size_t j = k; j-- > 0;) {
+                    targets.push_back(lowest + j);
+                }
+                auto state = start;
+                apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(m), false, choice);
+                EXPECT_LE(max_difference(state, Amplitudes(expected.data(), expected.data() + expected.size())),
+                          tolerance<TypeParam>())
+                    << "k=" << k << " lowest=" << lowest;
+            }
         }
     }
 }
