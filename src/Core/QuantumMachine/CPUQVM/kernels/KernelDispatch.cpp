@@ -50,9 +50,9 @@ void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num, s
     check_dense_gate(qubit_num, targets, controls, matrix.size());
     std::sort(targets.begin(), targets.end());
     const std::size_t target_num = targets.size();
-    const bool fixed_size = target_num >= 3 && target_num <= 5;
 
-    if (fixed_size && controls.empty() && choice == KernelChoice::automatic && is_supported_avx2()) {
+    if (target_num >= 3 && target_num <= 5 && controls.empty() && choice == KernelChoice::automatic &&
+        is_supported_avx2()) {
         dense_gate_avx2(state.data(), qubit_num, targets.data(), target_num, matrix.data(), dagger);
         return;
     }
@@ -62,9 +62,16 @@ void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num, s
     }
     const auto m = working_matrix<T>(matrix, std::size_t{1} << target_num, dagger);
     const auto run = [&](auto kernel) {
-        kernel(state.data(), qubit_num, targets.data(), target_num, m.data(), control_mask);
+        kernel(state.data(), qubit_num, targets.data(), target_num, m, control_mask);
     };
-    switch (fixed_size ? target_num : 0) {
+    // Sizes up to 5 targets have kernels of their own: compile-time tables and loops cost less per group.
+    switch (target_num) {
+        case 1:
+            run(dense_gate_scalar<T, 1>);
+            break;
+        case 2:
+            run(dense_gate_scalar<T, 2>);
+            break;
         case 3:
             run(dense_gate_scalar<T, 3>);
             break;

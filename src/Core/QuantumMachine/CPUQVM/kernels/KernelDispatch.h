@@ -20,8 +20,8 @@ enum class KernelChoice {
 // the state where every control qubit is 1. Bit j of a matrix index is the value of the j-th smallest
 // target; the order in which targets are listed plays no part. targets is left sorted ascending.
 // Kernel: AVX2 for 3 to 5 targets without controls when the processor has AVX2 and FMA (the lane layout
-// chosen from the target positions), fixed-size scalar kernels for 3 to 5 targets otherwise, the general
-// kernel for any other count. A control that is also a target leaves the state unchanged.
+// chosen from the target positions), otherwise fixed-size portable kernels up to 5 targets and the
+// general kernel beyond. A control that is also a target leaves the state unchanged.
 template <class T>
 void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num, std::vector<std::size_t>& targets,
                       const std::vector<std::size_t>& controls, std::span<const std::complex<double>> matrix,

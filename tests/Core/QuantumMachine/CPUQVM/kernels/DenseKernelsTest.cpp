@@ -28,7 +28,7 @@ using Precisions = ::testing::Types<double, float>;
 TYPED_TEST_SUITE(CpuDenseGate, Precisions);
 
 // Targets at low bit positions (inside one 64-byte block of amplitudes), mixed and high, with and without
-// controls, for the general kernel (1, 2, 6, 7 targets) and the fixed-size kernels (3 to 5).
+// controls, for the general kernel (6 and 7 targets) and the fixed-size kernels (1 to 5).
 const std::vector<DenseCase> dense_cases = {
     {5, {3}, {}},
     {5, {0}, {2}},
