@@ -57,11 +57,11 @@ void BM_DenseGate(benchmark::State& state) {
     }
     const double amps = static_cast<double>(amplitudes.size());
     state.counters["amps"] = benchmark::Counter(amps, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["flops"] =
-        benchmark::Counter(amps * 8.0 * static_cast<double>(std::size_t{1} << k), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes"] = benchmark::Counter(amps * 2.0 * sizeof(std::complex<T>),
-                                                 benchmark::Counter::kIsIterationInvariantRate,
-                                                 benchmark::Counter::OneK::kIs1024);
+    state.counters["flops"] = benchmark::Counter(amps * 8.0 * static_cast<double>(std::size_t{1} << k),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes"] =
+        benchmark::Counter(amps * 2.0 * sizeof(std::complex<T>),
+                           benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::OneK::kIs1024);
 }
 
 void fixed_size_arguments(benchmark::internal::Benchmark* bench) {
@@ -76,7 +76,8 @@ void fixed_size_arguments(benchmark::internal::Benchmark* bench) {
     }
 }
 
-// Outside 3..5 targets there is no AVX2 kernel: fixed-size portable kernels for 1 and 2, the general one for 6.
+// Outside 3..5 targets there is no AVX2 kernel: fixed-size portable kernels for 1 and 2, the general one
+// for 6.
 void general_arguments(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"n", "k", "low", "scalar", "controls"});
     for (const int k : {1, 2, 6}) {
@@ -87,9 +88,21 @@ void general_arguments(benchmark::internal::Benchmark* bench) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_DenseGate, double)->Apply(fixed_size_arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_DenseGate, float)->Apply(fixed_size_arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_DenseGate, double)->Apply(general_arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_DenseGate, float)->Apply(general_arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DenseGate, double)
+    ->Apply(fixed_size_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DenseGate, float)
+    ->Apply(fixed_size_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DenseGate, double)
+    ->Apply(general_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DenseGate, float)
+    ->Apply(general_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -47,14 +47,15 @@ class DenseAvx2Kernel {
     // Four output blocks at a time give eight independent chains of fused multiply-adds.
     static constexpr std::size_t rows_at_once = blocks < 4 ? blocks : 4;
 
-public:
+  public:
     DenseAvx2Kernel(const std::size_t* sorted_targets, const std::complex<double>* matrix, bool dagger) {
         const auto* entries = reinterpret_cast<const double*>(matrix);
         std::uint32_t low_mask = 0;
         for (std::size_t i = 0; i < LowTargets; ++i) {
             low_mask |= 1U << sorted_targets[i];
         }
-        // Matrix index bits held by lane `lane` of a block, and the lane that holds matrix-index bits `value`.
+        // Matrix index bits held by lane `lane` of a block, and the lane that holds matrix-index bits
+        // `value`.
         auto low_bits_of_lane = [&](std::size_t lane) {
             std::size_t value = 0;
             for (std::size_t i = 0; i < LowTargets; ++i) {
@@ -69,7 +70,8 @@ public:
             }
             return lane;
         };
-        auto store_entry = [&](std::size_t position, std::size_t row, std::size_t column, std::size_t stride) {
+        auto store_entry = [&](std::size_t position, std::size_t row, std::size_t column,
+                               std::size_t stride) {
             const std::size_t source = dagger ? column * dim + row : row * dim + column;
             const double imag = entries[2 * source + 1];
             matrix_[position] = static_cast<Real>(entries[2 * source]);
@@ -113,13 +115,13 @@ public:
         // The thread count follows the groups, not the (fewer) work items.
         for_each_block(groups >> item_shift, _omp_thread_num(static_cast<std::size_t>(groups)),
                        [&](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t item = begin; item < end; ++item) {
-                apply_item(state + insert_zero_bits<K>(masks_, item << item_shift));
-            }
-        });
+                           for (std::int64_t item = begin; item < end; ++item) {
+                               apply_item(state + insert_zero_bits<K>(masks_, item << item_shift));
+                           }
+                       });
     }
 
-private:
+  private:
     Vec matrix_part(std::size_t row_block, std::size_t column, std::size_t part) const {
         const std::size_t slot = (row_block * dim + column) * 2 + part;
         if constexpr (broadcast_matrix) {
@@ -158,7 +160,8 @@ private:
             for (std::size_t column = 1; column < dim; ++column) {
                 const Split& a = columns[column];
                 for (std::size_t j = 0; j < rows_at_once; ++j) {
-                    const Vec m_re = matrix_part(first + j, column, 0), m_im = matrix_part(first + j, column, 1);
+                    const Vec m_re = matrix_part(first + j, column, 0),
+                              m_im = matrix_part(first + j, column, 1);
                     re[j] = Lanes::fmadd(m_re, a.re, re[j]);
                     im[j] = Lanes::fmadd(m_im, a.re, im[j]);
                     re[j] = Lanes::fnmadd(m_im, a.im, re[j]);
@@ -178,24 +181,26 @@ private:
 };
 
 template <class Lanes, std::size_t K, std::size_t LowTargets>
-void run_layout(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
-                const std::complex<double>* matrix, bool dagger) {
+void run_layout(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                const std::size_t* sorted_targets, const std::complex<double>* matrix, bool dagger) {
     const DenseAvx2Kernel<Lanes, K, LowTargets> kernel(sorted_targets, matrix, dagger);
     kernel.run(state, qubit_num);
 }
 
 template <class Lanes, std::size_t K, std::size_t... LowTargets>
-void run_for_low_targets(std::size_t low_targets, std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
-                         const std::size_t* sorted_targets, const std::complex<double>* matrix, bool dagger,
+void run_for_low_targets(std::size_t low_targets, std::complex<typename Lanes::Real>* state,
+                         std::size_t qubit_num, const std::size_t* sorted_targets,
+                         const std::complex<double>* matrix, bool dagger,
                          std::index_sequence<LowTargets...>) {
-    ((low_targets == LowTargets ? run_layout<Lanes, K, LowTargets>(state, qubit_num, sorted_targets, matrix, dagger)
-                                : void()),
+    ((low_targets == LowTargets
+          ? run_layout<Lanes, K, LowTargets>(state, qubit_num, sorted_targets, matrix, dagger)
+          : void()),
      ...);
 }
 
 template <class Lanes, std::size_t K>
-void run_for_targets(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
-                     const std::complex<double>* matrix, bool dagger) {
+void run_for_targets(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                     const std::size_t* sorted_targets, const std::complex<double>* matrix, bool dagger) {
     std::size_t low_targets = 0;
     while (low_targets < K && sorted_targets[low_targets] < Lanes::lane_bits) {
         ++low_targets;

@@ -14,13 +14,13 @@ void fused_single_qubit_kernel(std::complex<T>* state, std::size_t qubit_num, st
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
     for_each_block(groups, _omp_thread_num(static_cast<std::size_t>(groups)),
                    [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t group = begin; group < end; ++group) {
-            const std::int64_t base = insert_zero_bits<1>(masks, group);
-            const std::complex<T> a0 = state[base], a1 = state[base + stride];
-            state[base] = m00 * a0 + m10 * a1;
-            state[base + stride] = m01 * a0 + m11 * a1;
-        }
-    });
+                       for (std::int64_t group = begin; group < end; ++group) {
+                           const std::int64_t base = insert_zero_bits<1>(masks, group);
+                           const std::complex<T> a0 = state[base], a1 = state[base + stride];
+                           state[base] = m00 * a0 + m10 * a1;
+                           state[base + stride] = m01 * a0 + m11 * a1;
+                       }
+                   });
 }
 
 template <class T>
@@ -34,7 +34,8 @@ void fused_double_qubit_kernel(std::complex<T>* state, std::size_t qubit_num, st
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 2);
     for (std::int64_t group = 0; group < groups; ++group) {
         std::complex<T>* base = state + insert_zero_bits<2>(masks, group);
-        const std::complex<T> a0 = base[offset[0]], a1 = base[offset[1]], a2 = base[offset[2]], a3 = base[offset[3]];
+        const std::complex<T> a0 = base[offset[0]], a1 = base[offset[1]], a2 = base[offset[2]],
+                              a3 = base[offset[3]];
         for (std::size_t r = 0; r < 4; ++r) {
             base[offset[r]] = matrix[r] * a0 + matrix[4 + r] * a1 + matrix[8 + r] * a2 + matrix[12 + r] * a3;
         }

@@ -11,21 +11,22 @@ namespace Vantor3::CPUKernels {
 void check_state_size(std::size_t amplitudes, std::size_t qubit_num) {
     if (qubit_num >= 64 || amplitudes != std::uint64_t{1} << qubit_num) {
         throw std::runtime_error(fmt::format(
-            "Error: the state vector holds {} amplitudes, which is not 2^{}: start the state first.", amplitudes,
-            qubit_num));
+            "Error: the state vector holds {} amplitudes, which is not 2^{}: start the state first.",
+            amplitudes, qubit_num));
     }
 }
 
 void check_qubit(std::size_t qubit, std::size_t qubit_num) {
     if (qubit >= qubit_num) {
-        throw std::runtime_error(fmt::format("Error: qubit {} is out of range for {} qubits.", qubit, qubit_num));
+        throw std::runtime_error(
+            fmt::format("Error: qubit {} is out of range for {} qubits.", qubit, qubit_num));
     }
 }
 
 void check_matrix_entries(std::size_t entries, std::size_t needed) {
     if (entries < needed) {
-        throw std::runtime_error(
-            fmt::format("Error: the gate matrix has {} entries, fewer than the {} it needs.", entries, needed));
+        throw std::runtime_error(fmt::format(
+            "Error: the gate matrix has {} entries, fewer than the {} it needs.", entries, needed));
     }
 }
 
@@ -57,8 +58,9 @@ void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& tar
     }
     const std::size_t dim = std::size_t{1} << targets.size();
     if (side != dim) {
-        throw std::runtime_error(fmt::format("Error: a gate on {} target qubits needs a {}x{} matrix, not {}x{}.",
-                                             targets.size(), dim, dim, side, side));
+        throw std::runtime_error(
+            fmt::format("Error: a gate on {} target qubits needs a {}x{} matrix, not {}x{}.", targets.size(),
+                        dim, dim, side, side));
     }
 }
 

@@ -43,9 +43,9 @@ void checked_two_qubit_fusion(std::span<std::complex<T>> state, std::size_t qubi
 }  // namespace
 
 template <class T>
-void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num, std::vector<std::size_t>& targets,
-                      const std::vector<std::size_t>& controls, std::span<const std::complex<double>> matrix,
-                      bool dagger, KernelChoice choice) {
+void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
+                      std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
+                      std::span<const std::complex<double>> matrix, bool dagger, KernelChoice choice) {
     check_state_size(state.size(), qubit_num);
     check_dense_gate(qubit_num, targets, controls, matrix.size());
     std::sort(targets.begin(), targets.end());
@@ -109,16 +109,16 @@ void triple_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubi
     checked_two_qubit_fusion(state, qubit_num, std::min(q0, q1), std::max(q0, q1), matrix);
 }
 
-#define VANTOR3_KERNEL_ENTRIES(T)                                                                                 \
-    template void apply_dense_gate<T>(std::span<std::complex<T>>, std::size_t, std::vector<std::size_t>&,          \
-                                      const std::vector<std::size_t>&, std::span<const std::complex<double>>, bool, \
-                                      KernelChoice);                                                              \
-    template void single_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,                 \
-                                              std::span<const std::complex<double>>);                             \
-    template void double_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t, std::size_t,    \
-                                              std::span<const std::complex<double>>);                             \
-    template void triple_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t, std::size_t,    \
-                                              std::span<const std::complex<double>>);
+#define VANTOR3_KERNEL_ENTRIES(T)                                                                         \
+    template void apply_dense_gate<T>(std::span<std::complex<T>>, std::size_t, std::vector<std::size_t>&, \
+                                      const std::vector<std::size_t>&,                                    \
+                                      std::span<const std::complex<double>>, bool, KernelChoice);         \
+    template void single_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,       \
+                                              std::span<const std::complex<double>>);                     \
+    template void double_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,       \
+                                              std::size_t, std::span<const std::complex<double>>);        \
+    template void triple_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,       \
+                                              std::size_t, std::span<const std::complex<double>>);
 VANTOR3_KERNEL_ENTRIES(double)
 VANTOR3_KERNEL_ENTRIES(float)
 #undef VANTOR3_KERNEL_ENTRIES

@@ -23,9 +23,10 @@ enum class KernelChoice {
 // chosen from the target positions), otherwise fixed-size portable kernels up to 5 targets and the
 // general kernel beyond. A control that is also a target leaves the state unchanged.
 template <class T>
-void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num, std::vector<std::size_t>& targets,
-                      const std::vector<std::size_t>& controls, std::span<const std::complex<double>> matrix,
-                      bool dagger, KernelChoice choice = KernelChoice::automatic);
+void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
+                      std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
+                      std::span<const std::complex<double>> matrix, bool dagger,
+                      KernelChoice choice = KernelChoice::automatic);
 
 // Apply the transpose of a 2 x 2 matrix (first 4 entries) to qubit, so that a flattened matrix U held in
 // the state becomes U M on the column bits.

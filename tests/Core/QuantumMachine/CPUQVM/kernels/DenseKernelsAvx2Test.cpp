@@ -40,7 +40,8 @@ std::vector<std::complex<T>> fma_order_emulation(const std::vector<std::complex<
             for (std::size_t j = 0; j < k; ++j) {
                 source |= static_cast<std::uint64_t>((column >> j) & 1U) << sorted_targets[j];
             }
-            const std::complex<double> entry = applied(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(column));
+            const std::complex<double> entry =
+                applied(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(column));
             const T m_re = static_cast<T>(entry.real()), m_im = static_cast<T>(entry.imag());
             const T a_re = state[source].real(), a_im = state[source].imag();
             if (column == 0) {
@@ -83,7 +84,7 @@ std::vector<std::vector<std::size_t>> layout_target_sets() {
 
 template <class T>
 class CpuDenseGateAvx2 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!is_supported_avx2()) {
             GTEST_SKIP() << "the processor or the operating system does not offer AVX2 and FMA";
@@ -92,7 +93,8 @@ protected:
 
     // Applies a random unitary through the AVX2 path and checks it against the dense reference and,
     // bit for bit, against the documented arithmetic.
-    static void check(std::size_t qubit_num, const std::vector<std::size_t>& listed, bool dagger, std::uint64_t seed) {
+    static void check(std::size_t qubit_num, const std::vector<std::size_t>& listed, bool dagger,
+                      std::uint64_t seed) {
         auto targets = listed;
         std::vector<std::size_t> ascending = listed;
         std::sort(ascending.begin(), ascending.end());
@@ -102,9 +104,10 @@ protected:
         auto state = start;
         apply_dense_gate<T>(state, qubit_num, targets, {}, row_major(matrix), dagger);
         EXPECT_EQ(targets, ascending);
-        EXPECT_LE(max_difference(state, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
-                                                        ascending, {}, applied)),
-                  tolerance<T>());
+        EXPECT_LE(
+            max_difference(state, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+                                                  ascending, {}, applied)),
+            tolerance<T>());
         EXPECT_TRUE(state == fma_order_emulation(start, ascending, applied));
     }
 };
@@ -115,7 +118,8 @@ TYPED_TEST(CpuDenseGateAvx2, EveryLaneLayoutMatchesReferenceAndDocumentedArithme
     std::uint64_t seed = 900;
     for (const auto& targets : layout_target_sets()) {
         for (const bool dagger : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "targets=" << ::testing::PrintToString(targets) << " dagger=" << dagger);
+            SCOPED_TRACE(::testing::Message()
+                         << "targets=" << ::testing::PrintToString(targets) << " dagger=" << dagger);
             this->check(9, targets, dagger, seed += 2);
         }
     }

@@ -59,8 +59,9 @@ void expect_matches_reference(const DenseCase& c, std::uint64_t seed, bool dagge
     const std::size_t dim = std::size_t{1} << c.targets.size();
     const Eigen::MatrixXcd matrix = random_unitary(dim, seed);
     auto state = narrowed<T>(random_state(c.qubit_num, seed + 1));
-    const Amplitudes expected = reference_apply(narrowed<double>(Amplitudes(state.begin(), state.end())),
-                                                sorted(c.targets), c.controls, dagger ? matrix.adjoint() : matrix);
+    const Amplitudes expected =
+        reference_apply(narrowed<double>(Amplitudes(state.begin(), state.end())), sorted(c.targets),
+                        c.controls, dagger ? matrix.adjoint() : matrix);
     auto targets = c.targets;
     apply_dense_gate<T>(state, c.qubit_num, targets, c.controls, row_major(matrix), dagger, choice);
     EXPECT_LE(max_difference(state, expected), tolerance<T>());
@@ -72,9 +73,10 @@ TYPED_TEST(CpuDenseGate, EveryPathMatchesDenseReference) {
     for (const auto& c : dense_cases) {
         for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
             for (const bool dagger : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "n=" << c.qubit_num << " targets=" << ::testing::PrintToString(c.targets)
-                                                  << " controls=" << ::testing::PrintToString(c.controls)
-                                                  << " dagger=" << dagger << " scalar=" << (choice == KernelChoice::force_scalar));
+                SCOPED_TRACE(::testing::Message()
+                             << "n=" << c.qubit_num << " targets=" << ::testing::PrintToString(c.targets)
+                             << " controls=" << ::testing::PrintToString(c.controls) << " dagger=" << dagger
+                             << " scalar=" << (choice == KernelChoice::force_scalar));
                 expect_matches_reference<TypeParam>(c, seed += 2, dagger, choice);
             }
         }
@@ -85,9 +87,15 @@ TYPED_TEST(CpuDenseGate, EveryPathMatchesDenseReference) {
 // as on one thread.
 TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
     const std::vector<DenseCase> cases = {
-        {16, {9, 1}, {}},          {16, {0, 3, 5, 8, 11, 15}, {}}, {15, {2, 0, 1}, {}},
-        {15, {9, 3, 12}, {}},      {15, {1, 10, 6, 2}, {}},         {15, {0, 1, 2, 3, 4}, {}},
-        {15, {5, 8, 14, 2, 11}, {}}, {15, {4, 7, 10}, {1, 13}},     {16, {0, 12}, {3}},
+        {16, {9, 1}, {}},
+        {16, {0, 3, 5, 8, 11, 15}, {}},
+        {15, {2, 0, 1}, {}},
+        {15, {9, 3, 12}, {}},
+        {15, {1, 10, 6, 2}, {}},
+        {15, {0, 1, 2, 3, 4}, {}},
+        {15, {5, 8, 14, 2, 11}, {}},
+        {15, {4, 7, 10}, {1, 13}},
+        {16, {0, 12}, {3}},
     };
     std::uint64_t seed = 500;
     for (const auto& c : cases) {
@@ -100,7 +108,8 @@ TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
             auto targets = c.targets;
             {
                 ThreadCount threads(1);
-                apply_dense_gate<TypeParam>(one_thread, c.qubit_num, targets, c.controls, matrix, false, choice);
+                apply_dense_gate<TypeParam>(one_thread, c.qubit_num, targets, c.controls, matrix, false,
+                                            choice);
             }
             {
                 ThreadCount threads(many_threads);
@@ -108,11 +117,13 @@ TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
                 apply_dense_gate<TypeParam>(many, c.qubit_num, targets, c.controls, matrix, false, choice);
             }
             EXPECT_TRUE(one_thread == many);
-            const Eigen::MatrixXcd m = Eigen::Map<const Eigen::Matrix<std::complex<double>, -1, -1, Eigen::RowMajor>>(
-                matrix.data(), std::int64_t{1} << c.targets.size(), std::int64_t{1} << c.targets.size());
-            EXPECT_LE(max_difference(many, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
-                                                           sorted(c.targets), c.controls, m)),
-                      tolerance<TypeParam>());
+            const Eigen::MatrixXcd m =
+                Eigen::Map<const Eigen::Matrix<std::complex<double>, -1, -1, Eigen::RowMajor>>(
+                    matrix.data(), std::int64_t{1} << c.targets.size(), std::int64_t{1} << c.targets.size());
+            EXPECT_LE(
+                max_difference(many, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+                                                     sorted(c.targets), c.controls, m)),
+                tolerance<TypeParam>());
         }
     }
 }
@@ -125,8 +136,10 @@ TYPED_TEST(CpuDenseGate, ContiguousTargetsMatchKroneckerProduct) {
         for (const std::size_t lowest : {std::size_t{0}, std::size_t{1}, n - k}) {
             const Eigen::MatrixXcd m = random_unitary(std::size_t{1} << k, ++seed);
             const Eigen::MatrixXcd full = Eigen::kroneckerProduct(
-                Eigen::MatrixXcd::Identity(std::int64_t{1} << (n - k - lowest), std::int64_t{1} << (n - k - lowest)),
-                Eigen::kroneckerProduct(m, Eigen::MatrixXcd::Identity(std::int64_t{1} << lowest, std::int64_t{1} << lowest))
+                Eigen::MatrixXcd::Identity(std::int64_t{1} << (n - k - lowest),
+                                           std::int64_t{1} << (n - k - lowest)),
+                Eigen::kroneckerProduct(
+                    m, Eigen::MatrixXcd::Identity(std::int64_t{1} << lowest, std::int64_t{1} << lowest))
                     .eval());
             const auto start = narrowed<TypeParam>(random_state(n, ++seed));
             const Eigen::VectorXcd psi = Eigen::Map<const Eigen::VectorXcd>(
@@ -139,8 +152,9 @@ TYPED_TEST(CpuDenseGate, ContiguousTargetsMatchKroneckerProduct) {
                 }
                 auto state = start;
                 apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(m), false, choice);
-                EXPECT_LE(max_difference(state, Amplitudes(expected.data(), expected.data() + expected.size())),
-                          tolerance<TypeParam>())
+                EXPECT_LE(
+                    max_difference(state, Amplitudes(expected.data(), expected.data() + expected.size())),
+                    tolerance<TypeParam>())
                     << "k=" << k << " lowest=" << lowest;
             }
         }
@@ -182,8 +196,8 @@ TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
     for (const Case& c : {Case{{1, 4, 2}, {3}}, Case{{5}, {0}}, Case{{0, 2, 3, 5}, {1, 4}}}) {
         auto state = start;
         auto targets = c.targets;
-        apply_dense_gate<TypeParam>(state, n, targets, c.controls, row_major(random_unitary(std::size_t{1} << targets.size(), 9)),
-                                    false);
+        apply_dense_gate<TypeParam>(state, n, targets, c.controls,
+                                    row_major(random_unitary(std::size_t{1} << targets.size(), 9)), false);
         for (std::size_t i = 0; i < state.size(); ++i) {
             const bool controls_hold = std::all_of(c.controls.begin(), c.controls.end(),
                                                    [i](std::size_t q) { return ((i >> q) & 1U) != 0; });
@@ -199,7 +213,8 @@ TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
 TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
     const std::size_t n = 6;
     const auto start = narrowed<TypeParam>(random_state(n, 11));
-    for (const std::vector<std::size_t>& targets_listed : {std::vector<std::size_t>{2}, {4, 1, 2}, {0, 1, 2, 3, 4, 5}}) {
+    for (const std::vector<std::size_t>& targets_listed :
+         {std::vector<std::size_t>{2}, {4, 1, 2}, {0, 1, 2, 3, 4, 5}}) {
         auto state = start;
         auto targets = targets_listed;
         apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
@@ -223,14 +238,31 @@ TEST(CpuDenseGateErrors, BadArgumentsRaiseAndChangeNothing) {
         {"repeated target", 4, 16, {2, 0, 2}, {}, 64, "Error: target qubit 2 is repeated."},
         {"control out of range", 4, 16, {0, 1, 2}, {9}, 64, "Error: qubit 9 is out of range for 4 qubits."},
         {"matrix not square", 4, 16, {0, 1, 2}, {}, 10, "Matrix size is not a perfect square."},
-        {"matrix of another size", 4, 16, {0, 1, 2}, {}, 16, "Error: a gate on 3 target qubits needs a 8x8 matrix, not 4x4."},
-        {"state not started", 3, 0, {0}, {}, 4,
+        {"matrix of another size",
+         4,
+         16,
+         {0, 1, 2},
+         {},
+         16,
+         "Error: a gate on 3 target qubits needs a 8x8 matrix, not 4x4."},
+        {"state not started",
+         3,
+         0,
+         {0},
+         {},
+         4,
          "Error: the state vector holds 0 amplitudes, which is not 2^3: start the state first."},
-        {"state of another size", 4, 8, {0}, {}, 4,
+        {"state of another size",
+         4,
+         8,
+         {0},
+         {},
+         4,
          "Error: the state vector holds 8 amplitudes, which is not 2^4: start the state first."},
     };
     for (const auto& c : cases) {
-        const auto start = random_state(c.amplitudes == 0 ? 0 : static_cast<std::size_t>(std::log2(c.amplitudes)), 1);
+        const auto start =
+            random_state(c.amplitudes == 0 ? 0 : static_cast<std::size_t>(std::log2(c.amplitudes)), 1);
         auto state = c.amplitudes == 0 ? Amplitudes{} : start;
         const auto before = state;
         auto targets = c.targets;

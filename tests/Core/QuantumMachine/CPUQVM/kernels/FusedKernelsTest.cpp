@@ -29,7 +29,8 @@ TYPED_TEST(CpuFusedGate, ApplyTransposeOfMatrix) {
         const Eigen::MatrixXcd m = random_matrix(2, 30 + q);
         auto state = start;
         single_qubit_gate_fusion<TypeParam>(state, n, q, row_major(m));
-        EXPECT_LE(max_difference(state, reference_apply(widened(start), {q}, {}, m.transpose())), tolerance<TypeParam>())
+        EXPECT_LE(max_difference(state, reference_apply(widened(start), {q}, {}, m.transpose())),
+                  tolerance<TypeParam>())
             << "qubit " << q;
     }
     const std::pair<std::size_t, std::size_t> pairs[] = {{0, 1}, {1, 0}, {2, 5}, {5, 2}, {0, 3}, {4, 3}};
@@ -38,12 +39,14 @@ TYPED_TEST(CpuFusedGate, ApplyTransposeOfMatrix) {
         auto in_given_order = start, low_first = start;
         double_qubit_gate_fusion<TypeParam>(in_given_order, n, q0, q1, row_major(m));
         triple_qubit_gate_fusion<TypeParam>(low_first, n, q0, q1, row_major(m));
-        EXPECT_LE(max_difference(in_given_order, reference_apply(widened(start), {q0, q1}, {}, m.transpose())),
-                  tolerance<TypeParam>())
+        EXPECT_LE(
+            max_difference(in_given_order, reference_apply(widened(start), {q0, q1}, {}, m.transpose())),
+            tolerance<TypeParam>())
             << q0 << "," << q1;
-        EXPECT_LE(max_difference(low_first, reference_apply(widened(start), {std::min(q0, q1), std::max(q0, q1)}, {},
-                                                            m.transpose())),
-                  tolerance<TypeParam>())
+        EXPECT_LE(
+            max_difference(low_first, reference_apply(widened(start), {std::min(q0, q1), std::max(q0, q1)},
+                                                      {}, m.transpose())),
+            tolerance<TypeParam>())
             << q0 << "," << q1;
     }
 }
@@ -61,8 +64,9 @@ TYPED_TEST(CpuFusedGate, RightMultiplyFlattenedMatrix) {
 
     // Kronecker factors run from column bit 2 down to column bit 0.
     const Eigen::MatrixXcd id2 = Eigen::MatrixXcd::Identity(2, 2);
-    const Eigen::MatrixXcd expected = u * Eigen::kroneckerProduct(id2, Eigen::kroneckerProduct(m1, id2)).eval() *
-                                      Eigen::kroneckerProduct(m2, id2).eval() * Eigen::kroneckerProduct(id2, m3).eval();
+    const Eigen::MatrixXcd expected =
+        u * Eigen::kroneckerProduct(id2, Eigen::kroneckerProduct(m1, id2)).eval() *
+        Eigen::kroneckerProduct(m2, id2).eval() * Eigen::kroneckerProduct(id2, m3).eval();
     EXPECT_LE(max_difference(state, row_major(expected)), 10 * tolerance<TypeParam>());
 }
 
@@ -97,7 +101,8 @@ TYPED_TEST(CpuFusedGate, SingleQubitResultDoesNotDependOnThreadCount) {
             single_qubit_gate_fusion<TypeParam>(many, n, q, row_major(m));
         }
         EXPECT_TRUE(one_thread == many) << "qubit " << q;
-        EXPECT_LE(max_difference(many, reference_apply(widened(start), {q}, {}, m.transpose())), tolerance<TypeParam>());
+        EXPECT_LE(max_difference(many, reference_apply(widened(start), {q}, {}, m.transpose())),
+                  tolerance<TypeParam>());
     }
 }
 
@@ -112,13 +117,15 @@ TEST(CpuFusedGateErrors, BadArgumentsRaiseAndChangeNothing) {
     const Case cases[] = {
         {"qubit out of range", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 3, m4); },
          "Error: qubit 3 is out of range for 3 qubits."},
-        {"short one-qubit matrix", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 0, Amplitudes(3)); },
+        {"short one-qubit matrix",
+         [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 0, Amplitudes(3)); },
          "Error: the gate matrix has 3 entries, fewer than the 4 it needs."},
         {"state of another size", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 4, 0, m4); },
          "Error: the state vector holds 8 amplitudes, which is not 2^4: start the state first."},
         {"same qubit twice", [&](Amplitudes& s) { double_qubit_gate_fusion<double>(s, 3, 1, 1, m16); },
          "Error: a two-qubit gate needs two different qubits."},
-        {"second qubit out of range", [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 7, m16); },
+        {"second qubit out of range",
+         [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 7, m16); },
          "Error: qubit 7 is out of range for 3 qubits."},
         {"short two-qubit matrix", [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 2, m4); },
          "Error: the gate matrix has 4 entries, fewer than the 16 it needs."},

@@ -122,13 +122,13 @@ constexpr double tolerance() {
 
 // Sets the OpenMP team size for the calling thread for the scope of one test step.
 class ThreadCount {
-public:
+  public:
     explicit ThreadCount(int threads) : previous_(omp_get_max_threads()) { omp_set_num_threads(threads); }
     ~ThreadCount() { omp_set_num_threads(previous_); }
     ThreadCount(const ThreadCount&) = delete;
     ThreadCount& operator=(const ThreadCount&) = delete;
 
-private:
+  private:
     int previous_;
 };
 

@@ -19,7 +19,8 @@ TEST(CpuKernelWorkDivision, TeamOnlyAbove512Items) {
 }
 
 TEST(CpuKernelWorkDivision, BlocksAreContiguousInThreadOrder) {
-    const std::vector<std::pair<std::int64_t, std::int64_t>> ten_over_four = {{0, 3}, {3, 6}, {6, 8}, {8, 10}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> ten_over_four = {
+        {0, 3}, {3, 6}, {6, 8}, {8, 10}};
     for (int t = 0; t < 4; ++t) {
         const ItemBlock block = work_block(10, 4, t);
         EXPECT_EQ(std::make_pair(block.begin, block.end), ten_over_four[t]) << "thread " << t;
