@@ -59,14 +59,17 @@ inline Dense gate_rx(double theta) {
 inline Dense gate_ry(double theta) {
     return matrix2(std::cos(theta / 2), -std::sin(theta / 2), std::sin(theta / 2), std::cos(theta / 2));
 }
-inline Dense gate_rz(double theta) { return matrix2(std::polar(1.0, -theta / 2), 0, 0, std::polar(1.0, theta / 2)); }
+inline Dense gate_rz(double theta) {
+    return matrix2(std::polar(1.0, -theta / 2), 0, 0, std::polar(1.0, theta / 2));
+}
 inline Dense gate_rphi(double theta, double phi) {
     return matrix2(std::cos(theta / 2), -i_unit * std::polar(1.0, -phi) * std::sin(theta / 2),
                    -i_unit * std::polar(1.0, phi) * std::sin(theta / 2), std::cos(theta / 2));
 }
 inline Dense gate_u3(double theta, double phi, double lambda) {
     return matrix2(std::cos(theta / 2), -std::polar(1.0, lambda) * std::sin(theta / 2),
-                   std::polar(1.0, phi) * std::sin(theta / 2), std::polar(1.0, phi + lambda) * std::cos(theta / 2));
+                   std::polar(1.0, phi) * std::sin(theta / 2),
+                   std::polar(1.0, phi + lambda) * std::cos(theta / 2));
 }
 inline Dense gate_u2(double phi, double lambda) { return gate_u3(pi / 2, phi, lambda); }
 inline Dense gate_u4(double alpha, double beta, double gamma, double delta) {
@@ -172,13 +175,13 @@ inline DenseVector random_state(std::size_t qubits, std::mt19937_64& rng) {
 
 // Sets the OpenMP team size for one scope.
 class ThreadCount {
-public:
+  public:
     explicit ThreadCount(int threads) : m_previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
     ~ThreadCount() { omp_set_num_threads(m_previous); }
     ThreadCount(const ThreadCount&) = delete;
     ThreadCount& operator=(const ThreadCount&) = delete;
 
-private:
+  private:
     int m_previous;
 };
 

@@ -64,7 +64,8 @@ TYPED_TEST(QStateCPUMeasurement, OutcomesFollowTheBornRuleAndCollapseNormalises)
     QStateCPU<TypeParam> state;
     state.init_state(n, to_std(psi));
     for (std::size_t q = 0; q < n; ++q) {
-        const DenseVector projected[2] = {on_qubit(projector(0), q, n) * psi, on_qubit(projector(1), q, n) * psi};
+        const DenseVector projected[2] = {on_qubit(projector(0), q, n) * psi,
+                                          on_qubit(projector(1), q, n) * psi};
         const double p1 = projected[1].squaredNorm();
         int ones = 0;
         for (int shot = 0; shot < shots; ++shot) {
@@ -117,8 +118,10 @@ TYPED_TEST(QStateCPUMeasurement, SeededMeasurementsReplayAndDrawOncePerQubit) {
 
 TYPED_TEST(QStateCPUMeasurement, CertainOutcomesKeepTheirAmplitudes) {
     seed_random_generator19937(6);
-    const std::vector<Complex> even = {{0.5, 0}, {0, 0}, {0, 0.5}, {0, 0}, {-0.5, 0}, {0, 0}, {0.5, 0}, {0, 0}};
-    const std::vector<Complex> odd = {{0, 0}, {0.5, 0}, {0, 0}, {0, 0.5}, {0, 0}, {-0.5, 0}, {0, 0}, {0.5, 0}};
+    const std::vector<Complex> even = {{0.5, 0},  {0, 0}, {0, 0.5}, {0, 0},
+                                       {-0.5, 0}, {0, 0}, {0.5, 0}, {0, 0}};
+    const std::vector<Complex> odd = {{0, 0}, {0.5, 0},  {0, 0}, {0, 0.5},
+                                      {0, 0}, {-0.5, 0}, {0, 0}, {0.5, 0}};
     QStateCPU<TypeParam> state;
     for (int shot = 0; shot < 100; ++shot) {
         state.init_state(3, even);
@@ -259,8 +262,8 @@ TYPED_TEST(QStateCPUMeasurement, ThreadCountChangesSumsOnlyByRounding) {
     for (std::size_t i = 0; i < serial.size(); ++i) {
         EXPECT_NEAR(serial[i], parallel[i], 1e-12 * std::max(1.0, serial[i])) << i;
     }
-    EXPECT_NEAR(serial[0] + serial[1] + serial[2] + serial[3] + serial[4] + serial[5] + serial[6] + serial[7], 1.0,
-                tolerance<TypeParam>());
+    EXPECT_NEAR(serial[0] + serial[1] + serial[2] + serial[3] + serial[4] + serial[5] + serial[6] + serial[7],
+                1.0, tolerance<TypeParam>());
 }
 
 TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
@@ -283,18 +286,21 @@ TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
     FlatMatrix identity2 = flatten(identity(1));
     EXPECT_NEAR(state.get_expectation_value({0}, identity2), 1.0, tolerance<TypeParam>());
     FlatMatrix zero_projector = flatten(projector(0));
-    EXPECT_NEAR(state.get_expectation_value({2}, zero_projector), (on_qubit(projector(0), 2, n) * psi).squaredNorm(),
-                tolerance<TypeParam>());
+    EXPECT_NEAR(state.get_expectation_value({2}, zero_projector),
+                (on_qubit(projector(0), 2, n) * psi).squaredNorm(), tolerance<TypeParam>());
     EXPECT_EQ(one, flatten(k2)) << "the matrix is read, not daggered";
     EXPECT_EQ(state.current_state(), before);
 
     for (const Qubits& qubits : {Qubits{}, Qubits{0, 1, 2}}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value(qubits, two); }), "get_expectation_value error");
+        EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value(qubits, two); }),
+                  "get_expectation_value error");
         const std::string line = testing::internal::GetCapturedStderr();
         EXPECT_NE(line.find("get_expectation_value get_expectation_value error"), std::string::npos) << line;
     }
-    EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value({0, 0}, two); }),
+    EXPECT_EQ(runtime_error_text([&] {
+                  state.get_expectation_value({0, 0}, two);
+              }),
               "QStateCPU: the two target qubits are the same");
     EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value({3}, one); }),
               "QStateCPU: a qubit index is not below the qubit count");
@@ -306,15 +312,18 @@ TYPED_TEST(QStateCPUMeasurement, MeasuringOutsideTheStateIsRefused) {
     state.init_state(2, {{1, 0}, 0, 0, 0});
     EXPECT_EQ(runtime_error_text([&] { state.apply_measure(2); }),
               "QStateCPU: a qubit index is not below the qubit count");
-    EXPECT_EQ(runtime_error_text([&] { state.apply_measure(Qubits{0, 5}); }),
+    EXPECT_EQ(runtime_error_text([&] {
+                  state.apply_measure(Qubits{0, 5});
+              }),
               "QStateCPU: a qubit index is not below the qubit count");
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{1, 0, 0, 0}));
     state.get_state_vector();
     state.set_qubits_num(2);
     if constexpr (std::is_same_v<TypeParam, double>) {
-        EXPECT_EQ(runtime_error_text([&] { state.apply_measure(0); }),
-                  "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state "
-                  "first");
+        EXPECT_EQ(
+            runtime_error_text([&] { state.apply_measure(0); }),
+            "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state "
+            "first");
     }
 }
 

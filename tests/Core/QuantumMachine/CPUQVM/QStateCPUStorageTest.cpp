@@ -74,7 +74,8 @@ TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
 
 TEST(QStateCPUWorkDivision, ParallelSumAddsEveryItemOnce) {
     ThreadCount team(3);
-    EXPECT_EQ(cpu_kernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }), 499500.0);
+    EXPECT_EQ(cpu_kernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }),
+              499500.0);
     EXPECT_EQ(cpu_kernels::parallel_sum(0, [](std::int64_t) { return 1.0; }), 0.0);
 }
 
@@ -97,7 +98,8 @@ TEST(QStateCPUIndexInsertion, FixedFormsMatchABitByBitReference) {
         positions.resize(k);
         std::sort(positions.begin(), positions.end());
         const auto group = static_cast<std::int64_t>(rng() >> (k + 1));
-        const auto expected = static_cast<std::int64_t>(insert_by_walking_bits(static_cast<std::uint64_t>(group), positions));
+        const auto expected =
+            static_cast<std::int64_t>(insert_by_walking_bits(static_cast<std::uint64_t>(group), positions));
         const auto& p = positions;
         switch (k) {
             case 1:
@@ -200,14 +202,17 @@ TYPED_TEST(QStateCPUStorage, WrongSizedInitialStateChangesNothing) {
     state._X(0);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
 
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(2, std::vector<Complex>(5)); }), "Error: init_state size.");
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, std::vector<Complex>(2)); }), "Error: init_state size.");
+    EXPECT_EQ(runtime_error_text([&] { state.init_state(2, std::vector<Complex>(5)); }),
+              "Error: init_state size.");
+    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, std::vector<Complex>(2)); }),
+              "Error: init_state size.");
     EXPECT_EQ(state.qubits_num(), 1U);
     EXPECT_EQ(state.current_state(), before);
     state.init_state();
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{TypeParam(0.6), TypeParam(0.8)}));
 
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, {}); }), "QStateCPU: the qubit count must be below 64");
+    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, {}); }),
+              "QStateCPU: the qubit count must be below 64");
     EXPECT_EQ(state.qubits_num(), 1U);
 }
 
@@ -237,9 +242,13 @@ TEST(QStateCPUStorageHelpers, ConvertNarrowsEachPart) {
 TEST(QStateCPUStorageHelpers, VerifyStateAcceptsOnlyUnitNorm) {
     EXPECT_NO_THROW(QStateCPU<double>::_verify_state({{1, 0}}));
     EXPECT_NO_THROW(QStateCPU<float>::_verify_state({{0.6, 0}, {0, 0.8}}));
-    EXPECT_EQ(runtime_error_text([] { QStateCPU<double>::_verify_state({{1, 0}, {1, 0}}); }),
+    EXPECT_EQ(runtime_error_text([] {
+                  QStateCPU<double>::_verify_state({{1, 0}, {1, 0}});
+              }),
               "Error: init_state state.");
-    EXPECT_EQ(runtime_error_text([] { QStateCPU<double>::_verify_state({{1 + 2e-10, 0}}); }),
+    EXPECT_EQ(runtime_error_text([] {
+                  QStateCPU<double>::_verify_state({{1 + 2e-10, 0}});
+              }),
               "Error: init_state state.");
 }
 

@@ -14,7 +14,8 @@ constexpr std::uint64_t insert_zero_bit(std::uint64_t index, std::size_t positio
 
 // Zero bits at `count` ascending positions in one pass: field j of the group index (between the
 // boundaries position[j-1] - (j-1) and position[j] - j) moves up by j.
-constexpr std::uint64_t insert_zero_bits(std::uint64_t index, const std::size_t* ascending, std::size_t count) {
+constexpr std::uint64_t insert_zero_bits(std::uint64_t index, const std::size_t* ascending,
+                                         std::size_t count) {
     std::uint64_t result = 0;
     std::uint64_t lower_mask = 0;
     for (std::size_t j = 0; j < count; ++j) {

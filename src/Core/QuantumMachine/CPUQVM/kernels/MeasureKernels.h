@@ -20,7 +20,8 @@ template <typename T>
 double zero_outcome_probability(const std::complex<T>* state, std::size_t qubit_num, std::size_t qubit) {
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
     return parallel_sum(groups, [&](std::int64_t group) {
-        return static_cast<double>(probability(state[insert_zero_bit(static_cast<std::uint64_t>(group), qubit)]));
+        return static_cast<double>(
+            probability(state[insert_zero_bit(static_cast<std::uint64_t>(group), qubit)]));
     });
 }
 
