@@ -4,8 +4,6 @@
 // their full operators on n qubits built from Kronecker products. Qubit 0 is the least significant bit
 // of an index, so it is the rightmost factor of a Kronecker product.
 
-#include <omp.h>
-
 #include <Eigen/Dense>
 #include <cmath>
 #include <complex>
@@ -172,17 +170,5 @@ inline DenseVector random_state(std::size_t qubits, std::mt19937_64& rng) {
     }
     return v.normalized();
 }
-
-// Sets the OpenMP team size for one scope.
-class ThreadCount {
-  public:
-    explicit ThreadCount(int threads) : m_previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~ThreadCount() { omp_set_num_threads(m_previous); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-
-  private:
-    int m_previous;
-};
 
 }  // namespace statecpu_test

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 
 using namespace Vantor3;
 using namespace statecpu_test;
@@ -90,32 +90,11 @@ Qubits pick_controls(std::size_t count, const Qubits& targets, std::size_t n, st
 }
 
 template <typename T>
-double tolerance() {
-    return std::is_same_v<T, double> ? 1e-12 : 2e-5;
-}
-
-template <typename T>
 void expect_state_near(QStateCPU<T>& state, const DenseVector& expected, const std::string& what) {
     const DenseVector actual = to_dense(state.get_state_vector());
     ASSERT_EQ(actual.size(), expected.size()) << what;
     EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tolerance<T>() * std::max(1.0, expected.norm()))
         << what;
-}
-
-template <typename T>
-QStateCPU<T> started_state(const DenseVector& v, std::size_t n) {
-    QStateCPU<T> state;
-    state.init_state(n, to_std(v));
-    return state;
-}
-
-std::string runtime_error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 template <typename T>

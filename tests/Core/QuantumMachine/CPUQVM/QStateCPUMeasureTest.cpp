@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/MeasureKernels.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
@@ -14,20 +14,6 @@ using namespace statecpu_test;
 using Qubits = std::vector<size_t>;
 
 namespace {
-
-std::string runtime_error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-template <typename T>
-double tolerance() {
-    return std::is_same_v<T, double> ? 1e-12 : 1e-5;
-}
 
 // Probability of each outcome of the listed qubits from products of projectors: bit i of an outcome is
 // the value of qubits[i]. A qubit beyond the state is always 0.
@@ -61,8 +47,7 @@ TYPED_TEST(QStateCPUMeasurement, OutcomesFollowTheBornRuleAndCollapseNormalises)
     std::mt19937_64 rng(31);
     const DenseVector psi = random_state(n, rng);
     seed_random_generator19937(4242);
-    QStateCPU<TypeParam> state;
-    state.init_state(n, to_std(psi));
+    auto state = started_state<TypeParam>(psi, n);
     for (std::size_t q = 0; q < n; ++q) {
         const DenseVector projected[2] = {on_qubit(projector(0), q, n) * psi,
                                           on_qubit(projector(1), q, n) * psi};
@@ -178,8 +163,7 @@ TYPED_TEST(QStateCPUMeasurement, MarginalsMatchDenseProjections) {
     constexpr std::size_t n = 4;
     std::mt19937_64 rng(33);
     const DenseVector psi = random_state(n, rng);
-    QStateCPU<TypeParam> state;
-    state.init_state(n, to_std(psi));
+    auto state = started_state<TypeParam>(psi, n);
     for (const Qubits& qubits : {Qubits{0, 1, 2, 3}, Qubits{2}, Qubits{1, 3}, Qubits{3, 1}, Qubits{2, 0, 3},
                                  Qubits{1, 1}, Qubits{3, 3, 0}, Qubits{0, 5}, Qubits{6, 2}}) {
         std::vector<double> probs;
@@ -270,8 +254,7 @@ TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
     constexpr std::size_t n = 3;
     std::mt19937_64 rng(35);
     const DenseVector psi = random_state(n, rng);
-    QStateCPU<TypeParam> state;
-    state.init_state(n, to_std(psi));
+    auto state = started_state<TypeParam>(psi, n);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
 
     const Dense k2 = random_matrix(2, rng);

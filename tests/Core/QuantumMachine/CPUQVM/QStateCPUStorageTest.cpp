@@ -6,23 +6,14 @@
 #include <set>
 #include <string>
 
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
 using namespace Vantor3;
 using namespace statecpu_test;
 
 namespace {
-
-std::string runtime_error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 // Bit-by-bit reference of the index insertion: walk the bits of the result, skipping target positions.
 std::uint64_t insert_by_walking_bits(std::uint64_t group, std::vector<size_t> positions) {
