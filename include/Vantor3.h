@@ -20,5 +20,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumCircuit/VantorOptions.h"
+#include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/Utils.h"
