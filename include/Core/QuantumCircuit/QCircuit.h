@@ -32,7 +32,7 @@ struct LayerOfGates {
 // What a circuit means is its flat gate list, `gate_operations`, which applies both kinds of marks.
 // Const queries refresh the qubit cache in place: use one circuit from one thread at a time.
 class QCircuit {
-public:
+  public:
     using DaggerRun = std::pair<size_t, bool>;
     using ControlMark = std::pair<size_t, std::vector<size_t>>;
 
@@ -94,7 +94,7 @@ public:
     // Replaces the circuit by its gate-fused form: a new circuit, with a new name and no marks.
     void fusion();
 
-private:
+  private:
     friend class OCircuitFusion;
     friend class OperationHandler;
 

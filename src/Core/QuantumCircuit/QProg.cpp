@@ -30,7 +30,8 @@ QProg::QProg() : m_quantum_register(0, "", {}), m_name(NameGenerator::generate("
 QProg::QProg(size_t qubit_count)
     : m_quantum_register(register_size(qubit_count), "", {}), m_name(NameGenerator::generate("QProg")) {}
 
-QProg::QProg(const QCircuit& circuit) : m_quantum_register(0, "", {}), m_name(NameGenerator::generate("QProg")) {
+QProg::QProg(const QCircuit& circuit)
+    : m_quantum_register(0, "", {}), m_name(NameGenerator::generate("QProg")) {
     m_operations.emplace_back(circuit);
 }
 
@@ -92,8 +93,8 @@ void QProg::update_qubits_cache() const {
         return;
     }
     for (size_t i = m_quantum_register.scanned_ops; i < m_operations.size(); ++i) {
-        const std::vector<size_t> touched = std::visit([](const auto& element) { return element.qubits(); },
-                                                       m_operations[i]);
+        const std::vector<size_t> touched =
+            std::visit([](const auto& element) { return element.qubits(); }, m_operations[i]);
         for (size_t qubit : touched) {
             if (!contains(m_quantum_register.qubits, qubit)) {
                 m_quantum_register.qubits.push_back(qubit);

@@ -60,7 +60,8 @@ TEST(OperationHandlerGates, TwoQubitFilterCountsControlsAndTargets) {
     std::vector<QCircuitOperation> list = {gate(GateType::CNOT, {0, 1}), gate(GateType::SWAP, {2, 3}),
                                            gate(GateType::X, {0}, {1}), gate(GateType::H, {0}),
                                            gate(GateType::TOFFOLI, {0, 1, 2})};
-    EXPECT_EQ(describe(OperationHandler::gate_operations(list, true)), (Texts{"CNOT(0,1)", "SWAP(2,3)", "X(0|1)"}));
+    EXPECT_EQ(describe(OperationHandler::gate_operations(list, true)),
+              (Texts{"CNOT(0,1)", "SWAP(2,3)", "X(0|1)"}));
     EXPECT_EQ(OperationHandler::gate_operations(list, false).size(), 5u);
     QCircuit controlled;
     controlled << gate(GateType::H, {0});
@@ -154,7 +155,8 @@ TEST(OperationHandlerExpansion, PlainProgramsKrausAndMeasurements) {
     QProg prog;
     prog << karus_on({2}) << QMeasure(2, 0) << inner;
     Options none;
-    EXPECT_EQ(texts(OperationHandler::expand_circuit(prog.operation_list(), none)), (Texts{"M(2->0)", inner.name()}));
+    EXPECT_EQ(texts(OperationHandler::expand_circuit(prog.operation_list(), none)),
+              (Texts{"M(2->0)", inner.name()}));
     Options completely{{inner.name(), 1}};
     EXPECT_EQ(texts(OperationHandler::expand_circuit(prog.operation_list(), completely)),
               (Texts{"M(2->0)", "X(0)", "Y(0)"}));
@@ -169,15 +171,17 @@ TEST(OperationHandlerExpansion, LoopProgramsStayOneNode) {
     QProg loop = QProg::get_prog(QProgType::QWHILE, {}, CBitConditionExpression({0}));
     loop << body;
     Options all{{"all", 1}};
-    EXPECT_EQ(texts(OperationHandler::expand_circuit(std::vector<QProgOperation>{loop}, all)), (Texts{"QWHILE 0"}));
+    EXPECT_EQ(texts(OperationHandler::expand_circuit(std::vector<QProgOperation>{loop}, all)),
+              (Texts{"QWHILE 0"}));
 }
 
 TEST(OperationHandlerExpansion, BrokenBranchProgramsAreRefused) {
     QProg no_data;
     no_data.set_prog_type(QProgType::QIF);
     Options none;
-    EXPECT_EQ(error_text([&] { OperationHandler::expand_circuit(std::vector<QProgOperation>{no_data}, none); }),
-              "The prog is not branch qprog. Shouldn't use branch_exps()");
+    EXPECT_EQ(
+        error_text([&] { OperationHandler::expand_circuit(std::vector<QProgOperation>{no_data}, none); }),
+        "The prog is not branch qprog. Shouldn't use branch_exps()");
     QProg gate_body;
     gate_body.set_prog_type(QProgType::QIF);
     gate_body.init_branch_data();
@@ -226,16 +230,19 @@ TEST(OperationHandlerRemap, VectorFormHandsNestedCircuitsAMap) {
     EXPECT_EQ(describe(OperationHandler::gate_operations(list, false)), (Texts{"CNOT(0,5)", "H(0)"}));
 
     std::vector<QCircuitOperation> short_list = {nested};
-    EXPECT_EQ(error_text<std::out_of_range>([&] { OperationHandler::remap(short_list, std::vector<int>{0}, {}); }),
-              "remap qubits size error.");
-    EXPECT_EQ(error_text<std::invalid_argument>(
-                  [&] { OperationHandler::remap(short_list, std::vector<int>{0, -1}, {}); }),
+    EXPECT_EQ(
+        error_text<std::out_of_range>([&] { OperationHandler::remap(short_list, std::vector<int>{0}, {}); }),
+        "remap qubits size error.");
+    EXPECT_EQ(error_text<std::invalid_argument>([&] {
+                  OperationHandler::remap(short_list, std::vector<int>{0, -1}, {});
+              }),
               "remap_qubits contains negative values.");
 }
 
 TEST(OperationHandlerRemap, VectorFormLeavesAMeasurementWholeWhenAnIndexIsMissing) {
     std::vector<QProgOperation> list = {QMeasure(0, 4)};
-    EXPECT_THROW(OperationHandler::remap(list, std::vector<int>{1}, std::vector<int>{0, 1}), std::out_of_range);
+    EXPECT_THROW(OperationHandler::remap(list, std::vector<int>{1}, std::vector<int>{0, 1}),
+                 std::out_of_range);
     EXPECT_EQ(std::get<QMeasure>(list[0]).get_qubit(), 0u);
     EXPECT_EQ(std::get<QMeasure>(list[0]).get_cbit().index, 4u);
     std::vector<QProgOperation> fine = {QMeasure(0, 1), karus_on({1, 0})};
@@ -253,7 +260,8 @@ TEST(OperationHandlerRemap, NestedProgramsTakeTheirConditionsAlong) {
     QProg loop = QProg::get_prog(QProgType::QWHILE, {}, CBitConditionExpression({2}));
     loop << body;
     std::vector<QProgOperation> list = {branch, loop};
-    OperationHandler::remap(list, std::map<size_t, size_t>{{0, 4}, {1, 5}}, std::map<size_t, size_t>{{0, 7}, {2, 3}});
+    OperationHandler::remap(list, std::map<size_t, size_t>{{0, 4}, {1, 5}},
+                            std::map<size_t, size_t>{{0, 7}, {2, 3}});
     const auto& moved_branch = std::get<QProg>(list[0]);
     EXPECT_EQ(moved_branch.branch_exps().at(0).cbits(), (Qubits{7, 3}));
     EXPECT_EQ(moved_branch.branch_exps().at(0).hash(), CBitConditionExpression({3, 7}).hash());

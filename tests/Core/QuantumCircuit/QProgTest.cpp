@@ -33,7 +33,8 @@ TEST(QProgConstruction, EmptyProgramHasNothing) {
     EXPECT_EQ(prog.prog_type(), QProgType::QPROG);
     EXPECT_FALSE(prog.control_flow());
     EXPECT_FALSE(prog.while_condition().has_value());
-    EXPECT_EQ(error_text([&] { prog.branch_exps(); }), "The prog is not branch qprog. Shouldn't use branch_exps()");
+    EXPECT_EQ(error_text([&] { prog.branch_exps(); }),
+              "The prog is not branch qprog. Shouldn't use branch_exps()");
 }
 
 TEST(QProgConstruction, NamesAreConsecutiveAndCopiesKeepThem) {
@@ -207,7 +208,9 @@ TEST(QProgBranches, RepeatedConditionsAreRefused) {
     branch.add_condition_branch(CBitConditionExpression(), QProg());
     EXPECT_EQ(error_text([&] { branch.add_condition_branch(CBitConditionExpression(), QProg()); }),
               "Shouldn't use same CBitConditionExpression");
-    EXPECT_EQ(error_text([&] { branch.add_condition_branch(CBitConditionExpression({2, 0}), QProg()); }),
+    EXPECT_EQ(error_text([&] {
+                  branch.add_condition_branch(CBitConditionExpression({2, 0}), QProg());
+              }),
               "Shouldn't use same CBitConditionExpression");
     EXPECT_EQ(branch.branch_exps().size(), 2u);
     EXPECT_EQ(branch.operation_list().size(), 2u);
@@ -227,6 +230,7 @@ TEST(QProgBranches, PlainProgramsRefuseBranchOperations) {
     QProg plain;
     EXPECT_EQ(error_text([&] { plain.add_condition_branch(CBitConditionExpression(), QProg()); }),
               "The prog is not branch qprog, shouldn't add_condition_branch");
-    EXPECT_EQ(error_text([&] { plain.finished_branch(); }), "The prog is not branch qprog, shouldn't finished_branch()");
+    EXPECT_EQ(error_text([&] { plain.finished_branch(); }),
+              "The prog is not branch qprog, shouldn't finished_branch()");
     EXPECT_TRUE(plain.operation_list().empty());
 }

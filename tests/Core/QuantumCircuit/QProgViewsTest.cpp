@@ -68,7 +68,8 @@ QProg mixed_program() {
 
 TEST(QProgViewsLists, OperationsOpenCircuitsAndPlainProgramsOnly) {
     const QProg prog = mixed_program();
-    EXPECT_EQ(texts(prog.operations()), (Texts{"H(0)", "X(1|5)", "CNOT(1,2|5)", "M(0->1)", "K", "Z(2)", "P[P[C1 ] ]"}));
+    EXPECT_EQ(texts(prog.operations()),
+              (Texts{"H(0)", "X(1|5)", "CNOT(1,2|5)", "M(0->1)", "K", "Z(2)", "P[P[C1 ] ]"}));
     EXPECT_EQ(texts(prog.flatten_operations()),
               (Texts{"H(0)", "X(1|5)", "CNOT(1,2|5)", "M(0->1)", "K", "Z(2)", "P[P[Y(3) ] ]"}));
     // A branch program's operations are its bodies, unchanged; flattening opens the plain bodies.
@@ -106,7 +107,8 @@ TEST(QProgViewsFlatten, PlainProgramsGetANewProgramBranchProgramsKeepTheirs) {
 
 TEST(QProgViewsGates, GateListsDepthCountsAndCircuit) {
     const QProg prog = mixed_program();
-    EXPECT_EQ(describe(prog.gate_operations(false)), (Texts{"H(0)", "X(1|5)", "CNOT(1,2|5)", "Z(2)", "Y(3)"}));
+    EXPECT_EQ(describe(prog.gate_operations(false)),
+              (Texts{"H(0)", "X(1|5)", "CNOT(1,2|5)", "Z(2)", "Y(3)"}));
     EXPECT_EQ(describe(prog.gate_operations(true)), (Texts{"X(1|5)"}));
     EXPECT_EQ(sorted_counts(prog.count_ops(false)),
               (std::map<std::string, int>{{"H", 1}, {"CX", 1}, {"CCNOT", 1}, {"Z", 1}, {"Y", 1}}));
@@ -134,7 +136,8 @@ TEST(QProgRemapMaps, RenumbersQubitsBitsAndConditions) {
     const std::string name = prog.name();
     prog.remap({{0, 7}, {1, 8}}, {{0, 4}, {1, 6}});
     EXPECT_NE(prog.name(), name);
-    EXPECT_EQ(describe(prog.gate_operations(false)), (Texts{"H(7)", "X(8|5)", "CNOT(8,2|5)", "Z(2)", "Y(3)"}));
+    EXPECT_EQ(describe(prog.gate_operations(false)),
+              (Texts{"H(7)", "X(8|5)", "CNOT(8,2|5)", "Z(2)", "Y(3)"}));
     EXPECT_EQ(prog.measure_cbits(), (Qubits{6}));
     EXPECT_EQ(prog.measure_qubits(), (Qubits{7}));
     EXPECT_EQ(prog.cbits(), (Qubits{6}));
@@ -147,9 +150,13 @@ TEST(QProgRemapMaps, RefusedMapLeavesTheProgramAsItWas) {
     QProg prog = mixed_program();
     const std::string name = prog.name();
     const Texts before = texts(prog.operation_list());
-    EXPECT_EQ(error_text<std::invalid_argument>([&] { prog.remap({{0, 2}, {1, 2}}, {}); }),
+    EXPECT_EQ(error_text<std::invalid_argument>([&] {
+                  prog.remap({{0, 2}, {1, 2}}, {});
+              }),
               "remap map contains duplicate bits: 2");
-    EXPECT_EQ(error_text<std::invalid_argument>([&] { prog.remap({}, {{0, 3}, {4, 3}}); }),
+    EXPECT_EQ(error_text<std::invalid_argument>([&] {
+                  prog.remap({}, {{0, 3}, {4, 3}});
+              }),
               "remap map contains duplicate bits: 3");
     EXPECT_EQ(prog.name(), name);
     EXPECT_EQ(texts(prog.operation_list()), before);
