@@ -103,6 +103,9 @@ class QCircuit {
     void reset_register();
     // The controls covering operation i: those of the first mark whose position exceeds i.
     const std::vector<size_t>* covering_controls(size_t position) const;
+    // Opens a mark at the current operation count unless the last mark stands there, then adds the
+    // qubits to every mark.
+    void append_controls(const std::vector<size_t>& qubits);
     // Adds the controls the circuit does not carry yet to all its operations, without the check of
     // `control_in_place`: the caller has checked them against an enclosing circuit.
     void add_missing_controls(const std::vector<size_t>& qubits);

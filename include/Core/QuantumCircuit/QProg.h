@@ -134,6 +134,7 @@ class QProg {
         std::vector<CBitConditionExpression> conditions;
     };
 
+    QProg& append(QProgOperation element);
     void invalidate_caches() const;
     void reset_quantum_register();
     // After a remap of the operation list: the conditions and caches follow the same renumbering.

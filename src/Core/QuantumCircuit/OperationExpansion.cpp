@@ -1,7 +1,6 @@
-#include "Core/QuantumCircuit/OperationHandler.h"
-
 #include <iterator>
 
+#include "Core/QuantumCircuit/OperationHandler.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -54,20 +53,24 @@ std::vector<QProgOperation> OperationHandler::expand_circuit(const std::vector<E
         }
         nodes.emplace_back(QProg::get_prog(QProgType::QENDIF, qubits, CBitConditionExpression()));
     };
+    // A circuit or plain program: one node, its gates, or the expansion of its list one level down.
+    auto open = [&](const auto& node, auto&& one_level) {
+        const int depth = opening(node.name());
+        if (depth == 0) {
+            nodes.emplace_back(node);
+        } else if (depth == 1) {
+            append_gates(nodes, node.gate_operations(false));
+        } else {
+            append_expansion(expand_circuit(one_level(), options));
+        }
+    };
     for (const auto& element : list) {
         std::visit(
             Overloaded{[&](const QGate& gate) { nodes.emplace_back(gate); },
                        [&](const QMeasure& measure) { nodes.emplace_back(measure); }, [](const Karus&) {},
                        [&](const QCircuit& circuit) {
-                           const int depth = opening(circuit.name());
-                           if (depth == 0) {
-                               nodes.emplace_back(circuit);
-                           } else if (depth == 1) {
-                               append_gates(nodes, circuit.gate_operations(false));
-                           } else {
-                               // One level, with the circuit's own dagger and control marks applied.
-                               append_expansion(expand_circuit(circuit.operations_with_marks(), options));
-                           }
+                           // One level applies the circuit's own dagger and control marks.
+                           open(circuit, [&circuit] { return circuit.operations_with_marks(); });
                        },
                        [&](const QProg& prog) {
                            if (prog.prog_type() == QProgType::QIF) {
@@ -78,14 +81,7 @@ std::vector<QProgOperation> OperationHandler::expand_circuit(const std::vector<E
                                nodes.emplace_back(prog);
                                return;
                            }
-                           const int depth = opening(prog.name());
-                           if (depth == 0) {
-                               nodes.emplace_back(prog);
-                           } else if (depth == 1) {
-                               append_gates(nodes, prog.gate_operations(false));
-                           } else {
-                               append_expansion(expand_circuit(prog.operations(), options));
-                           }
+                           open(prog, [&prog] { return prog.operations(); });
                        }},
             element);
     }

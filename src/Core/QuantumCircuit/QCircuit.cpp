@@ -125,14 +125,18 @@ void QCircuit::add_missing_controls(const std::vector<size_t>& qubits) {
             missing.push_back(qubit);
         }
     }
-    if (missing.empty()) {
+    append_controls(missing);
+}
+
+void QCircuit::append_controls(const std::vector<size_t>& qubits) {
+    if (qubits.empty()) {
         return;
     }
     if (m_control_marks.empty() || m_control_marks.back().first != m_operations.size()) {
         m_control_marks.emplace_back(m_operations.size(), std::vector<size_t>{});
     }
     for (auto& mark : m_control_marks) {
-        mark.second.insert(mark.second.end(), missing.begin(), missing.end());
+        mark.second.insert(mark.second.end(), qubits.begin(), qubits.end());
     }
 }
 
@@ -236,15 +240,7 @@ void QCircuit::control_in_place(const std::vector<size_t>& qubits) {
             throw std::runtime_error(fmt::format("You have set an illegal control qubit {}.", qubit));
         }
     }
-    if (qubits.empty()) {
-        return;
-    }
-    if (m_control_marks.empty() || m_control_marks.back().first != m_operations.size()) {
-        m_control_marks.emplace_back(m_operations.size(), std::vector<size_t>{});
-    }
-    for (auto& mark : m_control_marks) {
-        mark.second.insert(mark.second.end(), qubits.begin(), qubits.end());
-    }
+    append_controls(qubits);
 }
 
 QCircuit& QCircuit::add_control_in_place(const std::vector<size_t>& qubits) {
