@@ -12,6 +12,18 @@ namespace Vantor3::VQCParamSystem {
 
 using Type = ParamExpressionType;
 
+namespace {
+
+// A default-formatted stream's text of a double (six significant digits), whatever the global locale.
+std::string number_text(double x) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << x;
+    return out.str();
+}
+
+}  // namespace
+
 ParamExpression::ParamExpression(double x) { exps.emplace_back(Type::CONSTANT, x, std::vector<size_t>{}); }
 
 ParamExpression::ParamExpression(const ParamPlaceholder& ph) : parameter_(ph.parameter) {
@@ -46,7 +58,8 @@ ParamExpression ParamExpression::operator*(double k) const {
 
 void ParamExpression::append_exps(ParamExpressionType type, double k) {
     if (type != Type::SHIFTED && type != Type::SCALED) {
-        throw std::invalid_argument("ParamExpression::append_exps : a constant joins only as a shift or a scale");
+        throw std::invalid_argument(
+            "ParamExpression::append_exps : a constant joins only as a shift or a scale");
     }
     if (exps.empty()) exps.emplace_back(Type::CONSTANT, 0.0, std::vector<size_t>{});
     exps.emplace_back(type, k, std::vector<size_t>{exps.size() - 1});
@@ -54,7 +67,8 @@ void ParamExpression::append_exps(ParamExpressionType type, double k) {
 
 void ParamExpression::append_exps(ParamExpressionType type, const ParamExpression& b) {
     if (type != Type::SUM && type != Type::PRODUCT) {
-        throw std::invalid_argument("ParamExpression::append_exps : expressions join only as a sum or a product");
+        throw std::invalid_argument(
+            "ParamExpression::append_exps : expressions join only as a sum or a product");
     }
     if (parameter_ && b.parameter_ != parameter_) throw std::runtime_error("parameter must same.");
     if (&b == this) {
@@ -89,12 +103,24 @@ void ParamExpression::calculate_expression_val() {
     for (size_t i = 0; i < exps.size(); ++i) {
         const ParamExpression_& node = exps[i];
         switch (node.type) {
-            case Type::SUM: vals[i] = vals[node.child_s[0]] + vals[node.child_s[1]]; break;
-            case Type::PRODUCT: vals[i] = vals[node.child_s[0]] * vals[node.child_s[1]]; break;
-            case Type::SCALED: vals[i] = vals[node.child_s[0]] * node.value; break;
-            case Type::CONSTANT: vals[i] = node.value; break;
-            case Type::VARIABLE: vals[i] = parameter_->val_at(node.child_s[0]); break;
-            case Type::SHIFTED: vals[i] = vals[node.child_s[0]] + node.value; break;
+            case Type::SUM:
+                vals[i] = vals[node.child_s[0]] + vals[node.child_s[1]];
+                break;
+            case Type::PRODUCT:
+                vals[i] = vals[node.child_s[0]] * vals[node.child_s[1]];
+                break;
+            case Type::SCALED:
+                vals[i] = vals[node.child_s[0]] * node.value;
+                break;
+            case Type::CONSTANT:
+                vals[i] = node.value;
+                break;
+            case Type::VARIABLE:
+                vals[i] = parameter_->val_at(node.child_s[0]);
+                break;
+            case Type::SHIFTED:
+                vals[i] = vals[node.child_s[0]] + node.value;
+                break;
         }
     }
     for (size_t i = 0; i < exps.size(); ++i) {
@@ -108,9 +134,15 @@ std::vector<double> ParamExpression::stored_values() const {
     for (size_t i = 0; i < exps.size(); ++i) {
         const ParamExpression_& node = exps[i];
         switch (node.type) {
-            case Type::SCALED: vals[i] = node.value * vals[node.child_s[0]]; break;
-            case Type::SHIFTED: vals[i] = node.value + vals[node.child_s[0]]; break;
-            default: vals[i] = node.value; break;
+            case Type::SCALED:
+                vals[i] = node.value * vals[node.child_s[0]];
+                break;
+            case Type::SHIFTED:
+                vals[i] = node.value + vals[node.child_s[0]];
+                break;
+            default:
+                vals[i] = node.value;
+                break;
         }
     }
     return vals;
@@ -140,10 +172,17 @@ void ParamExpression::calculate_gradient_val(double dg_div_df) {
                 pending.emplace_back(node.child_s[1], g * vals[node.child_s[0]]);
                 pending.emplace_back(node.child_s[0], g * vals[node.child_s[1]]);
                 break;
-            case Type::SCALED: pending.emplace_back(node.child_s[0], g * node.value); break;
-            case Type::SHIFTED: pending.emplace_back(node.child_s[0], g); break;
-            case Type::VARIABLE: parameter_->collect_gradient(node.child_s[0], g); break;
-            case Type::CONSTANT: break;
+            case Type::SCALED:
+                pending.emplace_back(node.child_s[0], g * node.value);
+                break;
+            case Type::SHIFTED:
+                pending.emplace_back(node.child_s[0], g);
+                break;
+            case Type::VARIABLE:
+                parameter_->collect_gradient(node.child_s[0], g);
+                break;
+            case Type::CONSTANT:
+                break;
         }
     }
 }
@@ -165,9 +204,8 @@ size_t ParamExpression::placeholder_idx() const {
 }
 
 std::string ParamExpression::to_string() const {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    if (exps.empty()) return out.str();
+    std::string out;
+    if (exps.empty()) return out;
 
     // A stack of pieces still to write: a node to expand or a finished text, popped in writing order.
     std::vector<std::variant<size_t, std::string>> pending{exps.size() - 1};
@@ -175,13 +213,13 @@ std::string ParamExpression::to_string() const {
         std::variant<size_t, std::string> piece = std::move(pending.back());
         pending.pop_back();
         if (const std::string* text = std::get_if<std::string>(&piece)) {
-            out << *text;
+            out += *text;
             continue;
         }
         const ParamExpression_& node = exps[std::get<size_t>(piece)];
         switch (node.type) {
             case Type::SUM:
-                out << '(';
+                out += '(';
                 pending.emplace_back(std::string(")"));
                 pending.emplace_back(node.child_s[1]);
                 pending.emplace_back(std::string("+"));
@@ -193,41 +231,47 @@ std::string ParamExpression::to_string() const {
                 pending.emplace_back(node.child_s[0]);
                 break;
             case Type::SCALED:
-                out << node.value << '*';
+                out += number_text(node.value) + '*';
                 pending.emplace_back(node.child_s[0]);
                 break;
-            case Type::CONSTANT: out << node.value; break;
+            case Type::CONSTANT:
+                out += number_text(node.value);
+                break;
             case Type::VARIABLE: {
                 const size_t pos = node.child_s[0];
                 const std::string label = parameter_->label_of_element_at(pos);
                 if (!label.empty()) {
-                    out << label;
+                    out += label;
                     break;
                 }
-                out << "Param([";
+                out += "Param([";
                 const std::vector<size_t> idxs = parameter_->Nd_idx(pos);
-                for (size_t j = 0; j < idxs.size(); ++j) out << (j == 0 ? "" : ",") << idxs[j];
-                out << "])";
+                for (size_t j = 0; j < idxs.size(); ++j) {
+                    if (j > 0) out += ',';
+                    out += std::to_string(idxs[j]);
+                }
+                out += "])";
                 break;
             }
             case Type::SHIFTED: {
-                out << '(';
-                std::ostringstream tail;
-                tail.imbue(std::locale::classic());
-                tail << '+' << node.value << ')';
-                pending.emplace_back(tail.str());
+                out += '(';
+                std::string tail = "+";
+                tail += number_text(node.value);
+                tail += ')';
+                pending.emplace_back(std::move(tail));
                 pending.emplace_back(node.child_s[0]);
                 break;
             }
         }
     }
-    return out.str();
+    return out;
 }
 
-ParamExpression ParamExpression::another_object(std::shared_ptr<Parameter> p,
-                                                const std::unordered_map<size_t, size_t>& old_idx__new_idx) const {
+ParamExpression ParamExpression::another_object(
+    std::shared_ptr<Parameter> p, const std::unordered_map<size_t, size_t>& old_idx__new_idx) const {
     if (!p && !variable_s.empty()) {
-        throw std::invalid_argument("ParamExpression::another_object : an expression with elements needs a parameter");
+        throw std::invalid_argument(
+            "ParamExpression::another_object : an expression with elements needs a parameter");
     }
     ParamExpression result;
     result.parameter_ = std::move(p);

@@ -1,5 +1,3 @@
-#include "Core/Variational/ParamExpression.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
+#include "Core/Variational/ParamExpression.h"
 #include "ExpectThrowWith.h"
 
 using Vantor3::IndexOutOfBoundsException;
@@ -25,7 +24,8 @@ using Type = ParamExpressionType;
 
 const char* const kNoPlaceholder =
     "ParamExpression::first_placeholder_idx : The ParamExpression object has no placeholder.";
-const char* const kNotVariable = "ParamExpression::first_placeholder_idx : The ParamExpression object is not a variable";
+const char* const kNotVariable =
+    "ParamExpression::first_placeholder_idx : The ParamExpression object is not a variable";
 
 std::shared_ptr<Parameter> block(const std::vector<size_t>& dims) {
     auto p = std::make_shared<Parameter>();
@@ -224,8 +224,8 @@ Built random_tree(std::mt19937& rng, const std::shared_ptr<Parameter>& p, int de
             // commute, so the operands swap.
             if (left.expr.parameter() && !right.expr.parameter()) std::swap(left, right);
             if (kind(rng) % 2 == 0) {
-                return {left.expr + right.expr,
-                        [f = left.value, g = right.value](const std::vector<double>& v) { return f(v) + g(v); }};
+                return {left.expr + right.expr, [f = left.value, g = right.value](
+                                                    const std::vector<double>& v) { return f(v) + g(v); }};
             }
             return {left.expr * right.expr,
                     [f = left.value, g = right.value](const std::vector<double>& v) { return f(v) * g(v); }};
