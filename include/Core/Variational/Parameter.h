@@ -41,7 +41,9 @@ public:
     void set_label_of_element(const std::vector<size_t>& idxs, const std::string& label);
     // Gives the element a label that no element carries yet and returns its position.
     size_t pos_at(const std::vector<size_t>& idxs, const std::string& label);
-    size_t operator()(const std::vector<size_t>& idxs, const std::string& label) { return pos_at(idxs, label); }
+    size_t operator()(const std::vector<size_t>& idxs, const std::string& label) {
+        return pos_at(idxs, label);
+    }
     std::string label_of_element_at(size_t pos) const;
 
     // Copies size() values from p and restarts the accumulation of gradients and expectation value.

@@ -1,9 +1,8 @@
-#include "Core/Variational/NdArrayBase.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "Core/Variational/NdArrayBase.h"
 #include "ExpectThrowWith.h"
 
 using Vantor3::NdArrayBase;
@@ -46,7 +45,8 @@ TEST(VariationalNdArrayBase, RejectedShapesLeaveTheOldShape) {
     for (const auto& dims : rejected) {
         NdArrayBase<double> shape;
         shape.set_dim_size_s({5, 7});
-        EXPECT_THROW_WITH(shape.set_dim_size_s(dims), std::runtime_error, "NdArrayBase : failed to set dim_size_s\n");
+        EXPECT_THROW_WITH(shape.set_dim_size_s(dims), std::runtime_error,
+                          "NdArrayBase : failed to set dim_size_s\n");
         EXPECT_EQ(shape.dim_size_s(), (std::vector<size_t>{5, 7}));
         EXPECT_EQ(shape.stride_s(), (std::vector<size_t>{7, 1}));
         EXPECT_EQ(shape.total(), 35u);

@@ -1,5 +1,3 @@
-#include "Core/Variational/Parameter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
+#include "Core/Variational/Parameter.h"
 #include "ExpectThrowWith.h"
 
 using Vantor3::IndexOutOfBoundsException;
@@ -44,7 +43,8 @@ TEST(VariationalParameter, NewBlockIsEmptyAndCannotBind) {
     EXPECT_TRUE(p.gradients().empty());
     EXPECT_EQ(p.expectation_val(), 0.0);
     const double values[] = {1.0};
-    EXPECT_THROW_WITH(p.bind_data(values), std::runtime_error, "NdArray: Before bind data,should set dims first");
+    EXPECT_THROW_WITH(p.bind_data(values), std::runtime_error,
+                      "NdArray: Before bind data,should set dims first");
     // The block has no element 0 to read.
     EXPECT_THROW(p.val_at(0), IndexOutOfBoundsException);
 }
@@ -62,7 +62,8 @@ TEST(VariationalParameter, ShapeGivesRankSizeAndZeroedSlots) {
 }
 
 TEST(VariationalParameter, PositionsAndIndicesFollowRowMajorEnumeration) {
-    for (const std::vector<size_t>& dims : std::vector<std::vector<size_t>>{{5}, {2, 3}, {3, 1, 4}, {2, 2, 2, 3}}) {
+    for (const std::vector<size_t>& dims :
+         std::vector<std::vector<size_t>>{{5}, {2, 3}, {3, 1, 4}, {2, 2, 2, 3}}) {
         const Parameter p = shaped(dims);
         const auto indices = row_major_indices(dims);
         ASSERT_EQ(indices.size(), p.size());
@@ -120,15 +121,17 @@ TEST(VariationalParameter, FailedShapingChangesNothing) {
     p.bind_data(values);
     p.collect_gradient(2, 0.5);
 
-    EXPECT_THROW_WITH(p.set_dims_info({0, 3}), std::runtime_error, "NdArrayBase : failed to set dim_size_s\n");
+    EXPECT_THROW_WITH(p.set_dims_info({0, 3}), std::runtime_error,
+                      "NdArrayBase : failed to set dim_size_s\n");
     EXPECT_THROW_WITH(p.set_dims_info({4294967296, 4294967296}, {"a", "b"}), std::runtime_error,
                       "NdArrayBase : failed to set dim_size_s\n");
     EXPECT_THROW_WITH(p.set_dims_info({2, 2}, {"a", "a"}), std::runtime_error,
                       "Parameter: Error, set_dims_info, can't use same labels");
     EXPECT_THROW_WITH(p.set_dims_info({3, 3}, {"", ""}), std::runtime_error,
                       "Parameter: Error, set_dims_info, can't use same labels");
-    EXPECT_THROW_WITH(p.set_dims_info({2, 3}, {"a"}), std::runtime_error,
-                      "Parameter: Error, set_dims_info, dim_size_s.size() should be same with dim_label_s.size()");
+    EXPECT_THROW_WITH(
+        p.set_dims_info({2, 3}, {"a"}), std::runtime_error,
+        "Parameter: Error, set_dims_info, dim_size_s.size() should be same with dim_label_s.size()");
 
     EXPECT_EQ(p.dims(), (std::vector<size_t>{2, 3}));
     EXPECT_EQ(p.label_of_dim(0), "rows");
@@ -249,7 +252,8 @@ TEST(VariationalParameter, ElementLabels) {
     EXPECT_EQ(p(std::string("w")), 1u);
     EXPECT_EQ(p.label_of_element_at(1), "w");
     EXPECT_EQ(p.label_of_element_at(0), "");
-    EXPECT_THROW_WITH(p.pos_at("x"), std::runtime_error, "Parameter: Error, pos_at, no element with label(x)");
+    EXPECT_THROW_WITH(p.pos_at("x"), std::runtime_error,
+                      "Parameter: Error, pos_at, no element with label(x)");
 
     // A failed labelling leaves no trace of the label.
     EXPECT_THROW(p.pos_at(Idx{3}, "z"), IndexOutOfBoundsException);
