@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Eigen/Dense>
 #include <complex>
 #include <cstddef>
 #include <deque>
@@ -36,6 +37,9 @@ class PauliOperator {
     // (letters, qubits, coef): letters[j] acts on qubits[j].
     explicit PauliOperator(const std::vector<TermTuple>& terms);
     explicit PauliOperator(const Term& term);
+    // A real 2^n x 2^n matrix (n >= 1), read so that the operator has <c|H|r> = matrix(r, c): the transpose
+    // of the matrix in the state-vector sense, the same matrix for a symmetric one.
+    explicit PauliOperator(const Eigen::MatrixXd& matrix);
 
     // The one path by which terms enter (and, by cancelling, leave) the operator.
     void push_back(const Term& term);
