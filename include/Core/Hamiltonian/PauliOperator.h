@@ -98,6 +98,11 @@ class PauliOperator {
     std::pair<std::vector<size_t>, std::vector<size_t>> qubits() const;
     std::vector<std::pair<std::map<size_t, char>, std::complex<double>>> vantor2_QHamiltonian() const;
 
+    // The terms split into groups that commute pairwise (qubit by qubit when qubit_wise is true), each an
+    // operator holding its members in this operator's index order, with their coefficients and this
+    // operator's max qubit index.
+    std::vector<PauliOperator> group_commuting(bool qubit_wise) const;
+
     // Reads the text data_dict_str writes. Reading stops quietly at the first entry it cannot use.
     static PauliOperator from_dict_str(const std::string& text);
 
