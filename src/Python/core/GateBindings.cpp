@@ -34,7 +34,8 @@ void bind_gates(py::module_& module) {
         .def("control", py::overload_cast<const std::vector<size_t>&>(&QGate::control, py::const_),
              py::arg("qubits"))
         .def("__copy__", [](const QGate& gate) { return QGate(gate); })
-        .def("__deepcopy__", [](const QGate& gate, py::dict) { return QGate(gate); }, py::arg("memo"));
+        .def(
+            "__deepcopy__", [](const QGate& gate, py::dict) { return QGate(gate); }, py::arg("memo"));
 
     py::class_<QMeasure>(module, "QMeasure", "Measures one qubit into one classical bit.")
         .def(py::init([](size_t qubit, size_t cbit) { return QMeasure(Qubit(qubit), CBit(cbit)); }),
