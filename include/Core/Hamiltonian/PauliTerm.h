@@ -10,6 +10,7 @@
 
 #include "Core/Hamiltonian/BasePauli.h"
 #include "Core/Hamiltonian/KeyType.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 namespace Vantor3 {
 class PauliOperator;
@@ -28,6 +29,8 @@ class PauliWithQbit {
     bool is_Y() const { return m_pauli.is_Y(); }
     bool is_Z() const { return m_pauli.is_Z(); }
     char pauli_char() const { return m_pauli.to_string()[0]; }
+    // The single-qubit gate of the letter (I, X, Y or Z) on its qubit.
+    QGate to_qgate() const;
 
   private:
     BasePauli m_pauli;
