@@ -117,7 +117,7 @@ void dense_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std:
                        std::uint64_t control_mask) {
     const ScalarDenseGate<T, TargetNum> gate(state, sorted_targets, target_num, matrix, control_mask);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - target_num);
-    for_each_block(groups, _omp_thread_num(static_cast<std::size_t>(groups)),
+    for_each_block(groups, work_thread_count(static_cast<std::size_t>(groups)),
                    [&gate](std::int64_t begin, std::int64_t end) { gate.apply_groups(begin, end); });
 }
 

@@ -12,7 +12,7 @@ void fused_single_qubit_kernel(std::complex<T>* state, std::size_t qubit_num, st
     const std::int64_t stride = std::int64_t{1} << qubit;
     const InsertionMasks masks = insertion_masks(&qubit, 1);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
-    for_each_block(groups, _omp_thread_num(static_cast<std::size_t>(groups)),
+    for_each_block(groups, work_thread_count(static_cast<std::size_t>(groups)),
                    [&](std::int64_t begin, std::int64_t end) {
                        for (std::int64_t group = begin; group < end; ++group) {
                            const std::int64_t base = insert_zero_bits<1>(masks, group);

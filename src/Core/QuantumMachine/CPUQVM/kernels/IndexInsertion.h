@@ -10,6 +10,13 @@
 
 namespace Vantor3::CPUKernels {
 
+// Opens a zero bit at `position` (0..63): the bits below stay, the bits from `position` up move up one.
+// The high part is shifted in two steps so that position 63 never shifts by 64.
+static constexpr std::uint64_t insert_zero_bit(std::uint64_t index, std::size_t position) {
+    const std::uint64_t low_mask = (std::uint64_t{1} << position) - 1;
+    return (index & low_mask) | (((index >> position) << 1) << position);
+}
+
 // Bit fields of the group index, one per gap between sorted positions: with e_j = p_j - j, field j holds
 // the bits from e_(j-1) up to e_j - 1, and field j moves up by j places. Built once per gate so that each
 // group costs one AND and one shift per field.
@@ -19,7 +26,7 @@ struct InsertionMasks {
 };
 
 // positions: ascending, distinct, each below 64.
-static inline InsertionMasks insertion_masks(const std::size_t* positions, std::size_t count) {
+static constexpr InsertionMasks insertion_masks(const std::size_t* positions, std::size_t count) {
     InsertionMasks masks{};
     masks.count = count;
     std::uint64_t below_previous = 0;
@@ -42,6 +49,23 @@ static inline std::int64_t insert_zero_bits(const InsertionMasks& masks, std::in
         base |= (bits & masks.field[j]) << j;
     }
     return static_cast<std::int64_t>(base);
+}
+
+// Zero bits at `count` ascending positions in one pass, for callers that do not keep the masks.
+static constexpr std::uint64_t insert_zero_bits(std::uint64_t index, const std::size_t* ascending,
+                                                std::size_t count) {
+    const InsertionMasks masks = insertion_masks(ascending, count);
+    std::uint64_t result = 0;
+    for (std::size_t j = 0; j <= count; ++j) {
+        result |= (index & masks.field[j]) << j;
+    }
+    return result;
+}
+
+// Base index of a two-qubit group: zero bits at both positions, given in either order.
+static constexpr std::uint64_t insert_zero_bits(std::uint64_t index, std::size_t first, std::size_t second) {
+    const std::size_t ascending[2] = {first < second ? first : second, first < second ? second : first};
+    return insert_zero_bits(index, ascending, 2);
 }
 
 }  // namespace Vantor3::CPUKernels

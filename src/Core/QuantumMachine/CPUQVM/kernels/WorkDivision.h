@@ -8,50 +8,95 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace Vantor3::CPUKernels {
 
-// All threads above 512 items, otherwise the calling thread alone: a small loop costs less than a team
-// start. Never 0, whatever the runtime reports.
-static inline int _omp_thread_num(std::size_t items) {
-    if (items <= 512) {
-        return 1;
-    }
-    const int threads = omp_get_max_threads();
-    return threads > 0 ? threads : 1;
+// Loops up to this many items stay on the calling thread: starting a team costs more than they do.
+static constexpr std::int64_t serial_item_limit = 512;
+
+// Threads a loop of `items` items asks for: the whole team above the limit, the calling thread
+// otherwise. Never 0, whatever the runtime reports.
+static inline int work_thread_count(std::int64_t items) {
+    return items > serial_item_limit ? std::max(1, omp_get_max_threads()) : 1;
 }
 
 struct ItemBlock {
-    std::int64_t begin, end;
+    std::int64_t begin;
+    std::int64_t end;
 };
 
-// Contiguous blocks in thread order: the first items % threads threads take one item more.
-static inline ItemBlock work_block(std::int64_t items, int threads, int thread) {
-    const std::int64_t share = items / threads, rest = items % threads;
-    if (thread < rest) {
-        return {thread * (share + 1), (thread + 1) * (share + 1)};
+// The contiguous block of thread `thread` out of `threads`: the first items % threads threads take one
+// item more, so the blocks follow each other in thread order and cover every item once.
+static inline ItemBlock item_block(std::int64_t items, int threads, int thread) {
+    const std::int64_t share = items / threads;
+    const std::int64_t extra = items % threads;
+    if (thread < extra) {
+        const std::int64_t begin = thread * (share + 1);
+        return {begin, begin + share + 1};
     }
-    const std::int64_t begin = rest + thread * share;
+    const std::int64_t begin = extra + thread * share;
     return {begin, begin + share};
 }
 
-// Runs body(begin, end) over the blocks of [0, items), each block on its own thread. One thread runs
-// inline without opening a parallel region.
-template <class Body>
-static inline void for_each_block(std::int64_t items, int threads, const Body& body) {
+// Calls body(thread, begin, end) once per non-empty block of [0, items) on a team of `threads`. The
+// split follows the team the runtime actually started, so a smaller team still covers every item; one
+// thread runs inline without opening a parallel region.
+template <typename Body>
+static inline void run_blocks(std::int64_t items, int threads, Body&& body) {
     if (threads <= 1) {
-        body(std::int64_t{0}, items);
+        if (items > 0) {
+            body(0, std::int64_t{0}, items);
+        }
         return;
     }
 #pragma omp parallel num_threads(threads)
     {
-        const ItemBlock block = work_block(items, omp_get_num_threads(), omp_get_thread_num());
+        const int thread = omp_get_thread_num();
+        const ItemBlock block = item_block(items, omp_get_num_threads(), thread);
         if (block.begin < block.end) {
-            body(block.begin, block.end);
+            body(thread, block.begin, block.end);
         }
     }
+}
+
+// Calls body(begin, end) per block, on a team of `threads`.
+template <typename Body>
+static inline void for_each_block(std::int64_t items, int threads, const Body& body) {
+    run_blocks(items, threads, [&body](int, std::int64_t begin, std::int64_t end) { body(begin, end); });
+}
+
+// Calls body(thread, begin, end) per block, on the team the 512-item rule chooses.
+template <typename Body>
+static inline void parallel_blocks(std::int64_t items, Body&& body) {
+    run_blocks(items, work_thread_count(items), body);
+}
+
+// Calls body(i) for every item; each thread walks its block in increasing order.
+template <typename Body>
+static inline void parallel_for(std::int64_t items, Body&& body) {
+    parallel_blocks(items, [&body](int, std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            body(i);
+        }
+    });
+}
+
+// Sum of term(i) over the items: a private double per thread, added into the total once per thread.
+template <typename Term>
+static inline double parallel_sum(std::int64_t items, Term&& term) {
+    double total = 0.0;
+    parallel_blocks(items, [&term, &total](int, std::int64_t begin, std::int64_t end) {
+        double partial = 0.0;
+        for (std::int64_t i = begin; i < end; ++i) {
+            partial += term(i);
+        }
+#pragma omp atomic
+        total += partial;
+    });
+    return total;
 }
 
 }  // namespace Vantor3::CPUKernels

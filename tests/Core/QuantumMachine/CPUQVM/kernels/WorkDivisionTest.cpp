@@ -13,20 +13,20 @@ namespace {
 
 TEST(CpuKernelWorkDivision, TeamOnlyAbove512Items) {
     KernelTestSupport::ThreadCount threads(3);
-    EXPECT_EQ(_omp_thread_num(0), 1);
-    EXPECT_EQ(_omp_thread_num(512), 1);
-    EXPECT_EQ(_omp_thread_num(513), 3);
+    EXPECT_EQ(work_thread_count(0), 1);
+    EXPECT_EQ(work_thread_count(512), 1);
+    EXPECT_EQ(work_thread_count(513), 3);
 }
 
 TEST(CpuKernelWorkDivision, BlocksAreContiguousInThreadOrder) {
     const std::vector<std::pair<std::int64_t, std::int64_t>> ten_over_four = {
         {0, 3}, {3, 6}, {6, 8}, {8, 10}};
     for (int t = 0; t < 4; ++t) {
-        const ItemBlock block = work_block(10, 4, t);
+        const ItemBlock block = item_block(10, 4, t);
         EXPECT_EQ(std::make_pair(block.begin, block.end), ten_over_four[t]) << "thread " << t;
     }
     // Fewer items than threads: the last threads get nothing.
-    EXPECT_EQ(work_block(2, 4, 3).begin, work_block(2, 4, 3).end);
+    EXPECT_EQ(item_block(2, 4, 3).begin, item_block(2, 4, 3).end);
 }
 
 // Every item of [0, items) is visited once whatever the team.

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/Noise/Karus.h"
+#include "Core/QuantumCircuit/CBitConditionExpression.h"
+#include "Core/QuantumCircuit/ClassicalRegister.h"
+#include "Core/QuantumCircuit/QCircuit.h"
+#include "Core/QuantumCircuit/QProgOperation.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
+#include "Core/QuantumCircuit/QuantumRegister.h"
+
+namespace Vantor3 {
+
+// The kind of a program. QIF and QWHILE make branch and loop programs; QELSE, QELSEIF and QENDIF
+// are markers in expanded operation lists.
+enum class QProgType : int {
+    QIF = 0,
+    QWHILE = 1,
+    QPROG = 3,
+    QELSE = 4,
+    QELSEIF = 5,
+    QENDIF = 6,
+};
+
+// A program: an ordered list of gates, circuits, Kraus operations, measurements and nested programs,
+// with cached lists of the qubits and classical bits they touch.
+// - A branch program (QIF) holds one body program per condition: condition i selects element i, and
+//   an unconditional condition is the else branch.
+// - A loop program (QWHILE) runs its first element, a body program, while its condition holds.
+// Programs are values: copies are deep and keep the name. Const queries refresh the caches in place,
+// so one program is used by one thread at a time.
+class QProg {
+  public:
+    QProg();
+    // A program whose register starts with the qubits 0 .. qubit_count-1.
+    explicit QProg(size_t qubit_count);
+    // A program holding the circuit as its one element.
+    explicit QProg(const QCircuit& circuit);
+
+    QProg(const QProg&);
+    QProg(QProg&&) noexcept;
+    QProg& operator=(const QProg&);
+    QProg& operator=(QProg&&) noexcept;
+    ~QProg();
+
+    QProg& operator<<(const QGate& gate);
+    QProg& operator<<(const QCircuit& circuit);
+    QProg& operator<<(const Karus& karus);
+    QProg& operator<<(const QMeasure& measure);
+    // Appending a program with its control-flow flag set sets this program's flag.
+    QProg& operator<<(const QProg& prog);
+
+    const std::string& name() const { return m_name; }
+    QProgType prog_type() const { return m_prog_type; }
+    // The stored operation list, nothing expanded.
+    const std::vector<QProgOperation>& operation_list() const { return m_operations; }
+    const std::optional<CBitConditionExpression>& while_condition() const { return m_while_condition; }
+    bool control_flow() const { return m_control_flow; }
+
+    // For builders of branch and loop programs.
+    void set_prog_type(QProgType type) { m_prog_type = type; }
+    // Makes this program carry branch data with no branch yet.
+    void init_branch_data();
+    void set_while_condition(CBitConditionExpression condition) { m_while_condition = std::move(condition); }
+    void set_control_flow(bool control_flow) { m_control_flow = control_flow; }
+
+    // Qubits in order of first use, after those the register started with.
+    std::vector<size_t> qubits() const;
+    // One more than the largest qubit seen, or the register's starting size when that is larger.
+    size_t qubits_num() const;
+    // Classical bits of the measurements here and in nested programs, in order of first use.
+    std::vector<size_t> cbits() const;
+    size_t cbits_num() const;
+    // The next three look at this program's own measurements only.
+    std::vector<size_t> measure_qubits() const;
+    std::vector<size_t> measure_cbits() const;
+    std::vector<QProgOperation> get_measure_nodes() const;
+    void update_qubits_cache() const;
+    void update_cbits_cache() const;
+
+    // A branch (QIF, QELSEIF: one branch with the condition and an empty body), loop (QWHILE: the
+    // condition) or marker (QELSE, QENDIF, 7) program whose qubits start as the given ones.
+    static QProg get_prog(QProgType type, const std::vector<size_t>& qubits,
+                          CBitConditionExpression condition);
+    // Adds a branch to a branch program; a condition on the same bits as an earlier one is refused.
+    void add_condition_branch(CBitConditionExpression condition, const QProg& branch);
+    // Marks the end of adding branches. Adding more afterwards still works and still refuses repeats.
+    void finished_branch();
+    const std::vector<CBitConditionExpression>& branch_exps() const;
+
+    // The list with circuits replaced by their gates and plain sub-programs by their own operations;
+    // branch and loop programs stay whole. A program that is not plain gives its list unchanged.
+    std::vector<QProgOperation> operations() const;
+    // As `operations`, but branch and loop programs are flattened, whatever this program's kind.
+    std::vector<QProgOperation> flatten_operations() const;
+    // A plain program: a new program of `flatten_operations()`. Otherwise a copy whose elements, all
+    // programs, are flattened.
+    QProg flatten() const;
+    // Every gate from every depth in order, branch and loop bodies included; with the flag, only
+    // gates of exactly two qubits.
+    std::vector<QGate> gate_operations(bool only_two_qubit) const;
+    size_t depth(bool only_two_qubit) const;
+    std::unordered_map<std::string, int> count_ops(bool only_two_qubit) const;
+    // A new circuit of every gate of `gate_operations(false)`; measurements and Kraus operations are
+    // left out.
+    QCircuit to_circuit() const;
+    std::vector<std::vector<QProgOperation>> layers_of_operation(std::map<std::string, int> options) const;
+
+    // Each remap flattens the program first (a plain program gets a new name) and renumbers qubits
+    // and classical bits everywhere, conditions of branch and loop programs included. A refused remap
+    // leaves the program as it was.
+    QProg& remap(std::map<size_t, size_t> qubit_map, std::map<size_t, size_t> cbit_map);
+    // The k-th smallest qubit (bit) in use becomes entry k of the new list.
+    QProg& remap(const std::vector<int>& new_qubits, const std::vector<int>& new_cbits);
+    QProg& remap(std::initializer_list<int> new_qubits, std::initializer_list<int> new_cbits);
+
+    // Replaces the program by its gate-fused form, which holds gates only.
+    void fusion();
+
+  private:
+    friend class OperationHandler;
+    friend class OCircuitFusion;
+
+    struct BranchData {
+        std::vector<CBitConditionExpression> conditions;
+    };
+
+    QProg& append(QProgOperation element);
+    void invalidate_caches() const;
+    void reset_quantum_register();
+    // After a remap of the operation list: the conditions and caches follow the same renumbering.
+    void remap_own_state(const std::function<size_t(size_t)>& new_qubit,
+                         const std::function<size_t(size_t)>& new_cbit);
+
+    mutable QuantumRegister m_quantum_register;
+    mutable ClassicalRegister m_classical_register;
+    std::vector<QProgOperation> m_operations;
+    std::string m_name;
+    QProgType m_prog_type = QProgType::QPROG;
+    std::optional<BranchData> m_branch_data;
+    std::optional<CBitConditionExpression> m_while_condition;
+    bool m_control_flow = false;
+};
+
+}  // namespace Vantor3
