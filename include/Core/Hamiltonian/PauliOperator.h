@@ -94,6 +94,8 @@ class PauliOperator {
     std::vector<TermTuple> data_3tuple_list_complex_coeff() const;
     std::vector<std::tuple<std::string, std::vector<size_t>, double>> data_3tuple_list_float_coeff() const;
     std::vector<Term> terms() const;
+    // Each term's circuit with its coefficient, in index order.
+    std::vector<std::pair<QCircuit, std::complex<double>>> to_qcircuits() const;
     // First the qubits 0 .. max_qbit_idx() that no term acts on, then those that some term acts on.
     std::pair<std::vector<size_t>, std::vector<size_t>> qubits() const;
     std::vector<std::pair<std::map<size_t, char>, std::complex<double>>> vantor2_QHamiltonian() const;
