@@ -11,6 +11,7 @@
 #include "Core/QuantumCircuit/QCircuitFusion.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QProgOperation.h"
+#include "Core/QuantumCircuit/QProgProcessor.h"
 #include "Core/QuantumCircuit/QuantumGate/CreateGate.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/Operation.h"
