@@ -1,6 +1,16 @@
 #pragma once
 
+#include "Core/Hamiltonian/BasePauli.h"
+#include "Core/Hamiltonian/Hamiltonian.h"
+#include "Core/Hamiltonian/KeyType.h"
+#include "Core/Hamiltonian/PauliOperator.h"
+#include "Core/Hamiltonian/PauliTerm.h"
+#include "Core/Hamiltonian/SequenceTree.h"
+#include "Core/Noise/ErrorFactories.h"
 #include "Core/Noise/Karus.h"
+#include "Core/Noise/NoiseModel.h"
+#include "Core/Noise/NoiseUtils.h"
+#include "Core/Noise/QuantumError.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
 #include "Core/QuantumCircuit/ClassicalRegister.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"

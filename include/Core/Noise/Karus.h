@@ -11,14 +11,15 @@ namespace Vantor3 {
 // 16 on two. The executor picks one matrix per application, weighted by ||K psi||^2.
 // This header needs the standard library only, because programs hold Karus by value.
 class Karus {
-public:
-    Karus(const std::vector<size_t>& qubits, const std::vector<std::vector<std::complex<double>>>& karus_matrices)
+  public:
+    Karus(const std::vector<size_t>& qubits,
+          const std::vector<std::vector<std::complex<double>>>& karus_matrices)
         : m_qubits(qubits), m_karus_matrices(karus_matrices) {}
 
     std::vector<size_t> qubits() const { return m_qubits; }
     const std::vector<std::vector<std::complex<double>>>& karus_matrices() const { return m_karus_matrices; }
 
-private:
+  private:
     std::vector<size_t> m_qubits;
     std::vector<std::vector<std::complex<double>>> m_karus_matrices;
 };
