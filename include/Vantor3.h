@@ -38,3 +38,7 @@
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/LayerSeparation.h"
 #include "Core/Utilities/Utils.h"
+#include "Core/Variational/IndexOutOfBoundsException.h"
+#include "Core/Variational/NdArrayBase.h"
+#include "Core/Variational/ParamExpression.h"
+#include "Core/Variational/Parameter.h"

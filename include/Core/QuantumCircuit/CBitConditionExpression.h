@@ -10,7 +10,7 @@ namespace Vantor3 {
 // expression is unconditional (an else branch). Two conditions on the same bits, in any order, share
 // one hash; the hash never leaves the process.
 class CBitConditionExpression {
-public:
+  public:
     CBitConditionExpression();
     explicit CBitConditionExpression(std::vector<size_t> cbits);
 
@@ -22,7 +22,7 @@ public:
     // Empty for the unconditional expression.
     std::string to_string(std::string prefix) const;
 
-private:
+  private:
     std::vector<size_t> m_cbits;
     bool m_unconditional;
     size_t m_hash;

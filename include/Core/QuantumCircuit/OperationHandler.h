@@ -12,7 +12,7 @@ namespace Vantor3 {
 // The algorithms over operation lists, written once for both list shapes: `Element` is
 // `QCircuitOperation` (a circuit's list) or `QProgOperation` (a program's list).
 class OperationHandler {
-public:
+  public:
     // Every gate in order, nested circuits (with their marks applied) and programs opened; with the
     // flag, only gates of exactly two qubits (controls plus targets).
     template <typename Element>
@@ -30,9 +30,10 @@ public:
                       const std::vector<int>& cbit_vector);
 
     // The display expansion: circuits and plain programs opened as far as the options ask ("all"
-    // non-zero: completely; otherwise by name, 0 not at all, 1 completely, other values one level),
-    // branch programs turned into QIF / QELSEIF / QELSE / QENDIF markers around their bodies, Kraus
-    // operations left out. Loop programs stay one node.
+    // non-zero: completely; otherwise by name, 0 not at all, 1 completely, other values one level, a
+    // circuit's own dagger and control marks applied), branch programs turned into QIF / QELSEIF /
+    // QELSE / QENDIF markers around their bodies, Kraus operations left out. Loop programs stay one
+    // node.
     template <typename Element>
     static std::vector<QProgOperation> expand_circuit(const std::vector<Element>& list,
                                                       std::map<std::string, int>& options);
@@ -40,7 +41,7 @@ public:
     // The expansion cut into layers of nodes that share no qubit.
     template <typename Element>
     static std::vector<std::vector<QProgOperation>> layers_of_operation(const std::vector<Element>& list,
-                                                                         std::map<std::string, int> options);
+                                                                        std::map<std::string, int> options);
 };
 
 }  // namespace Vantor3

@@ -32,7 +32,7 @@ struct LayerOfGates {
 // What a circuit means is its flat gate list, `gate_operations`, which applies both kinds of marks.
 // Const queries refresh the qubit cache in place: use one circuit from one thread at a time.
 class QCircuit {
-public:
+  public:
     using DaggerRun = std::pair<size_t, bool>;
     using ControlMark = std::pair<size_t, std::vector<size_t>>;
 
@@ -94,7 +94,7 @@ public:
     // Replaces the circuit by its gate-fused form: a new circuit, with a new name and no marks.
     void fusion();
 
-private:
+  private:
     friend class OCircuitFusion;
     friend class OperationHandler;
 
@@ -103,6 +103,9 @@ private:
     void reset_register();
     // The controls covering operation i: those of the first mark whose position exceeds i.
     const std::vector<size_t>* covering_controls(size_t position) const;
+    // Opens a mark at the current operation count unless the last mark stands there, then adds the
+    // qubits to every mark.
+    void append_controls(const std::vector<size_t>& qubits);
     // Adds the controls the circuit does not carry yet to all its operations, without the check of
     // `control_in_place`: the caller has checked them against an enclosing circuit.
     void add_missing_controls(const std::vector<size_t>& qubits);

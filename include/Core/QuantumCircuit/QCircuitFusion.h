@@ -12,7 +12,7 @@ class QProg;
 // place into a program (or circuit) of gates only: measurements, Kraus operations and branch and loop
 // programs do not survive, and the qubit and classical-bit caches start afresh.
 class OCircuitFusion {
-public:
+  public:
     static constexpr size_t size_cost_count = 64;
 
     // `size_costs[k - 1]` is the cost of a block of k qubits; a value of -1.0 leaves it unset.
@@ -24,7 +24,7 @@ public:
     // is left as it was.
     void fusion(QCircuit& circuit);
 
-private:
+  private:
     double m_cost_factor;
     std::array<double, size_cost_count> m_size_costs;
 };

@@ -39,7 +39,7 @@ enum class QProgType : int {
 // Programs are values: copies are deep and keep the name. Const queries refresh the caches in place,
 // so one program is used by one thread at a time.
 class QProg {
-public:
+  public:
     QProg();
     // A program whose register starts with the qubits 0 .. qubit_count-1.
     explicit QProg(size_t qubit_count);
@@ -89,7 +89,8 @@ public:
 
     // A branch (QIF, QELSEIF: one branch with the condition and an empty body), loop (QWHILE: the
     // condition) or marker (QELSE, QENDIF, 7) program whose qubits start as the given ones.
-    static QProg get_prog(QProgType type, const std::vector<size_t>& qubits, CBitConditionExpression condition);
+    static QProg get_prog(QProgType type, const std::vector<size_t>& qubits,
+                          CBitConditionExpression condition);
     // Adds a branch to a branch program; a condition on the same bits as an earlier one is refused.
     void add_condition_branch(CBitConditionExpression condition, const QProg& branch);
     // Marks the end of adding branches. Adding more afterwards still works and still refuses repeats.
@@ -125,7 +126,7 @@ public:
     // Replaces the program by its gate-fused form, which holds gates only.
     void fusion();
 
-private:
+  private:
     friend class OperationHandler;
     friend class OCircuitFusion;
 
@@ -133,6 +134,7 @@ private:
         std::vector<CBitConditionExpression> conditions;
     };
 
+    QProg& append(QProgOperation element);
     void invalidate_caches() const;
     void reset_quantum_register();
     // After a remap of the operation list: the conditions and caches follow the same renumbering.

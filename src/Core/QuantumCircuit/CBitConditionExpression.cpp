@@ -25,7 +25,9 @@ CBitConditionExpression::CBitConditionExpression()
     : m_unconditional(true), m_hash(std::hash<std::string>{}(std::string())) {}
 
 CBitConditionExpression::CBitConditionExpression(std::vector<size_t> cbits)
-    : m_cbits(std::move(cbits)), m_unconditional(false), m_hash(std::hash<std::string>{}(key_text(m_cbits))) {}
+    : m_cbits(std::move(cbits)),
+      m_unconditional(false),
+      m_hash(std::hash<std::string>{}(key_text(m_cbits))) {}
 
 std::string CBitConditionExpression::to_string(std::string prefix) const {
     if (m_unconditional) {

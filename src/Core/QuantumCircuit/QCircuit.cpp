@@ -1,11 +1,11 @@
 #include "Core/QuantumCircuit/QCircuit.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
 #include <set>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 #include "Core/QuantumCircuit/GateListMetrics.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
@@ -101,7 +101,8 @@ std::vector<std::vector<size_t>> QCircuit::get_qubits_of_gates() const {
             result.push_back(controls.empty() ? std::vector<size_t>{targets[0], targets[1]}
                                               : std::vector<size_t>{targets[0], controls[0]});
         } else {
-            throw std::runtime_error("QCircuit::get_qubits_of_gates not support circuits with more than two qubits");
+            throw std::runtime_error(
+                "QCircuit::get_qubits_of_gates not support circuits with more than two qubits");
         }
     }
     return result;
@@ -124,14 +125,18 @@ void QCircuit::add_missing_controls(const std::vector<size_t>& qubits) {
             missing.push_back(qubit);
         }
     }
-    if (missing.empty()) {
+    append_controls(missing);
+}
+
+void QCircuit::append_controls(const std::vector<size_t>& qubits) {
+    if (qubits.empty()) {
         return;
     }
     if (m_control_marks.empty() || m_control_marks.back().first != m_operations.size()) {
         m_control_marks.emplace_back(m_operations.size(), std::vector<size_t>{});
     }
     for (auto& mark : m_control_marks) {
-        mark.second.insert(mark.second.end(), missing.begin(), missing.end());
+        mark.second.insert(mark.second.end(), qubits.begin(), qubits.end());
     }
 }
 
@@ -235,15 +240,7 @@ void QCircuit::control_in_place(const std::vector<size_t>& qubits) {
             throw std::runtime_error(fmt::format("You have set an illegal control qubit {}.", qubit));
         }
     }
-    if (qubits.empty()) {
-        return;
-    }
-    if (m_control_marks.empty() || m_control_marks.back().first != m_operations.size()) {
-        m_control_marks.emplace_back(m_operations.size(), std::vector<size_t>{});
-    }
-    for (auto& mark : m_control_marks) {
-        mark.second.insert(mark.second.end(), qubits.begin(), qubits.end());
-    }
+    append_controls(qubits);
 }
 
 QCircuit& QCircuit::add_control_in_place(const std::vector<size_t>& qubits) {
@@ -319,7 +316,8 @@ std::vector<LayerOfGates> QCircuit::layer_of_gate_with_single_double_gates_seper
     return result;
 }
 
-std::vector<std::vector<QProgOperation>> QCircuit::layers_of_operation(std::map<std::string, int> options) const {
+std::vector<std::vector<QProgOperation>> QCircuit::layers_of_operation(
+    std::map<std::string, int> options) const {
     if (m_control_marks.empty() && m_dagger_marks.empty()) {
         return OperationHandler::layers_of_operation(m_operations, std::move(options));
     }
@@ -369,7 +367,9 @@ QCircuit& QCircuit::remap(const std::vector<int>& new_qubits) {
     return remap(by_rank);
 }
 
-QCircuit& QCircuit::remap(std::initializer_list<int> new_qubits) { return remap(std::vector<int>(new_qubits)); }
+QCircuit& QCircuit::remap(std::initializer_list<int> new_qubits) {
+    return remap(std::vector<int>(new_qubits));
+}
 
 void QCircuit::fusion() {
     std::array<double, OCircuitFusion::size_cost_count> unset_costs;

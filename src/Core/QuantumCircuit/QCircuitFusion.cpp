@@ -12,7 +12,8 @@ void OCircuitFusion::fusion(QProg& prog) {
     QProg fused = prog.flatten();
     std::vector<QGate> gates;
     for (const auto& operation : fused.m_operations) {
-        if (const auto* gate = std::get_if<QGate>(&operation); gate && gate->gate_type() != GateType::GATE_NOP) {
+        if (const auto* gate = std::get_if<QGate>(&operation);
+            gate && gate->gate_type() != GateType::GATE_NOP) {
             gates.push_back(*gate);
         }
     }

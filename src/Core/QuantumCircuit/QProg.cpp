@@ -30,7 +30,8 @@ QProg::QProg() : m_quantum_register(0, "", {}), m_name(NameGenerator::generate("
 QProg::QProg(size_t qubit_count)
     : m_quantum_register(register_size(qubit_count), "", {}), m_name(NameGenerator::generate("QProg")) {}
 
-QProg::QProg(const QCircuit& circuit) : m_quantum_register(0, "", {}), m_name(NameGenerator::generate("QProg")) {
+QProg::QProg(const QCircuit& circuit)
+    : m_quantum_register(0, "", {}), m_name(NameGenerator::generate("QProg")) {
     m_operations.emplace_back(circuit);
 }
 
@@ -52,37 +53,24 @@ void QProg::reset_quantum_register() {
     m_quantum_register.scanned_ops = 0;
 }
 
-QProg& QProg::operator<<(const QGate& gate) {
-    m_operations.emplace_back(gate);
+QProg& QProg::append(QProgOperation element) {
+    m_operations.push_back(std::move(element));
     invalidate_caches();
     return *this;
 }
 
-QProg& QProg::operator<<(const QCircuit& circuit) {
-    m_operations.emplace_back(circuit);
-    invalidate_caches();
-    return *this;
-}
+QProg& QProg::operator<<(const QGate& gate) { return append(gate); }
 
-QProg& QProg::operator<<(const Karus& karus) {
-    m_operations.emplace_back(karus);
-    invalidate_caches();
-    return *this;
-}
+QProg& QProg::operator<<(const QCircuit& circuit) { return append(circuit); }
 
-QProg& QProg::operator<<(const QMeasure& measure) {
-    m_operations.emplace_back(measure);
-    invalidate_caches();
-    return *this;
-}
+QProg& QProg::operator<<(const Karus& karus) { return append(karus); }
+
+QProg& QProg::operator<<(const QMeasure& measure) { return append(measure); }
 
 QProg& QProg::operator<<(const QProg& prog) {
-    // Copied first: `prog` may be this program itself.
-    QProg copy(prog);
-    m_control_flow = m_control_flow || copy.m_control_flow;
-    m_operations.emplace_back(std::move(copy));
-    invalidate_caches();
-    return *this;
+    m_control_flow = m_control_flow || prog.m_control_flow;
+    // The element is a copy made before the list grows, so `prog` may be this program itself.
+    return append(prog);
 }
 
 void QProg::init_branch_data() { m_branch_data = BranchData{}; }
@@ -92,8 +80,8 @@ void QProg::update_qubits_cache() const {
         return;
     }
     for (size_t i = m_quantum_register.scanned_ops; i < m_operations.size(); ++i) {
-        const std::vector<size_t> touched = std::visit([](const auto& element) { return element.qubits(); },
-                                                       m_operations[i]);
+        const std::vector<size_t> touched =
+            std::visit([](const auto& element) { return element.qubits(); }, m_operations[i]);
         for (size_t qubit : touched) {
             if (!contains(m_quantum_register.qubits, qubit)) {
                 m_quantum_register.qubits.push_back(qubit);

@@ -135,7 +135,8 @@ QCircuit QProg::to_circuit() const {
     return circuit;
 }
 
-std::vector<std::vector<QProgOperation>> QProg::layers_of_operation(std::map<std::string, int> options) const {
+std::vector<std::vector<QProgOperation>> QProg::layers_of_operation(
+    std::map<std::string, int> options) const {
     return OperationHandler::layers_of_operation(m_operations, std::move(options));
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <numeric>
+#include <stdexcept>
 
 #include "Core/Utilities/ErrorReport.h"
 
@@ -15,6 +16,9 @@ std::atomic<std::uint64_t> default_name_counter{0};
 
 QuantumRegister::QuantumRegister(int size, std::string name, std::vector<size_t> qubits)
     : name(std::move(name)), size(static_cast<size_t>(size)) {
+    if (size < 0) {
+        throw std::invalid_argument("QuantumRegister: negative size.");
+    }
     if (!qubits.empty() && qubits.size() != this->size) {
         VANTOR3_THROW("error number of qubits provided.");
     }

@@ -19,7 +19,7 @@ template <typename Observable>
 void bind_observable(py::class_<Observable>& cls) {
     cls.def(py::init<>())
         .def(py::init<const std::string&>(), py::arg("letter"))
-        .def(py::init<const TermMap&>(), py::arg("terms"))
+        .def(py::init<const TermMap&>(), py::arg("pauli_with_coef_s"))
         .def(py::init<const std::vector<std::string>&, const std::vector<Complex>&>(), py::arg("texts"),
              py::arg("coefs"))
         .def(py::init<const std::vector<PauliOperator::TermTuple>&>(), py::arg("terms"))

@@ -77,7 +77,9 @@ TEST(QCircuitConstruction, QubitCacheGrowsWithAppendsAndClearEmptiesIt) {
 TEST(QCircuitConstruction, NamesAreConsecutiveAndCopiesKeepThem) {
     const QCircuit first;
     const QCircuit second;
-    const auto number = [](const QCircuit& c) { return std::stoull(c.name().substr(c.name().find('_') + 1)); };
+    const auto number = [](const QCircuit& c) {
+        return std::stoull(c.name().substr(c.name().find('_') + 1));
+    };
     EXPECT_EQ(first.name().rfind("QCircuit_", 0), 0u);
     EXPECT_EQ(number(second), number(first) + 1);
     QCircuit copy = first;
@@ -162,7 +164,8 @@ TEST(QCircuitControl, MarksFollowTheWorkedTable) {
     EXPECT_EQ(circuit.qubits(), (Qubits{2, 4, 0, 1, 3}));
     EXPECT_EQ(circuit.control_qubits(), (Qubits{2, 4}));
     EXPECT_EQ(describe(circuit.gate_operations(false)), (Texts{"X(0|2,4)", "Y(1|2,4)", "Z(3|4)"}));
-    EXPECT_EQ(sorted_counts(circuit.count_ops(false)), (std::map<std::string, int>{{"CCX", 1}, {"CCY", 1}, {"CZ", 1}}));
+    EXPECT_EQ(sorted_counts(circuit.count_ops(false)),
+              (std::map<std::string, int>{{"CCX", 1}, {"CCY", 1}, {"CZ", 1}}));
     EXPECT_EQ(circuit.num_2q_gate(), 0);
     EXPECT_EQ(describe(circuit.gate_operations(true)), (Texts{"Z(3|4)"}));
 }
@@ -172,11 +175,14 @@ TEST(QCircuitControl, UsedQubitsAreRefusedAndTheCircuitStaysAsItWas) {
     circuit << gate(GateType::X, {0}) << gate(GateType::Y, {1});
     circuit.control_in_place({2});
     for (size_t refused : {0, 2}) {
-        EXPECT_EQ(error_text([&] { circuit.control_in_place({7, refused}); }),
+        EXPECT_EQ(error_text([&] {
+                      circuit.control_in_place({7, refused});
+                  }),
                   "You have set an illegal control qubit " + std::to_string(refused) + ".");
     }
     EXPECT_EQ(circuit.control_marks(), (std::vector<QCircuit::ControlMark>{{2, {2}}}));
-    EXPECT_EQ(error_text([&] { (void)circuit.control(size_t{1}); }), "You have set an illegal control qubit 1.");
+    EXPECT_EQ(error_text([&] { (void)circuit.control(size_t{1}); }),
+              "You have set an illegal control qubit 1.");
 }
 
 TEST(QCircuitControl, RepeatedQubitInOneCallControlsEachGateOnce) {
@@ -301,7 +307,8 @@ TEST(QCircuitFlatMeaning, DaggerReversesTheFlatListAndInvertsEveryFlag) {
         }
         const QCircuit daggered = circuit.dagger();
         ASSERT_EQ(describe(daggered.gate_operations(false)), describe(expected)) << trial;
-        EXPECT_EQ(describe(daggered.dagger().gate_operations(false)), describe(circuit.gate_operations(false)));
+        EXPECT_EQ(describe(daggered.dagger().gate_operations(false)),
+                  describe(circuit.gate_operations(false)));
     }
 }
 
@@ -334,7 +341,8 @@ TEST(QCircuitCounts, DepthAndTwoQubitFilter) {
     EXPECT_EQ(circuit.depth(false), 2u);
     EXPECT_EQ(circuit.depth(true), 1u);
     EXPECT_EQ(circuit.num_2q_gate(), 1);
-    EXPECT_EQ(sorted_counts(circuit.count_ops(false)), (std::map<std::string, int>{{"H", 1}, {"CNOT", 1}, {"X", 1}}));
+    EXPECT_EQ(sorted_counts(circuit.count_ops(false)),
+              (std::map<std::string, int>{{"H", 1}, {"CNOT", 1}, {"X", 1}}));
     // Every gate is a step, a barrier included; huge qubit indices need no table.
     QCircuit wide;
     const size_t far = size_t{1} << 40;
@@ -383,7 +391,9 @@ TEST(QCircuitRemap, MapRenumbersGatesMarksAndNestedCircuits) {
 TEST(QCircuitRemap, MapWithTwoKeysOnOneValueIsRefusedBeforeAnyChange) {
     QCircuit circuit;
     circuit << gate(GateType::CNOT, {0, 1});
-    EXPECT_EQ(error_text<std::invalid_argument>([&] { circuit.remap(std::map<size_t, size_t>{{0, 1}, {1, 1}}); }),
+    EXPECT_EQ(error_text<std::invalid_argument>([&] {
+                  circuit.remap(std::map<size_t, size_t>{{0, 1}, {1, 1}});
+              }),
               "remap map contains duplicate bits: 1");
     EXPECT_EQ(describe(circuit.gate_operations(false)), (Texts{"CNOT(0,1)"}));
 }
@@ -413,9 +423,13 @@ TEST(QCircuitRemap, VectorErrorsLeaveTheCircuitAlone) {
     EXPECT_EQ(error_text([&] { circuit.remap({5}); }), "remap qubits size error.");
     const std::string line = testing::internal::GetCapturedStderr();
     EXPECT_NE(line.find(" remap remap qubits size error.\n"), std::string::npos) << line;
-    EXPECT_EQ(error_text<std::invalid_argument>([&] { circuit.remap({-1, 2}); }),
+    EXPECT_EQ(error_text<std::invalid_argument>([&] {
+                  circuit.remap({-1, 2});
+              }),
               "remap_qubits contains negative values.");
-    EXPECT_EQ(error_text<std::invalid_argument>([&] { circuit.remap({2, 2}); }),
+    EXPECT_EQ(error_text<std::invalid_argument>([&] {
+                  circuit.remap({2, 2});
+              }),
               "remap_qubits contains duplicate values.");
     EXPECT_EQ(describe(circuit.gate_operations(false)), (Texts{"CNOT(3,7)"}));
     QCircuit empty;

@@ -30,6 +30,8 @@ TEST(QuantumRegisterConstruction, GivenQubitsMustMatchTheSize) {
     EXPECT_EQ(error_text([] { QuantumRegister(3, "", {4, 7}); }), "error number of qubits provided.");
     const std::string line = testing::internal::GetCapturedStderr();
     EXPECT_NE(line.find("QuantumRegister error number of qubits provided.\n"), std::string::npos) << line;
+    EXPECT_EQ(error_text<std::invalid_argument>([] { QuantumRegister(-1, "", {}); }),
+              "QuantumRegister: negative size.");
 }
 
 TEST(ClassicalRegisterRemap, MapsSortsAndDropsRepeatsInBothLists) {

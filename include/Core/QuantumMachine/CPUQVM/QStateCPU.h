@@ -22,7 +22,7 @@ int _omp_thread_num(size_t N);
 // changes; the underscored kernels trust theirs.
 template <typename T>
 class QStateCPU {
-public:
+  public:
     using Amplitude = std::complex<T>;
     using Matrix = std::vector<std::complex<double>>;
 
@@ -80,10 +80,11 @@ public:
     // Kernels. Controlled forms act only where every control qubit is 1; an empty list acts like the
     // plain form. Kernels with a dagger flag edit the caller's matrix into its inverse's form first.
     void _single_qubit_normal_unitary(size_t q, Matrix& matrix, bool dagger);
-    void _single_qubit_normal_unitary(size_t q, const std::vector<size_t>& controls, Matrix& matrix, bool dagger);
-    void _double_qubit_normal_unitary(size_t q0, size_t q1, Matrix& matrix, bool dagger);
-    void _double_qubit_normal_unitary(size_t q0, size_t q1, const std::vector<size_t>& controls, Matrix& matrix,
+    void _single_qubit_normal_unitary(size_t q, const std::vector<size_t>& controls, Matrix& matrix,
                                       bool dagger);
+    void _double_qubit_normal_unitary(size_t q0, size_t q1, Matrix& matrix, bool dagger);
+    void _double_qubit_normal_unitary(size_t q0, size_t q1, const std::vector<size_t>& controls,
+                                      Matrix& matrix, bool dagger);
     void _X(size_t q);
     void _X(size_t q, const std::vector<size_t>& controls);
     void _Y(size_t q);
@@ -141,7 +142,7 @@ public:
     // bit of its index). The state is not changed.
     double get_expectation_value(std::vector<size_t> qubits, Matrix& K);
 
-private:
+  private:
     bool is_started() const;
     void check_started() const;
     void check_qubit(size_t q) const;

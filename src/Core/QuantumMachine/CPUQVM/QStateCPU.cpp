@@ -19,7 +19,7 @@
 namespace Vantor3 {
 namespace {
 
-namespace kernels = cpu_kernels;
+namespace kernels = CPUKernels;
 namespace errors = qstate_cpu_errors;
 using Matrix = std::vector<std::complex<double>>;
 
@@ -274,7 +274,8 @@ std::vector<std::complex<double>> QStateCPU<T>::get_state_vector() {
 }
 
 template <typename T>
-std::vector<typename QStateCPU<T>::Amplitude> QStateCPU<T>::convert(const std::vector<std::complex<double>>& m) const {
+std::vector<typename QStateCPU<T>::Amplitude> QStateCPU<T>::convert(
+    const std::vector<std::complex<double>>& m) const {
     if constexpr (std::is_same_v<T, double>) {
         return m;
     } else {
@@ -352,8 +353,8 @@ void QStateCPU<T>::apply_single_gate(size_t q, Matrix& matrix, bool dagger, Gate
 }
 
 template <typename T>
-void QStateCPU<T>::apply_single_gate_with_control(size_t q, const std::vector<size_t>& controls, Matrix& matrix,
-                                                  bool dagger, GateType type) {
+void QStateCPU<T>::apply_single_gate_with_control(size_t q, const std::vector<size_t>& controls,
+                                                  Matrix& matrix, bool dagger, GateType type) {
     if (m_calc_unitary) {
         check_started();
         check_qubit(q);
@@ -510,8 +511,8 @@ void QStateCPU<T>::_X(size_t q) {
 
 template <typename T>
 void QStateCPU<T>::_X(size_t q, const std::vector<size_t>& controls) {
-    with_control_mask(controls,
-                      [&](std::uint64_t mask) { kernels::one_qubit_x(m_state.data(), m_qubit_num, q, mask); });
+    with_control_mask(
+        controls, [&](std::uint64_t mask) { kernels::one_qubit_x(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -521,8 +522,8 @@ void QStateCPU<T>::_Y(size_t q) {
 
 template <typename T>
 void QStateCPU<T>::_Y(size_t q, const std::vector<size_t>& controls) {
-    with_control_mask(controls,
-                      [&](std::uint64_t mask) { kernels::one_qubit_y(m_state.data(), m_qubit_num, q, mask); });
+    with_control_mask(
+        controls, [&](std::uint64_t mask) { kernels::one_qubit_y(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -532,8 +533,8 @@ void QStateCPU<T>::_Z(size_t q) {
 
 template <typename T>
 void QStateCPU<T>::_Z(size_t q, const std::vector<size_t>& controls) {
-    with_control_mask(controls,
-                      [&](std::uint64_t mask) { kernels::one_qubit_z(m_state.data(), m_qubit_num, q, mask); });
+    with_control_mask(
+        controls, [&](std::uint64_t mask) { kernels::one_qubit_z(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -555,8 +556,8 @@ void QStateCPU<T>::_H(size_t q, Matrix& matrix) {
 
 template <typename T>
 void QStateCPU<T>::_H(size_t q, Matrix&, const std::vector<size_t>& controls) {
-    with_control_mask(controls,
-                      [&](std::uint64_t mask) { kernels::one_qubit_h(m_state.data(), m_qubit_num, q, mask); });
+    with_control_mask(
+        controls, [&](std::uint64_t mask) { kernels::one_qubit_h(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -675,7 +676,8 @@ void QStateCPU<T>::_CU(size_t q0, size_t q1, Matrix& matrix, bool dagger) {
 }
 
 template <typename T>
-void QStateCPU<T>::_CU(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls) {
+void QStateCPU<T>::_CU(size_t q0, size_t q1, Matrix& matrix, bool dagger,
+                       const std::vector<size_t>& controls) {
     if (dagger) {
         matrix[10] = std::conj(matrix[10]);
         matrix[15] = std::conj(matrix[15]);
@@ -696,7 +698,8 @@ void QStateCPU<T>::_CP(size_t q0, size_t q1, Matrix& matrix, bool dagger) {
 }
 
 template <typename T>
-void QStateCPU<T>::_CP(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls) {
+void QStateCPU<T>::_CP(size_t q0, size_t q1, Matrix& matrix, bool dagger,
+                       const std::vector<size_t>& controls) {
     if (matrix.size() < 16) {
         throw std::runtime_error(errors::cp_matrix_size);
     }
@@ -709,7 +712,8 @@ void QStateCPU<T>::_CR(size_t q0, size_t q1, Matrix& matrix, bool dagger) {
 }
 
 template <typename T>
-void QStateCPU<T>::_CR(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls) {
+void QStateCPU<T>::_CR(size_t q0, size_t q1, Matrix& matrix, bool dagger,
+                       const std::vector<size_t>& controls) {
     if (dagger) {
         matrix[15] = std::conj(matrix[15]);
     }
@@ -725,7 +729,8 @@ void QStateCPU<T>::_iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger) {
 }
 
 template <typename T>
-void QStateCPU<T>::_iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls) {
+void QStateCPU<T>::_iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger,
+                          const std::vector<size_t>& controls) {
     if (dagger) {
         matrix[6] = {0.0, -1.0};
         matrix[9] = {0.0, -1.0};
@@ -754,7 +759,8 @@ void QStateCPU<T>::_iSWAP_theta(size_t q0, size_t q1, Matrix& matrix, bool dagge
     const Amplitude cross10 = narrow<T>(matrix[9]);
     const Amplitude stay10 = narrow<T>(matrix[10]);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_exchange(m_state.data(), m_qubit_num, q0, q1, mask, stay01, cross01, cross10, stay10);
+        kernels::two_qubit_exchange(m_state.data(), m_qubit_num, q0, q1, mask, stay01, cross01, cross10,
+                                    stay10);
     });
 }
 

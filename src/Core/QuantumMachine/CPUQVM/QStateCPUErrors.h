@@ -15,6 +15,7 @@ inline constexpr const char* not_started =
 inline constexpr const char* qubit_out_of_range = "QStateCPU: a qubit index is not below the qubit count";
 inline constexpr const char* same_targets = "QStateCPU: the two target qubits are the same";
 inline constexpr const char* matrix_too_small = "QStateCPU: the matrix holds too few entries";
-inline constexpr const char* marginal_qubits = "QStateCPU: pmeasure takes fewer than 64 qubits, each below 64";
+inline constexpr const char* marginal_qubits =
+    "QStateCPU: pmeasure takes fewer than 64 qubits, each below 64";
 
 }  // namespace Vantor3::qstate_cpu_errors

@@ -4,8 +4,6 @@
 // their full operators on n qubits built from Kronecker products. Qubit 0 is the least significant bit
 // of an index, so it is the rightmost factor of a Kronecker product.
 
-#include <omp.h>
-
 #include <Eigen/Dense>
 #include <cmath>
 #include <complex>
@@ -59,14 +57,17 @@ inline Dense gate_rx(double theta) {
 inline Dense gate_ry(double theta) {
     return matrix2(std::cos(theta / 2), -std::sin(theta / 2), std::sin(theta / 2), std::cos(theta / 2));
 }
-inline Dense gate_rz(double theta) { return matrix2(std::polar(1.0, -theta / 2), 0, 0, std::polar(1.0, theta / 2)); }
+inline Dense gate_rz(double theta) {
+    return matrix2(std::polar(1.0, -theta / 2), 0, 0, std::polar(1.0, theta / 2));
+}
 inline Dense gate_rphi(double theta, double phi) {
     return matrix2(std::cos(theta / 2), -i_unit * std::polar(1.0, -phi) * std::sin(theta / 2),
                    -i_unit * std::polar(1.0, phi) * std::sin(theta / 2), std::cos(theta / 2));
 }
 inline Dense gate_u3(double theta, double phi, double lambda) {
     return matrix2(std::cos(theta / 2), -std::polar(1.0, lambda) * std::sin(theta / 2),
-                   std::polar(1.0, phi) * std::sin(theta / 2), std::polar(1.0, phi + lambda) * std::cos(theta / 2));
+                   std::polar(1.0, phi) * std::sin(theta / 2),
+                   std::polar(1.0, phi + lambda) * std::cos(theta / 2));
 }
 inline Dense gate_u2(double phi, double lambda) { return gate_u3(pi / 2, phi, lambda); }
 inline Dense gate_u4(double alpha, double beta, double gamma, double delta) {
@@ -169,17 +170,5 @@ inline DenseVector random_state(std::size_t qubits, std::mt19937_64& rng) {
     }
     return v.normalized();
 }
-
-// Sets the OpenMP team size for one scope.
-class ThreadCount {
-public:
-    explicit ThreadCount(int threads) : m_previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~ThreadCount() { omp_set_num_threads(m_previous); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-
-private:
-    int m_previous;
-};
 
 }  // namespace statecpu_test

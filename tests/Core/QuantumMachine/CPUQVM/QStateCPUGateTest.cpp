@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 
 using namespace Vantor3;
 using namespace statecpu_test;
@@ -90,32 +90,11 @@ Qubits pick_controls(std::size_t count, const Qubits& targets, std::size_t n, st
 }
 
 template <typename T>
-double tolerance() {
-    return std::is_same_v<T, double> ? 1e-12 : 2e-5;
-}
-
-template <typename T>
 void expect_state_near(QStateCPU<T>& state, const DenseVector& expected, const std::string& what) {
     const DenseVector actual = to_dense(state.get_state_vector());
     ASSERT_EQ(actual.size(), expected.size()) << what;
     EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tolerance<T>() * std::max(1.0, expected.norm()))
         << what;
-}
-
-template <typename T>
-QStateCPU<T> started_state(const DenseVector& v, std::size_t n) {
-    QStateCPU<T> state;
-    state.init_state(n, to_std(v));
-    return state;
-}
-
-std::string runtime_error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 template <typename T>
@@ -143,8 +122,8 @@ TYPED_TEST(QStateCPUGateKernels, OneQubitDispatchMatchesDenseReference) {
                         state.apply_single_gate_with_control(q, controls, matrix, dagger, gate.type);
                     }
                     expect_state_near(state, expected,
-                                      gate.name + (dagger ? " dagger" : "") + " on " + std::to_string(q) + " with " +
-                                          std::to_string(control_count) + " controls");
+                                      gate.name + (dagger ? " dagger" : "") + " on " + std::to_string(q) +
+                                          " with " + std::to_string(control_count) + " controls");
                 }
             }
         }
@@ -162,7 +141,8 @@ TYPED_TEST(QStateCPUGateKernels, TwoQubitDispatchMatchesDenseReference) {
                     const Qubits controls = pick_controls(control_count, {q0, q1}, n, rng);
                     const DenseVector psi = random_state(n, rng);
                     const Dense applied = dagger ? Dense(gate.matrix.adjoint()) : gate.matrix;
-                    const Dense full = gate.first_qubit_high ? on_pair(applied, q0, q1, n) : on_pair(applied, q1, q0, n);
+                    const Dense full =
+                        gate.first_qubit_high ? on_pair(applied, q0, q1, n) : on_pair(applied, q1, q0, n);
                     const DenseVector expected = with_controls(full, controls, n) * psi;
 
                     auto state = started_state<TypeParam>(psi, n);
@@ -173,9 +153,9 @@ TYPED_TEST(QStateCPUGateKernels, TwoQubitDispatchMatchesDenseReference) {
                         state.apply_double_gate_with_control(q0, q1, controls, matrix, dagger, gate.type);
                     }
                     expect_state_near(state, expected,
-                                      gate.name + (dagger ? " dagger" : "") + " on " + std::to_string(q0) + "," +
-                                          std::to_string(q1) + " with " + std::to_string(control_count) +
-                                          " controls");
+                                      gate.name + (dagger ? " dagger" : "") + " on " + std::to_string(q0) +
+                                          "," + std::to_string(q1) + " with " +
+                                          std::to_string(control_count) + " controls");
                 }
             }
         }
@@ -292,14 +272,16 @@ TYPED_TEST(QStateCPUGateKernels, CalcUnitaryModeBuildsTheProductOfTheGates) {
     FlatMatrix oracle = flatten(m4);
     state.apply_double_gate(1, 0, oracle, true, GateType::ORACLE);
 
-    const Dense expected = on_qubit(gate_ry(0.3), 1, k) * on_qubit(m2.adjoint(), 0, k) * on_pair(gate_cnot(), 1, 0, k) *
-                           on_pair(gate_cz(), 1, 0, k) * on_pair(m4.adjoint(), 0, 1, k);
+    const Dense expected = on_qubit(gate_ry(0.3), 1, k) * on_qubit(m2.adjoint(), 0, k) *
+                           on_pair(gate_cnot(), 1, 0, k) * on_pair(gate_cz(), 1, 0, k) *
+                           on_pair(m4.adjoint(), 0, 1, k);
     const std::vector<Complex> actual = state.get_state_vector();
     const auto dimension = Eigen::Index{1} << k;
     for (Eigen::Index row = 0; row < dimension; ++row) {
         for (Eigen::Index column = 0; column < dimension; ++column) {
-            EXPECT_NEAR(std::abs(actual[static_cast<size_t>(row * dimension + column)] - expected(row, column)), 0.0,
-                        tolerance<TypeParam>() * 10)
+            EXPECT_NEAR(
+                std::abs(actual[static_cast<size_t>(row * dimension + column)] - expected(row, column)), 0.0,
+                tolerance<TypeParam>() * 10)
                 << row << "," << column;
         }
     }
@@ -310,7 +292,8 @@ TYPED_TEST(QStateCPUGateKernels, HadamardIgnoresItsMatrixAndUsesTheRoundedFactor
     state.init_state(1, {});
     FlatMatrix zeros(4);
     state.apply_single_gate(0, zeros, false, GateType::H);
-    const TypeParam factor = std::is_same_v<TypeParam, double> ? TypeParam(0.7071067811865476) : TypeParam(0.70710677f);
+    const TypeParam factor =
+        std::is_same_v<TypeParam, double> ? TypeParam(0.7071067811865476) : TypeParam(0.70710677f);
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{factor, factor}));
     EXPECT_EQ(zeros, FlatMatrix(4));
 }
@@ -405,8 +388,9 @@ TYPED_TEST(QStateCPUGateKernels, UnsupportedTypesThrowBeforeAnythingChanges) {
         const auto type = static_cast<GateType>(value);
         EXPECT_EQ(runtime_error_text([&] { state.apply_single_gate(0, matrix, true, type); }),
                   "Error: gate type: " + std::to_string(value));
-        EXPECT_EQ(runtime_error_text([&] { state.apply_single_gate_with_control(0, {1}, matrix, true, type); }),
-                  "Error: gate type: " + std::to_string(value));
+        EXPECT_EQ(
+            runtime_error_text([&] { state.apply_single_gate_with_control(0, {1}, matrix, true, type); }),
+            "Error: gate type: " + std::to_string(value));
         EXPECT_EQ(matrix, original4);
     }
     for (const int value : {0, 11, 23, 39, 55, -3}) {
@@ -453,7 +437,8 @@ TYPED_TEST(QStateCPUGateKernels, BadArgumentsThrowBeforeAnythingChanges) {
     // A state that was moved out, or never started, is refused instead of being written past its end.
     QStateCPU<TypeParam> unstarted(3);
     EXPECT_EQ(runtime_error_text([&] { unstarted.apply_single_gate(0, x, false, GateType::X); }),
-              "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state first");
+              "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the "
+              "state first");
 }
 
 TEST(QStateCPUGateHelpers, VectorizeMatrixTransposesTheLeadingSquare) {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/MeasureKernels.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
@@ -14,20 +14,6 @@ using namespace statecpu_test;
 using Qubits = std::vector<size_t>;
 
 namespace {
-
-std::string runtime_error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-template <typename T>
-double tolerance() {
-    return std::is_same_v<T, double> ? 1e-12 : 1e-5;
-}
 
 // Probability of each outcome of the listed qubits from products of projectors: bit i of an outcome is
 // the value of qubits[i]. A qubit beyond the state is always 0.
@@ -61,10 +47,10 @@ TYPED_TEST(QStateCPUMeasurement, OutcomesFollowTheBornRuleAndCollapseNormalises)
     std::mt19937_64 rng(31);
     const DenseVector psi = random_state(n, rng);
     seed_random_generator19937(4242);
-    QStateCPU<TypeParam> state;
-    state.init_state(n, to_std(psi));
+    auto state = started_state<TypeParam>(psi, n);
     for (std::size_t q = 0; q < n; ++q) {
-        const DenseVector projected[2] = {on_qubit(projector(0), q, n) * psi, on_qubit(projector(1), q, n) * psi};
+        const DenseVector projected[2] = {on_qubit(projector(0), q, n) * psi,
+                                          on_qubit(projector(1), q, n) * psi};
         const double p1 = projected[1].squaredNorm();
         int ones = 0;
         for (int shot = 0; shot < shots; ++shot) {
@@ -117,8 +103,10 @@ TYPED_TEST(QStateCPUMeasurement, SeededMeasurementsReplayAndDrawOncePerQubit) {
 
 TYPED_TEST(QStateCPUMeasurement, CertainOutcomesKeepTheirAmplitudes) {
     seed_random_generator19937(6);
-    const std::vector<Complex> even = {{0.5, 0}, {0, 0}, {0, 0.5}, {0, 0}, {-0.5, 0}, {0, 0}, {0.5, 0}, {0, 0}};
-    const std::vector<Complex> odd = {{0, 0}, {0.5, 0}, {0, 0}, {0, 0.5}, {0, 0}, {-0.5, 0}, {0, 0}, {0.5, 0}};
+    const std::vector<Complex> even = {{0.5, 0},  {0, 0}, {0, 0.5}, {0, 0},
+                                       {-0.5, 0}, {0, 0}, {0.5, 0}, {0, 0}};
+    const std::vector<Complex> odd = {{0, 0}, {0.5, 0},  {0, 0}, {0, 0.5},
+                                      {0, 0}, {-0.5, 0}, {0, 0}, {0.5, 0}};
     QStateCPU<TypeParam> state;
     for (int shot = 0; shot < 100; ++shot) {
         state.init_state(3, even);
@@ -136,7 +124,7 @@ TYPED_TEST(QStateCPUMeasurement, CertainOutcomesKeepTheirAmplitudes) {
 
 // Outcome 0 with p0 = 0 is chosen only by a draw of exactly 0, which must not pick it.
 TEST(QStateCPUMeasureOutcome, AnOutcomeOfZeroWeightIsNeverChosen) {
-    using cpu_kernels::measurement_outcome;
+    using CPUKernels::measurement_outcome;
     EXPECT_TRUE(measurement_outcome(0.0, 0.0));
     EXPECT_FALSE(measurement_outcome(0.5, 0.5));
     EXPECT_TRUE(measurement_outcome(0.5, 0.5000001));
@@ -175,8 +163,7 @@ TYPED_TEST(QStateCPUMeasurement, MarginalsMatchDenseProjections) {
     constexpr std::size_t n = 4;
     std::mt19937_64 rng(33);
     const DenseVector psi = random_state(n, rng);
-    QStateCPU<TypeParam> state;
-    state.init_state(n, to_std(psi));
+    auto state = started_state<TypeParam>(psi, n);
     for (const Qubits& qubits : {Qubits{0, 1, 2, 3}, Qubits{2}, Qubits{1, 3}, Qubits{3, 1}, Qubits{2, 0, 3},
                                  Qubits{1, 1}, Qubits{3, 3, 0}, Qubits{0, 5}, Qubits{6, 2}}) {
         std::vector<double> probs;
@@ -259,16 +246,15 @@ TYPED_TEST(QStateCPUMeasurement, ThreadCountChangesSumsOnlyByRounding) {
     for (std::size_t i = 0; i < serial.size(); ++i) {
         EXPECT_NEAR(serial[i], parallel[i], 1e-12 * std::max(1.0, serial[i])) << i;
     }
-    EXPECT_NEAR(serial[0] + serial[1] + serial[2] + serial[3] + serial[4] + serial[5] + serial[6] + serial[7], 1.0,
-                tolerance<TypeParam>());
+    EXPECT_NEAR(serial[0] + serial[1] + serial[2] + serial[3] + serial[4] + serial[5] + serial[6] + serial[7],
+                1.0, tolerance<TypeParam>());
 }
 
 TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
     constexpr std::size_t n = 3;
     std::mt19937_64 rng(35);
     const DenseVector psi = random_state(n, rng);
-    QStateCPU<TypeParam> state;
-    state.init_state(n, to_std(psi));
+    auto state = started_state<TypeParam>(psi, n);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
 
     const Dense k2 = random_matrix(2, rng);
@@ -283,18 +269,21 @@ TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
     FlatMatrix identity2 = flatten(identity(1));
     EXPECT_NEAR(state.get_expectation_value({0}, identity2), 1.0, tolerance<TypeParam>());
     FlatMatrix zero_projector = flatten(projector(0));
-    EXPECT_NEAR(state.get_expectation_value({2}, zero_projector), (on_qubit(projector(0), 2, n) * psi).squaredNorm(),
-                tolerance<TypeParam>());
+    EXPECT_NEAR(state.get_expectation_value({2}, zero_projector),
+                (on_qubit(projector(0), 2, n) * psi).squaredNorm(), tolerance<TypeParam>());
     EXPECT_EQ(one, flatten(k2)) << "the matrix is read, not daggered";
     EXPECT_EQ(state.current_state(), before);
 
     for (const Qubits& qubits : {Qubits{}, Qubits{0, 1, 2}}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value(qubits, two); }), "get_expectation_value error");
+        EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value(qubits, two); }),
+                  "get_expectation_value error");
         const std::string line = testing::internal::GetCapturedStderr();
         EXPECT_NE(line.find("get_expectation_value get_expectation_value error"), std::string::npos) << line;
     }
-    EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value({0, 0}, two); }),
+    EXPECT_EQ(runtime_error_text([&] {
+                  state.get_expectation_value({0, 0}, two);
+              }),
               "QStateCPU: the two target qubits are the same");
     EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value({3}, one); }),
               "QStateCPU: a qubit index is not below the qubit count");
@@ -306,15 +295,18 @@ TYPED_TEST(QStateCPUMeasurement, MeasuringOutsideTheStateIsRefused) {
     state.init_state(2, {{1, 0}, 0, 0, 0});
     EXPECT_EQ(runtime_error_text([&] { state.apply_measure(2); }),
               "QStateCPU: a qubit index is not below the qubit count");
-    EXPECT_EQ(runtime_error_text([&] { state.apply_measure(Qubits{0, 5}); }),
+    EXPECT_EQ(runtime_error_text([&] {
+                  state.apply_measure(Qubits{0, 5});
+              }),
               "QStateCPU: a qubit index is not below the qubit count");
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{1, 0, 0, 0}));
     state.get_state_vector();
     state.set_qubits_num(2);
     if constexpr (std::is_same_v<TypeParam, double>) {
-        EXPECT_EQ(runtime_error_text([&] { state.apply_measure(0); }),
-                  "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state "
-                  "first");
+        EXPECT_EQ(
+            runtime_error_text([&] { state.apply_measure(0); }),
+            "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state "
+            "first");
     }
 }
 

@@ -6,23 +6,14 @@
 #include <set>
 #include <string>
 
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
 using namespace Vantor3;
 using namespace statecpu_test;
 
 namespace {
-
-std::string runtime_error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 // Bit-by-bit reference of the index insertion: walk the bits of the result, skipping target positions.
 std::uint64_t insert_by_walking_bits(std::uint64_t group, std::vector<size_t> positions) {
@@ -38,7 +29,7 @@ std::uint64_t insert_by_walking_bits(std::uint64_t group, std::vector<size_t> po
 }
 
 TEST(QStateCPUWorkDivision, BlocksAreContiguousAndTheFirstOnesTakeTheRemainder) {
-    using cpu_kernels::item_block;
+    using CPUKernels::item_block;
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{0, 3}, {3, 6}, {6, 8}, {8, 10}};
     for (int thread = 0; thread < 4; ++thread) {
         const auto block = item_block(10, 4, thread);
@@ -60,7 +51,7 @@ TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
         std::mutex guard;
         std::set<int> threads;
         std::vector<int> visits(static_cast<size_t>(items), 0);
-        cpu_kernels::parallel_blocks(items, [&](int thread, std::int64_t begin, std::int64_t end) {
+        CPUKernels::parallel_blocks(items, [&](int thread, std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i) {
                 ++visits[static_cast<size_t>(i)];
             }
@@ -74,8 +65,9 @@ TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
 
 TEST(QStateCPUWorkDivision, ParallelSumAddsEveryItemOnce) {
     ThreadCount team(3);
-    EXPECT_EQ(cpu_kernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }), 499500.0);
-    EXPECT_EQ(cpu_kernels::parallel_sum(0, [](std::int64_t) { return 1.0; }), 0.0);
+    EXPECT_EQ(CPUKernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }),
+              499500.0);
+    EXPECT_EQ(CPUKernels::parallel_sum(0, [](std::int64_t) { return 1.0; }), 0.0);
 }
 
 TEST(QStateCPUIndexInsertion, FixedFormsMatchABitByBitReference) {
@@ -97,7 +89,8 @@ TEST(QStateCPUIndexInsertion, FixedFormsMatchABitByBitReference) {
         positions.resize(k);
         std::sort(positions.begin(), positions.end());
         const auto group = static_cast<std::int64_t>(rng() >> (k + 1));
-        const auto expected = static_cast<std::int64_t>(insert_by_walking_bits(static_cast<std::uint64_t>(group), positions));
+        const auto expected =
+            static_cast<std::int64_t>(insert_by_walking_bits(static_cast<std::uint64_t>(group), positions));
         const auto& p = positions;
         switch (k) {
             case 1:
@@ -200,14 +193,17 @@ TYPED_TEST(QStateCPUStorage, WrongSizedInitialStateChangesNothing) {
     state._X(0);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
 
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(2, std::vector<Complex>(5)); }), "Error: init_state size.");
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, std::vector<Complex>(2)); }), "Error: init_state size.");
+    EXPECT_EQ(runtime_error_text([&] { state.init_state(2, std::vector<Complex>(5)); }),
+              "Error: init_state size.");
+    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, std::vector<Complex>(2)); }),
+              "Error: init_state size.");
     EXPECT_EQ(state.qubits_num(), 1U);
     EXPECT_EQ(state.current_state(), before);
     state.init_state();
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{TypeParam(0.6), TypeParam(0.8)}));
 
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, {}); }), "QStateCPU: the qubit count must be below 64");
+    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, {}); }),
+              "QStateCPU: the qubit count must be below 64");
     EXPECT_EQ(state.qubits_num(), 1U);
 }
 
@@ -237,9 +233,13 @@ TEST(QStateCPUStorageHelpers, ConvertNarrowsEachPart) {
 TEST(QStateCPUStorageHelpers, VerifyStateAcceptsOnlyUnitNorm) {
     EXPECT_NO_THROW(QStateCPU<double>::_verify_state({{1, 0}}));
     EXPECT_NO_THROW(QStateCPU<float>::_verify_state({{0.6, 0}, {0, 0.8}}));
-    EXPECT_EQ(runtime_error_text([] { QStateCPU<double>::_verify_state({{1, 0}, {1, 0}}); }),
+    EXPECT_EQ(runtime_error_text([] {
+                  QStateCPU<double>::_verify_state({{1, 0}, {1, 0}});
+              }),
               "Error: init_state state.");
-    EXPECT_EQ(runtime_error_text([] { QStateCPU<double>::_verify_state({{1 + 2e-10, 0}}); }),
+    EXPECT_EQ(runtime_error_text([] {
+                  QStateCPU<double>::_verify_state({{1 + 2e-10, 0}});
+              }),
               "Error: init_state state.");
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <complex>
 
-namespace Vantor3::cpu_kernels {
+namespace Vantor3::CPUKernels {
 
 // The plain complex product: std::complex's operator* checks for infinities and NaNs on every call,
 // which the hot loops cannot afford.
@@ -29,4 +29,4 @@ inline T probability(const std::complex<T>& a) {
     return std::fma(a.real(), a.real(), a.imag() * a.imag());
 }
 
-}  // namespace Vantor3::cpu_kernels
+}  // namespace Vantor3::CPUKernels

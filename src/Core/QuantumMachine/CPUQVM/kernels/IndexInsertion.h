@@ -1,34 +1,71 @@
 #pragma once
 
+// Turning a group index into the base amplitude index of its group: a zero bit is inserted at every
+// target position, the other bits of the group index keep their order.
+//
+// Internal linkage on purpose, as in WorkDivision.h: the AVX2 units include this header too.
+
 #include <cstddef>
 #include <cstdint>
 
-namespace Vantor3::cpu_kernels {
+namespace Vantor3::CPUKernels {
 
 // Opens a zero bit at `position` (0..63): the bits below stay, the bits from `position` up move up one.
 // The high part is shifted in two steps so that position 63 never shifts by 64.
-constexpr std::uint64_t insert_zero_bit(std::uint64_t index, std::size_t position) {
+static constexpr std::uint64_t insert_zero_bit(std::uint64_t index, std::size_t position) {
     const std::uint64_t low_mask = (std::uint64_t{1} << position) - 1;
     return (index & low_mask) | (((index >> position) << 1) << position);
 }
 
-// Zero bits at `count` ascending positions in one pass: field j of the group index (between the
-// boundaries position[j-1] - (j-1) and position[j] - j) moves up by j.
-constexpr std::uint64_t insert_zero_bits(std::uint64_t index, const std::size_t* ascending, std::size_t count) {
-    std::uint64_t result = 0;
-    std::uint64_t lower_mask = 0;
+// Bit fields of the group index, one per gap between sorted positions: with e_j = p_j - j, field j holds
+// the bits from e_(j-1) up to e_j - 1, and field j moves up by j places. Built once per gate so that each
+// group costs one AND and one shift per field.
+struct InsertionMasks {
+    std::uint64_t field[65];
+    std::size_t count;
+};
+
+// positions: ascending, distinct, each below 64.
+static constexpr InsertionMasks insertion_masks(const std::size_t* positions, std::size_t count) {
+    InsertionMasks masks{};
+    masks.count = count;
+    std::uint64_t below_previous = 0;
     for (std::size_t j = 0; j < count; ++j) {
-        const std::uint64_t upper_mask = (std::uint64_t{1} << (ascending[j] - j)) - 1;
-        result |= (index & upper_mask & ~lower_mask) << j;
-        lower_mask = upper_mask;
+        const std::uint64_t below = (std::uint64_t{1} << (positions[j] - j)) - 1;
+        masks.field[j] = below & ~below_previous;
+        below_previous = below;
     }
-    return result | ((index & ~lower_mask) << count);
+    masks.field[count] = ~below_previous;
+    return masks;
+}
+
+// Count is the number of positions when known at compile time, 0 to read it from the masks.
+template <std::size_t Count = 0>
+static inline std::int64_t insert_zero_bits(const InsertionMasks& masks, std::int64_t group) {
+    const std::size_t count = Count != 0 ? Count : masks.count;
+    const auto bits = static_cast<std::uint64_t>(group);
+    std::uint64_t base = 0;
+    for (std::size_t j = 0; j <= count; ++j) {
+        base |= (bits & masks.field[j]) << j;
+    }
+    return static_cast<std::int64_t>(base);
+}
+
+// Zero bits at `count` ascending positions in one pass, for callers that do not keep the masks.
+static constexpr std::uint64_t insert_zero_bits(std::uint64_t index, const std::size_t* ascending,
+                                                std::size_t count) {
+    const InsertionMasks masks = insertion_masks(ascending, count);
+    std::uint64_t result = 0;
+    for (std::size_t j = 0; j <= count; ++j) {
+        result |= (index & masks.field[j]) << j;
+    }
+    return result;
 }
 
 // Base index of a two-qubit group: zero bits at both positions, given in either order.
-constexpr std::uint64_t insert_zero_bits(std::uint64_t index, std::size_t first, std::size_t second) {
+static constexpr std::uint64_t insert_zero_bits(std::uint64_t index, std::size_t first, std::size_t second) {
     const std::size_t ascending[2] = {first < second ? first : second, first < second ? second : first};
     return insert_zero_bits(index, ascending, 2);
 }
 
-}  // namespace Vantor3::cpu_kernels
+}  // namespace Vantor3::CPUKernels

@@ -13,14 +13,15 @@
 
 // Probabilities read from a raw state of 2^qubit_num amplitudes. Terms are |a|^2 in the state's
 // precision; their sums are always accumulated in double.
-namespace Vantor3::cpu_kernels {
+namespace Vantor3::CPUKernels {
 
 // Total probability of the amplitudes whose bit `qubit` is 0.
 template <typename T>
 double zero_outcome_probability(const std::complex<T>* state, std::size_t qubit_num, std::size_t qubit) {
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
     return parallel_sum(groups, [&](std::int64_t group) {
-        return static_cast<double>(probability(state[insert_zero_bit(static_cast<std::uint64_t>(group), qubit)]));
+        return static_cast<double>(
+            probability(state[insert_zero_bit(static_cast<std::uint64_t>(group), qubit)]));
     });
 }
 
@@ -138,4 +139,4 @@ double two_qubit_operator_weight(const std::complex<T>* state, std::size_t qubit
     });
 }
 
-}  // namespace Vantor3::cpu_kernels
+}  // namespace Vantor3::CPUKernels

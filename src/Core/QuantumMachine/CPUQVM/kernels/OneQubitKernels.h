@@ -12,11 +12,11 @@
 // One-qubit kernels over a raw state of 2^qubit_num amplitudes. Each pair (a0, a1) differs in bit
 // `qubit`; a pair is updated only when every bit of `control_mask` is set in its index, so mask 0
 // updates every pair. Callers guarantee qubit < qubit_num and a mask without the target's bit.
-namespace Vantor3::cpu_kernels {
+namespace Vantor3::CPUKernels {
 
 template <typename T, typename PairUpdate>
-void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask,
-                  PairUpdate update) {
+void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                  std::uint64_t control_mask, PairUpdate update) {
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
     const std::uint64_t offset = std::uint64_t{1} << qubit;
     parallel_for(groups, [&](std::int64_t group) {
@@ -37,20 +37,22 @@ inline void mix_pair(const std::complex<T>* m, std::complex<T>& a0, std::complex
 }
 
 template <typename T>
-void one_qubit_matrix(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask,
-                      const std::complex<T>* m) {
+void one_qubit_matrix(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                      std::uint64_t control_mask, const std::complex<T>* m) {
     update_pairs(state, qubit_num, qubit, control_mask,
                  [m](std::complex<T>& a0, std::complex<T>& a1) { mix_pair(m, a0, a1); });
 }
 
 template <typename T>
-void one_qubit_x(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask) {
+void one_qubit_x(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                 std::uint64_t control_mask) {
     update_pairs(state, qubit_num, qubit, control_mask,
                  [](std::complex<T>& a0, std::complex<T>& a1) { std::swap(a0, a1); });
 }
 
 template <typename T>
-void one_qubit_y(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask) {
+void one_qubit_y(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                 std::uint64_t control_mask) {
     update_pairs(state, qubit_num, qubit, control_mask, [](std::complex<T>& a0, std::complex<T>& a1) {
         const std::complex<T> old0 = a0;
         a0 = times_minus_i(a1);
@@ -59,8 +61,10 @@ void one_qubit_y(std::complex<T>* state, std::size_t qubit_num, std::size_t qubi
 }
 
 template <typename T>
-void one_qubit_z(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask) {
-    update_pairs(state, qubit_num, qubit, control_mask, [](std::complex<T>&, std::complex<T>& a1) { a1 = -a1; });
+void one_qubit_z(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                 std::uint64_t control_mask) {
+    update_pairs(state, qubit_num, qubit, control_mask,
+                 [](std::complex<T>&, std::complex<T>& a1) { a1 = -a1; });
 }
 
 // a1 <- i a1, or -i a1 for the inverse.
@@ -78,7 +82,8 @@ void one_qubit_s(std::complex<T>* state, std::size_t qubit_num, std::size_t qubi
 
 // The Hadamard as one real factor: 1/sqrt(2) rounded to T.
 template <typename T>
-void one_qubit_h(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask) {
+void one_qubit_h(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                 std::uint64_t control_mask) {
     const T factor = static_cast<T>(0.7071067811865476);
     update_pairs(state, qubit_num, qubit, control_mask, [factor](std::complex<T>& a0, std::complex<T>& a1) {
         const std::complex<T> old0 = a0;
@@ -89,8 +94,8 @@ void one_qubit_h(std::complex<T>* state, std::size_t qubit_num, std::size_t qubi
 
 // diag(1, phase): only a1 changes.
 template <typename T>
-void one_qubit_phase(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit, std::uint64_t control_mask,
-                     std::complex<T> phase) {
+void one_qubit_phase(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
+                     std::uint64_t control_mask, std::complex<T> phase) {
     update_pairs(state, qubit_num, qubit, control_mask,
                  [phase](std::complex<T>&, std::complex<T>& a1) { a1 = multiply(phase, a1); });
 }
@@ -105,4 +110,4 @@ void one_qubit_diagonal(std::complex<T>* state, std::size_t qubit_num, std::size
     });
 }
 
-}  // namespace Vantor3::cpu_kernels
+}  // namespace Vantor3::CPUKernels

@@ -13,7 +13,7 @@
 // the bit of q0 first and the bit of q1 second: a00, a10 (q0 set), a01 (q1 set), a11. A group is
 // updated only when every bit of `control_mask` is set in its base index. Callers guarantee two
 // distinct qubits below qubit_num.
-namespace Vantor3::cpu_kernels {
+namespace Vantor3::CPUKernels {
 
 template <typename T, typename QuadUpdate>
 void update_quads(std::complex<T>* state, std::size_t qubit_num, std::size_t q0, std::size_t q1,
@@ -24,7 +24,8 @@ void update_quads(std::complex<T>* state, std::size_t qubit_num, std::size_t q0,
     parallel_for(groups, [&](std::int64_t group) {
         const std::uint64_t base = insert_zero_bits(static_cast<std::uint64_t>(group), q0, q1);
         if ((base & control_mask) == control_mask) {
-            update(state[base], state[base | offset0], state[base | offset1], state[base | offset0 | offset1]);
+            update(state[base], state[base | offset0], state[base | offset1],
+                   state[base | offset0 | offset1]);
         }
     });
 }
@@ -32,13 +33,14 @@ void update_quads(std::complex<T>* state, std::size_t qubit_num, std::size_t q0,
 // The generic product with q0 as the low bit of the matrix index: rows and columns 0..3 belong to
 // a00, a10, a01, a11 in that order.
 template <typename T>
-inline void mix_quad(const std::complex<T>* m, std::complex<T>& a00, std::complex<T>& a10, std::complex<T>& a01,
-                     std::complex<T>& a11) {
+inline void mix_quad(const std::complex<T>* m, std::complex<T>& a00, std::complex<T>& a10,
+                     std::complex<T>& a01, std::complex<T>& a11) {
     const std::complex<T> old[4] = {a00, a10, a01, a11};
     std::complex<T>* out[4] = {&a00, &a10, &a01, &a11};
     for (int row = 0; row < 4; ++row) {
         const std::complex<T>* r = m + 4 * row;
-        *out[row] = multiply(r[0], old[0]) + multiply(r[1], old[1]) + multiply(r[2], old[2]) + multiply(r[3], old[3]);
+        *out[row] =
+            multiply(r[0], old[0]) + multiply(r[1], old[1]) + multiply(r[2], old[2]) + multiply(r[3], old[3]);
     }
 }
 
@@ -64,8 +66,9 @@ void two_qubit_cnot(std::complex<T>* state, std::size_t qubit_num, std::size_t q
 template <typename T>
 void two_qubit_cz(std::complex<T>* state, std::size_t qubit_num, std::size_t q0, std::size_t q1,
                   std::uint64_t control_mask) {
-    update_quads(state, qubit_num, q0, q1, control_mask,
-                 [](std::complex<T>&, std::complex<T>&, std::complex<T>&, std::complex<T>& a11) { a11 = -a11; });
+    update_quads(
+        state, qubit_num, q0, q1, control_mask,
+        [](std::complex<T>&, std::complex<T>&, std::complex<T>&, std::complex<T>& a11) { a11 = -a11; });
 }
 
 template <typename T>
@@ -125,4 +128,4 @@ void two_qubit_exchange(std::complex<T>* state, std::size_t qubit_num, std::size
                  });
 }
 
-}  // namespace Vantor3::cpu_kernels
+}  // namespace Vantor3::CPUKernels

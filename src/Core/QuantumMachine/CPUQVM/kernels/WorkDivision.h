@@ -1,17 +1,25 @@
 #pragma once
 
+// How a parallel loop of the CPU kernels picks its team and splits its items.
+//
+// Everything here has internal linkage on purpose: the AVX2 units include this header as well, and an
+// inline function with external linkage could have its AVX2-encoded copy chosen by the linker for the
+// baseline code, which would then die on a processor without AVX2.
+
 #include <omp.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
-namespace Vantor3::cpu_kernels {
+namespace Vantor3::CPUKernels {
 
 // Loops up to this many items stay on the calling thread: starting a team costs more than they do.
-inline constexpr std::int64_t serial_item_limit = 512;
+static constexpr std::int64_t serial_item_limit = 512;
 
-// Threads a loop of `items` items asks for: the whole team above the limit, the calling thread otherwise.
-inline int work_thread_count(std::int64_t items) {
+// Threads a loop of `items` items asks for: the whole team above the limit, the calling thread
+// otherwise. Never 0, whatever the runtime reports.
+static inline int work_thread_count(std::int64_t items) {
     return items > serial_item_limit ? std::max(1, omp_get_max_threads()) : 1;
 }
 
@@ -22,7 +30,7 @@ struct ItemBlock {
 
 // The contiguous block of thread `thread` out of `threads`: the first items % threads threads take one
 // item more, so the blocks follow each other in thread order and cover every item once.
-inline ItemBlock item_block(std::int64_t items, int threads, int thread) {
+static inline ItemBlock item_block(std::int64_t items, int threads, int thread) {
     const std::int64_t share = items / threads;
     const std::int64_t extra = items % threads;
     if (thread < extra) {
@@ -33,12 +41,12 @@ inline ItemBlock item_block(std::int64_t items, int threads, int thread) {
     return {begin, begin + share};
 }
 
-// Calls body(thread, begin, end) once per non-empty block. The split follows the team the runtime
-// actually started, so a smaller team than asked for still covers every item.
+// Calls body(thread, begin, end) once per non-empty block of [0, items) on a team of `threads`. The
+// split follows the team the runtime actually started, so a smaller team still covers every item; one
+// thread runs inline without opening a parallel region.
 template <typename Body>
-void parallel_blocks(std::int64_t items, Body&& body) {
-    const int threads = work_thread_count(items);
-    if (threads == 1) {
+static inline void run_blocks(std::int64_t items, int threads, Body&& body) {
+    if (threads <= 1) {
         if (items > 0) {
             body(0, std::int64_t{0}, items);
         }
@@ -54,9 +62,21 @@ void parallel_blocks(std::int64_t items, Body&& body) {
     }
 }
 
+// Calls body(begin, end) per block, on a team of `threads`.
+template <typename Body>
+static inline void for_each_block(std::int64_t items, int threads, const Body& body) {
+    run_blocks(items, threads, [&body](int, std::int64_t begin, std::int64_t end) { body(begin, end); });
+}
+
+// Calls body(thread, begin, end) per block, on the team the 512-item rule chooses.
+template <typename Body>
+static inline void parallel_blocks(std::int64_t items, Body&& body) {
+    run_blocks(items, work_thread_count(items), body);
+}
+
 // Calls body(i) for every item; each thread walks its block in increasing order.
 template <typename Body>
-void parallel_for(std::int64_t items, Body&& body) {
+static inline void parallel_for(std::int64_t items, Body&& body) {
     parallel_blocks(items, [&body](int, std::int64_t begin, std::int64_t end) {
         for (std::int64_t i = begin; i < end; ++i) {
             body(i);
@@ -66,7 +86,7 @@ void parallel_for(std::int64_t items, Body&& body) {
 
 // Sum of term(i) over the items: a private double per thread, added into the total once per thread.
 template <typename Term>
-double parallel_sum(std::int64_t items, Term&& term) {
+static inline double parallel_sum(std::int64_t items, Term&& term) {
     double total = 0.0;
     parallel_blocks(items, [&term, &total](int, std::int64_t begin, std::int64_t end) {
         double partial = 0.0;
@@ -79,4 +99,4 @@ double parallel_sum(std::int64_t items, Term&& term) {
     return total;
 }
 
-}  // namespace Vantor3::cpu_kernels
+}  // namespace Vantor3::CPUKernels

@@ -1,0 +1,131 @@
+#include "Core/Variational/Parameter.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "Core/Variational/IndexOutOfBoundsException.h"
+
+namespace Vantor3 {
+
+void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s) {
+    value_shape.set_dim_size_s(dim_size_s);
+    dim_label_s.resize(dim_size_s.size());
+    gradient_s.resize(value_shape.total(), 0.0);
+}
+
+void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s, const std::vector<std::string>& labels) {
+    if (dim_size_s.size() != labels.size()) {
+        throw std::runtime_error(
+            "Parameter: Error, set_dims_info, dim_size_s.size() should be same with dim_label_s.size()");
+    }
+    if (std::unordered_set<std::string>(labels.begin(), labels.end()).size() != labels.size()) {
+        throw std::runtime_error("Parameter: Error, set_dims_info, can't use same labels");
+    }
+    value_shape.set_dim_size_s(dim_size_s);
+    gradient_s.resize(value_shape.total(), 0.0);
+    dim_label_s.resize(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        dim_label_s[i] = labels[i];
+        dim_label_idx_s[labels[i]] = i;
+    }
+    bound = false;
+}
+
+size_t Parameter::dim_size_of(size_t dim) const {
+    if (dim >= dims_total()) throw std::runtime_error("Parameter: Error dim out range");
+    return dims()[dim];
+}
+
+size_t Parameter::dim_size_of(const std::string& label) const {
+    auto found = dim_label_idx_s.find(label);
+    if (found == dim_label_idx_s.end()) throw std::runtime_error("Parameter: no dim_label(" + label + ")");
+    // A label from an earlier, higher-ranked shape may map beyond the current rank.
+    return dims().at(found->second);
+}
+
+std::string Parameter::label_of_dim(size_t dim) const {
+    if (dim >= dim_label_s.size()) throw std::runtime_error("Parameter: Error dim out range");
+    return dim_label_s[dim];
+}
+
+size_t Parameter::pos_at(const std::vector<size_t>& idxs) const {
+    const std::vector<size_t>& strides = value_shape.stride_s();
+    const size_t total = value_shape.total();
+    size_t pos = 0;
+    for (size_t j = 0; j < idxs.size(); ++j) {
+        const size_t stride = strides.at(j);
+        // pos + idxs[j] * stride must stay below total; compared by division so that huge indices cannot
+        // wrap around into the block.
+        if (total == 0 || idxs[j] > (total - 1 - pos) / stride) throw IndexOutOfBoundsException();
+        pos += idxs[j] * stride;
+    }
+    return pos;
+}
+
+size_t Parameter::pos_at(const std::string& label) const {
+    auto found = element_pos_s.find(label);
+    if (found == element_pos_s.end()) {
+        throw std::runtime_error("Parameter: Error, pos_at, no element with label(" + label + ")");
+    }
+    // Labels survive a new shape; one that now lies outside the block must not yield a position.
+    check_pos(found->second);
+    return found->second;
+}
+
+void Parameter::set_label_of_element(const std::vector<size_t>& idxs, const std::string& label) {
+    const size_t pos = pos_at(idxs);
+    element_label_s[pos] = label;
+    element_pos_s[label] = pos;
+}
+
+size_t Parameter::pos_at(const std::vector<size_t>& idxs, const std::string& label) {
+    if (element_pos_s.count(label) != 0) {
+        throw std::runtime_error("Can't set same label to different data element of the parameter");
+    }
+    set_label_of_element(idxs, label);
+    return pos_at(idxs);
+}
+
+std::string Parameter::label_of_element_at(size_t pos) const {
+    auto found = element_label_s.find(pos);
+    return found == element_label_s.end() ? std::string() : found->second;
+}
+
+void Parameter::bind_data(const double* p) {
+    if (dims().empty()) throw std::runtime_error("NdArray: Before bind data,should set dims first");
+    if (p == nullptr) throw std::runtime_error("NdArray: No data to bind");
+    data.assign(p, p + size());
+    std::fill(gradient_s.begin(), gradient_s.end(), 0.0);
+    expectation = 0.0;
+    bound = true;
+}
+
+double Parameter::val_at(size_t pos) const {
+    check_pos(pos);
+    if (!bound) return 0.0;
+    // The shape may have grown since the last binding; the new elements were never given a value.
+    if (pos >= data.size()) throw std::runtime_error("NdArray: No data is bound");
+    return data[pos];
+}
+
+double Parameter::gradient_at(size_t pos) const {
+    check_pos(pos);
+    return gradient_s[pos];
+}
+
+void Parameter::collect_gradient(size_t pos, double g) {
+    check_pos(pos);
+    gradient_s[pos] += g;
+}
+
+void Parameter::set_gradient_zero(size_t pos) {
+    check_pos(pos);
+    gradient_s[pos] = 0.0;
+}
+
+void Parameter::check_pos(size_t pos) const {
+    if (pos >= size()) throw IndexOutOfBoundsException();
+}
+
+}  // namespace Vantor3
