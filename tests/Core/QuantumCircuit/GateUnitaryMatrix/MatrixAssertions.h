@@ -13,6 +13,9 @@ inline testing::AssertionResult matrices_near(const Eigen::MatrixXcd& actual, co
         return testing::AssertionFailure() << "shape " << actual.rows() << "x" << actual.cols() << ", expected "
                                            << expected.rows() << "x" << expected.cols();
     }
+    if (actual.size() == 0) {
+        return testing::AssertionSuccess();
+    }
     const double difference = (actual - expected).cwiseAbs().maxCoeff();
     if (difference <= tolerance) {
         return testing::AssertionSuccess();

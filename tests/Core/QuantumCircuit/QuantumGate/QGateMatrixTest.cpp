@@ -143,6 +143,14 @@ TEST(QGateMatrixForms, ExpandedFormOfTargetsLeavesOutControlsAndDagger) {
     EXPECT_TRUE(matrices_near(gate.matrix_not_expanded(), gate.matrix(false), 0.0));
 }
 
+TEST(QGateMatrixForms, WaitsActAsIdentityOverAllTheirQubits) {
+    for (GateType type : {GateType::ECHO, GateType::IDLE}) {
+        const QGate wait(type, {1, 3}, {0}, {});
+        EXPECT_TRUE(matrices_near(wait.matrix(false), Mat::Identity(2, 2), 0.0));
+        EXPECT_TRUE(matrices_near(wait.matrix(true), Mat::Identity(8, 8), 0.0));
+    }
+}
+
 TEST(QGateMatrixErrors, KindsWithoutMatrixReportTheirIdentifier) {
     const std::vector<QGate> gates = {QGate(), QGate(GateType::BARRIER, {0}, {}), QGate(GateType::Measure, {0}, {}),
                                       QGate(GateType::GATE_NOP, {0}, {})};
