@@ -45,6 +45,7 @@ ConstUnitaryMatrixData::ConstUnitaryMatrixData() {
     S_DAGGER << 1, 0, 0, -kI;
 
     CZ = Eigen::Vector4cd(1, 1, 1, -1).asDiagonal();
+    // clang-format off
     CNOT << 1, 0, 0, 0,
             0, 1, 0, 0,
             0, 0, 0, 1,
@@ -65,6 +66,7 @@ ConstUnitaryMatrixData::ConstUnitaryMatrixData() {
                0, r, r * kI, 0,
                0, r * kI, r, 0,
                0, 0, 0, 1;
+    // clang-format on
 
     TOFFOLI = Eigen::MatrixXcd::Identity(8, 8);
     TOFFOLI.row(6).swap(TOFFOLI.row(7));
@@ -159,10 +161,12 @@ Eigen::Matrix4cd RXX(double theta) {
     const Complex c = std::cos(theta / 2);
     const Complex s = -kI * std::sin(theta / 2);
     Eigen::Matrix4cd m;
+    // clang-format off
     m << c, 0, 0, s,
          0, c, s, 0,
          0, s, c, 0,
          s, 0, 0, c;
+    // clang-format on
     return m;
 }
 
@@ -170,10 +174,12 @@ Eigen::Matrix4cd RYY(double theta) {
     const Complex c = std::cos(theta / 2);
     const Complex s = -kI * std::sin(theta / 2);
     Eigen::Matrix4cd m;
+    // clang-format off
     m << c, 0, 0, -s,
          0, c, s, 0,
          0, s, c, 0,
          -s, 0, 0, c;
+    // clang-format on
     return m;
 }
 
@@ -187,10 +193,12 @@ Eigen::Matrix4cd RZX(double theta) {
     const Complex c = std::cos(theta / 2);
     const Complex s = -kI * std::sin(theta / 2);
     Eigen::Matrix4cd m;
+    // clang-format off
     m << c, 0, s, 0,
          0, c, 0, -s,
          s, 0, c, 0,
          0, -s, 0, c;
+    // clang-format on
     return m;
 }
 

@@ -48,23 +48,25 @@ size_t parameter_count(GateType type) {
 }
 
 [[noreturn]] void invalid_gate_type(GateType type, std::string_view function) {
-    throw_reported(__FILE__, __LINE__, function, "invalid gate type : " + std::to_string(static_cast<int>(type)));
+    throw_reported(__FILE__, __LINE__, function,
+                   "invalid gate type : " + std::to_string(static_cast<int>(type)));
 }
 
 void require_parameters(GateType type, const std::vector<double>& params, std::string_view function) {
     const size_t needed = parameter_count(type);
     if (params.size() < needed) {
         throw_reported(__FILE__, __LINE__, function,
-                       fmt::format("too few parameters for gate {}: {} of {}", gate_type_to_name.at(type), params.size(),
-                                   needed));
+                       fmt::format("too few parameters for gate {}: {} of {}", gate_type_to_name.at(type),
+                                   params.size(), needed));
     }
 }
 
 void require_targets(const QGate& gate, size_t needed, std::string_view function) {
     const size_t given = gate.target_qubits().size();
     if (given != needed) {
-        throw_reported(__FILE__, __LINE__, function,
-                       fmt::format("wrong number of target qubits for gate {}: {}, not {}", gate.name(), given, needed));
+        throw_reported(
+            __FILE__, __LINE__, function,
+            fmt::format("wrong number of target qubits for gate {}: {}, not {}", gate.name(), given, needed));
     }
 }
 
@@ -73,6 +75,7 @@ Eigen::MatrixXcd stored_matrix(GateType type, const std::vector<double>& p, std:
     namespace G = GateUnitaryMatrix;
     require_parameters(type, p, function);
     const ConstUnitaryMatrixData& c = get_const_unitary_data();
+    // clang-format off
     switch (type) {
         case GateType::P0: return c.P0;
         case GateType::P1: return c.P1;
@@ -112,6 +115,7 @@ Eigen::MatrixXcd stored_matrix(GateType type, const std::vector<double>& p, std:
         case GateType::CU: return G::CU(p[0], p[1], p[2], p[3]);
         default: invalid_gate_type(type, function);
     }
+    // clang-format on
 }
 
 Eigen::MatrixXcd exchange_two_qubits(const Eigen::MatrixXcd& m) {

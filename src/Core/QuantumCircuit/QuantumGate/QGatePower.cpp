@@ -45,8 +45,8 @@ std::vector<double> u4_angles(const Eigen::Matrix2cd& u) {
     const Complex c = u(1, 0);
     const Complex d = u(1, 1);
     const Complex det = u.determinant();
-    return {std::arg(det) / 2, std::arg(d) + std::arg(c) - std::arg(det), 2 * std::atan2(std::abs(c), std::abs(a)),
-            std::arg(d) - std::arg(c)};
+    return {std::arg(det) / 2, std::arg(d) + std::arg(c) - std::arg(det),
+            2 * std::atan2(std::abs(c), std::abs(a)), std::arg(d) - std::arg(c)};
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ QGate QGate::power(double exponent) const {
     }
     const GateMatrix stored = matrix(false);
     if (stored.rows() != 2 || stored.cols() != 2) {
-        VANTOR3_THROW(fmt::format("power of gate {} needs a 2 by 2 matrix, not {} by {}", m_name, stored.rows(),
-                                  stored.cols()));
+        VANTOR3_THROW(fmt::format("power of gate {} needs a 2 by 2 matrix, not {} by {}", m_name,
+                                  stored.rows(), stored.cols()));
     }
     if (!std::isfinite(exponent)) {
         VANTOR3_THROW(fmt::format("power of gate {} needs a finite exponent, got {}", m_name, exponent));

@@ -84,24 +84,26 @@ TEST(QGatePowerIdentities, FirstZerothHalfAndInversePowers) {
 }
 
 TEST(QGatePowerIdentities, ExponentsAdd) {
-    const std::vector<std::pair<double, double>> exponents = {{0.3, 0.45}, {-0.7, 1.9}, {1.25, 1.25}, {2.5, -3.75}};
+    const std::vector<std::pair<double, double>> exponents = {
+        {0.3, 0.45}, {-0.7, 1.9}, {1.25, 1.25}, {2.5, -3.75}};
     for (const PowerCase& c : one_qubit_gates()) {
         for (const auto& [a, b] : exponents) {
             SCOPED_TRACE(c.label + " " + std::to_string(a) + " + " + std::to_string(b));
-            EXPECT_TRUE(matrices_near(power_matrix(c.gate, a) * power_matrix(c.gate, b), power_matrix(c.gate, a + b),
-                                      1e-12));
+            EXPECT_TRUE(matrices_near(power_matrix(c.gate, a) * power_matrix(c.gate, b),
+                                      power_matrix(c.gate, a + b), 1e-12));
         }
     }
 }
 
 TEST(QGatePowerIdentities, PrincipalRootsInClosedForm) {
     Mat root_x(2, 2);
-    root_x << std::complex<double>(0.5, 0.5), std::complex<double>(0.5, -0.5), std::complex<double>(0.5, -0.5),
-        std::complex<double>(0.5, 0.5);
+    root_x << std::complex<double>(0.5, 0.5), std::complex<double>(0.5, -0.5),
+        std::complex<double>(0.5, -0.5), std::complex<double>(0.5, 0.5);
     EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::X, {0}, {}), 0.5), root_x));
     // Both eigenvalues of a numerical -I lie on the same branch: the root is the scalar i, not some
     // rotation by pi about an arbitrary axis.
-    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RX, {0}, {2 * pi}), 0.5), textbook::i1 * Mat::Identity(2, 2)));
+    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RX, {0}, {2 * pi}), 0.5),
+                              textbook::i1 * Mat::Identity(2, 2)));
     // -V V^H rounds to a -I whose Schur diagonal has imaginary parts of either sign.
     for (unsigned seed = 30; seed < 40; ++seed) {
         const Mat v = textbook::random_unitary(1, seed);
@@ -149,14 +151,18 @@ TEST(QGatePowerErrors, GatesWithoutAUnitaryTwoByTwoMatrixAndNonFiniteExponents) 
               "QGate::matrix() error gate identifier : 55");
     EXPECT_EQ(error_of([] { QGate(GateType::Measure, {0}, {}).power(0.5); }),
               "QGate::matrix() error gate identifier : 56");
-    EXPECT_EQ(error_of([] { QGate(GateType::P0, {0}, {}).power(0.0); }), "power of gate P0 needs a unitary matrix");
+    EXPECT_EQ(error_of([] { QGate(GateType::P0, {0}, {}).power(0.0); }),
+              "power of gate P0 needs a unitary matrix");
     Mat not_unitary(2, 2);
     not_unitary << 1, 1, 0, 1;
-    EXPECT_EQ(error_of([&] { QGate(not_unitary, {0}).power(0.5); }), "power of gate ORACLE needs a unitary matrix");
+    EXPECT_EQ(error_of([&] { QGate(not_unitary, {0}).power(0.5); }),
+              "power of gate ORACLE needs a unitary matrix");
     EXPECT_EQ(error_of([] { QGate(GateType::CNOT, {0}, {}).power(0.5); }),
               "power of gate CNOT needs a 2 by 2 matrix, not 4 by 4");
     for (double p : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-        EXPECT_NE(error_of([&] { QGate(GateType::H, {0}, {}).power(p); }).find("power of gate H needs a finite exponent"),
+        EXPECT_NE(error_of([&] {
+                      QGate(GateType::H, {0}, {}).power(p);
+                  }).find("power of gate H needs a finite exponent"),
                   std::string::npos);
     }
 }
