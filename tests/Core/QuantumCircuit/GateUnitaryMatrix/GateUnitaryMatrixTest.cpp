@@ -4,30 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
 namespace G = Vantor3::GateUnitaryMatrix;
+using test_support::error_and_stderr;
 using textbook::Mat;
 using textbook::matrices_near;
-
-namespace {
-
-template <typename Call>
-std::pair<std::string, std::string> error_and_stderr(Call call) {
-    testing::internal::CaptureStderr();
-    std::string error = "no error";
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    return {error, testing::internal::GetCapturedStderr()};
-}
-
-}  // namespace
 
 TEST(GateUnitaryMatrixConstants, OneOverRootTwoAndTheTPhaseKeepTheirExactBits) {
     const double r = 0.7071067811865476;

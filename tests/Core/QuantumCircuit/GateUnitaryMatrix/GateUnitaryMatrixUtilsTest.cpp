@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 
@@ -88,14 +89,9 @@ TEST(MultiControlledUnitaryErrors, BadShapesAndRepeatedQubitsAreRefused) {
         {Mat::Identity(4, 4), {}, {3, 3}, "qubit 3 is given more than once among controls and targets"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
-        try {
-            get_multi_controlled_unitary(c.u, c.controls, c.targets);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
-        const std::string captured = testing::internal::GetCapturedStderr();
+        auto [error, captured] =
+            test_support::error_and_stderr([&] { get_multi_controlled_unitary(c.u, c.controls, c.targets); });
+        EXPECT_EQ(error, c.message);
         EXPECT_EQ(captured.rfind("GateUnitaryMatrixUtils.cpp ", 0), 0u) << captured;
         EXPECT_NE(captured.find(" get_multi_controlled_unitary " + c.message + "\n"), std::string::npos)
             << captured;

@@ -6,11 +6,13 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
+using test_support::error_and_stderr;
 using textbook::Mat;
 using textbook::matrices_near;
 using Qubits = std::vector<size_t>;
@@ -94,18 +96,6 @@ Mat ascending_reference(const KindCase& c, const Qubits& controls, bool dagger, 
 
 bool is_unitary_kind(GateType type) {
     return type != GateType::P0 && type != GateType::P1 && type != GateType::P00 && type != GateType::P11;
-}
-
-template <typename Call>
-std::pair<std::string, std::string> error_and_stderr(Call call) {
-    testing::internal::CaptureStderr();
-    std::string error = "no error";
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    return {error, testing::internal::GetCapturedStderr()};
 }
 
 }  // namespace

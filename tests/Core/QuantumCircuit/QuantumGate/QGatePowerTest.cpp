@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
@@ -57,15 +58,7 @@ Mat power_matrix(const QGate& gate, double exponent) {
 
 template <typename Call>
 std::string error_of(Call call) {
-    testing::internal::CaptureStderr();
-    std::string error = "no error";
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    testing::internal::GetCapturedStderr();
-    return error;
+    return test_support::error_and_stderr(call).first;
 }
 
 }  // namespace
