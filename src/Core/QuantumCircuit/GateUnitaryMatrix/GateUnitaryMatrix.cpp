@@ -14,15 +14,13 @@ using Complex = std::complex<double>;
 
 constexpr Complex kI{0.0, 1.0};
 
-// The 1/sqrt(2) of the constant matrices: sqrt(0.5) is one unit in the last place above 1.0 / sqrt(2.0).
-const double kR = std::sqrt(0.5);
-
 Complex phase(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
 }  // namespace
 
 ConstUnitaryMatrixData::ConstUnitaryMatrixData() {
-    const double r = kR;
+    // sqrt(0.5) is one unit in the last place above 1.0 / sqrt(2.0); the constants keep the former.
+    const double r = std::sqrt(0.5);
     // cos and sin of pi/4 differ in their last bit; T keeps exactly these values.
     const Complex t = phase(std::numbers::pi / 4);
 

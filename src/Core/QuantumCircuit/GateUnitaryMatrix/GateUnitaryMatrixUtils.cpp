@@ -52,6 +52,9 @@ Eigen::MatrixXcd get_multi_controlled_unitary(const Eigen::MatrixXcd& U, const s
         VANTOR3_THROW(
             fmt::format("matrix U of side {} does not act on {} target qubits", U.rows(), targets.size()));
     }
+    if (controls.empty()) {
+        return U;
+    }
     if (qubits.size() >= kUnallocatableQubits) {
         throw std::bad_alloc();
     }
