@@ -11,11 +11,12 @@
 int main() {
     using namespace Vantor3;
     const std::vector<QGate> gates = {
-        QGate(GateType::H, {0}, {}),
-        QGate(GateType::CNOT, {0, 1}, {}),
-        QGate(GateType::RX, {2}, {0.25}),
-        QGate(GateType::U3, {1}, {0.1, 0.2, 0.3}).dagger(),
-        QGate(GateType::RZ, {3}, {0, 1}, {1.5}),
+        H(0),
+        CNOT(0, 1),
+        RX(2, 0.25),
+        U3(1, 0.1, 0.2, 0.3).dagger(),
+        RZ(3, 1.5).control(std::vector<size_t>{0, 1}),
+        create_gate("TOFFOLI", {0, 1, 2}, {}),
     };
     for (const auto& gate : gates) {
         fmt::print("{:<5} type {:>2}  targets {}  controls {}  parameters {}{}\n", gate.name(),

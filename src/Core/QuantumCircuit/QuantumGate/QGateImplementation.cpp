@@ -1,0 +1,68 @@
+#include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "Core/QuantumCircuit/QuantumGate/GateShape.h"
+#include "Core/Utilities/ErrorReport.h"
+
+namespace Vantor3 {
+
+namespace {
+
+void check_no_target_is_control(const std::vector<size_t>& targets, const std::vector<size_t>& controls) {
+    for (size_t target : targets) {
+        if (std::find(controls.begin(), controls.end(), target) != controls.end()) {
+            throw std::runtime_error("You have set same control and target qubit " + std::to_string(target));
+        }
+    }
+}
+
+// A kind of fixed shape reads exactly that many targets and parameters from its lists, and a
+// two-qubit matrix laid over one qubit twice has no meaning.
+void check_shape(GateType type, const std::vector<size_t>& targets, const std::vector<double>& params) {
+    const auto shape = fixed_gate_shape(type);
+    if (!shape) {
+        return;
+    }
+    const std::string& name = gate_type_to_name.at(type);
+    if (targets.size() != shape->targets) {
+        throw std::runtime_error(
+            fmt::format("Gate {}: wrong number of target qubits ({} given, {} expected).", name,
+                        targets.size(), shape->targets));
+    }
+    if (params.size() != shape->parameters) {
+        throw std::runtime_error(fmt::format("Gate {}: wrong number of parameters ({} given, {} expected).",
+                                             name, params.size(), shape->parameters));
+    }
+    for (auto it = targets.begin(); it != targets.end(); ++it) {
+        if (std::find(std::next(it), targets.end(), *it) != targets.end()) {
+            throw std::runtime_error(fmt::format("Gate {}: target qubit {} given twice.", name, *it));
+        }
+    }
+}
+
+}  // namespace
+
+QGateImplementation& QGateImplementation::getInstance() {
+    static QGateImplementation m_gate_instance;
+    return m_gate_instance;
+}
+
+QGate QGateImplementation::implement(const GateType& type, std::vector<size_t> targets,
+                                     std::vector<size_t> controls, const std::vector<double>& params) {
+    try {
+        check_no_target_is_control(targets, controls);
+        check_shape(type, targets, params);
+        return QGate(type, std::move(targets), std::move(controls), params);
+    } catch (const std::exception& error) {
+        VANTOR3_THROW(std::string(error.what()));
+    }
+}
+
+}  // namespace Vantor3

@@ -1,0 +1,39 @@
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Core/Utilities/ErrorReport.h"
+
+namespace Vantor3 {
+
+namespace {
+
+constexpr double unitarity_precision = 1e-6;
+
+bool side_matches_qubit_count(Eigen::Index side, size_t qubit_count) {
+    return qubit_count < 63 && side == (Eigen::Index{1} << qubit_count);
+}
+
+}  // namespace
+
+QGate QOracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) {
+    return QGate(matrix, qubits);
+}
+
+QGate Oracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) {
+    if (matrix.rows() != matrix.cols() || !matrix.isUnitary(unitarity_precision)) {
+        throw std::invalid_argument("Non-unitary matrix for QOracle-gate.");
+    }
+    if (!side_matches_qubit_count(matrix.rows(), qubits.size())) {
+        throw std::runtime_error("Error: QOracle matrix size");
+    }
+    for (size_t qubit : qubits) {
+        if (std::count(qubits.begin(), qubits.end(), qubit) > 1) {
+            VANTOR3_THROW_AS(std::invalid_argument, "the QOracle qubit_vector has duplicate members");
+        }
+    }
+    return QGate(matrix, qubits);
+}
+
+}  // namespace Vantor3

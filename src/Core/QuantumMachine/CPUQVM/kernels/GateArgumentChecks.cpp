@@ -1,0 +1,67 @@
+#include "Core/QuantumMachine/CPUQVM/kernels/GateArgumentChecks.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+namespace Vantor3::CPUKernels {
+
+void check_state_size(std::size_t amplitudes, std::size_t qubit_num) {
+    if (qubit_num >= 64 || amplitudes != std::uint64_t{1} << qubit_num) {
+        throw std::runtime_error(fmt::format(
+            "Error: the state vector holds {} amplitudes, which is not 2^{}: start the state first.",
+            amplitudes, qubit_num));
+    }
+}
+
+void check_qubit(std::size_t qubit, std::size_t qubit_num) {
+    if (qubit >= qubit_num) {
+        throw std::runtime_error(
+            fmt::format("Error: qubit {} is out of range for {} qubits.", qubit, qubit_num));
+    }
+}
+
+void check_matrix_entries(std::size_t entries, std::size_t needed) {
+    if (entries < needed) {
+        throw std::runtime_error(fmt::format(
+            "Error: the gate matrix has {} entries, fewer than the {} it needs.", entries, needed));
+    }
+}
+
+void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& targets,
+                      const std::vector<std::size_t>& controls, std::size_t matrix_entries) {
+    if (targets.empty()) {
+        throw std::runtime_error("Error: a gate needs at least one target qubit.");
+    }
+    std::uint64_t seen = 0;
+    for (const std::size_t target : targets) {
+        check_qubit(target, qubit_num);
+        if ((seen >> target) & 1U) {
+            throw std::runtime_error(fmt::format("Error: target qubit {} is repeated.", target));
+        }
+        seen |= std::uint64_t{1} << target;
+    }
+    for (const std::size_t control : controls) {
+        check_qubit(control, qubit_num);
+    }
+    auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(matrix_entries)));
+    while (side * side > matrix_entries) {
+        --side;
+    }
+    while ((side + 1) * (side + 1) <= matrix_entries) {
+        ++side;
+    }
+    if (side * side != matrix_entries) {
+        throw std::runtime_error("Matrix size is not a perfect square.");
+    }
+    const std::size_t dim = std::size_t{1} << targets.size();
+    if (side != dim) {
+        throw std::runtime_error(
+            fmt::format("Error: a gate on {} target qubits needs a {}x{} matrix, not {}x{}.", targets.size(),
+                        dim, dim, side, side));
+    }
+}
+
+}  // namespace Vantor3::CPUKernels

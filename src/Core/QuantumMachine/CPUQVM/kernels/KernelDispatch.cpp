@@ -1,0 +1,126 @@
+#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "Core/QuantumMachine/CPUQVM/kernels/CpuFeatures.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernels.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernelsAvx2.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/FusedKernels.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/GateArgumentChecks.h"
+
+namespace Vantor3::CPUKernels {
+
+namespace {
+
+template <class T, std::size_t Entries>
+std::array<std::complex<T>, Entries> narrowed(std::span<const std::complex<double>> matrix) {
+    std::array<std::complex<T>, Entries> result;
+    for (std::size_t i = 0; i < Entries; ++i) {
+        result[i] = {static_cast<T>(matrix[i].real()), static_cast<T>(matrix[i].imag())};
+    }
+    return result;
+}
+
+template <class T>
+void checked_two_qubit_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t low_qubit,
+                              std::size_t high_qubit, std::span<const std::complex<double>> matrix) {
+    if (qubit_num < 2) {
+        return;
+    }
+    check_state_size(state.size(), qubit_num);
+    check_qubit(low_qubit, qubit_num);
+    check_qubit(high_qubit, qubit_num);
+    if (low_qubit == high_qubit) {
+        throw std::runtime_error("Error: a two-qubit gate needs two different qubits.");
+    }
+    check_matrix_entries(matrix.size(), 16);
+    const auto m = narrowed<T, 16>(matrix);
+    fused_double_qubit_kernel(state.data(), qubit_num, low_qubit, high_qubit, m.data());
+}
+
+}  // namespace
+
+template <class T>
+void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
+                      std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
+                      std::span<const std::complex<double>> matrix, bool dagger, KernelChoice choice) {
+    check_state_size(state.size(), qubit_num);
+    check_dense_gate(qubit_num, targets, controls, matrix.size());
+    std::sort(targets.begin(), targets.end());
+    const std::size_t target_num = targets.size();
+
+    if (target_num >= 3 && target_num <= 5 && controls.empty() && choice == KernelChoice::automatic &&
+        is_supported_avx2()) {
+        dense_gate_avx2(state.data(), qubit_num, targets.data(), target_num, matrix.data(), dagger);
+        return;
+    }
+    std::uint64_t control_mask = 0;
+    for (const std::size_t control : controls) {
+        control_mask |= std::uint64_t{1} << control;
+    }
+    const auto m = working_matrix<T>(matrix, std::size_t{1} << target_num, dagger);
+    const auto run = [&](auto kernel) {
+        kernel(state.data(), qubit_num, targets.data(), target_num, m, control_mask);
+    };
+    // Sizes up to 5 targets have kernels of their own: compile-time tables and loops cost less per group.
+    switch (target_num) {
+        case 1:
+            run(dense_gate_scalar<T, 1>);
+            break;
+        case 2:
+            run(dense_gate_scalar<T, 2>);
+            break;
+        case 3:
+            run(dense_gate_scalar<T, 3>);
+            break;
+        case 4:
+            run(dense_gate_scalar<T, 4>);
+            break;
+        case 5:
+            run(dense_gate_scalar<T, 5>);
+            break;
+        default:
+            run(dense_gate_scalar<T, 0>);
+            break;
+    }
+}
+
+template <class T>
+void single_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t qubit,
+                              std::span<const std::complex<double>> matrix) {
+    check_state_size(state.size(), qubit_num);
+    check_qubit(qubit, qubit_num);
+    check_matrix_entries(matrix.size(), 4);
+    const auto m = narrowed<T, 4>(matrix);
+    fused_single_qubit_kernel(state.data(), qubit_num, qubit, m.data());
+}
+
+template <class T>
+void double_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t q0,
+                              std::size_t q1, std::span<const std::complex<double>> matrix) {
+    checked_two_qubit_fusion(state, qubit_num, q0, q1, matrix);
+}
+
+template <class T>
+void triple_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t q0,
+                              std::size_t q1, std::span<const std::complex<double>> matrix) {
+    checked_two_qubit_fusion(state, qubit_num, std::min(q0, q1), std::max(q0, q1), matrix);
+}
+
+#define VANTOR3_KERNEL_ENTRIES(T)                                                                         \
+    template void apply_dense_gate<T>(std::span<std::complex<T>>, std::size_t, std::vector<std::size_t>&, \
+                                      const std::vector<std::size_t>&,                                    \
+                                      std::span<const std::complex<double>>, bool, KernelChoice);         \
+    template void single_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,       \
+                                              std::span<const std::complex<double>>);                     \
+    template void double_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,       \
+                                              std::size_t, std::span<const std::complex<double>>);        \
+    template void triple_qubit_gate_fusion<T>(std::span<std::complex<T>>, std::size_t, std::size_t,       \
+                                              std::size_t, std::span<const std::complex<double>>);
+VANTOR3_KERNEL_ENTRIES(double)
+VANTOR3_KERNEL_ENTRIES(float)
+#undef VANTOR3_KERNEL_ENTRIES
+
+}  // namespace Vantor3::CPUKernels

@@ -1,0 +1,51 @@
+#include <pybind11/complex.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "Core/Noise/ErrorFactories.h"
+#include "Core/Noise/NoiseModel.h"
+#include "Core/Noise/QuantumError.h"
+
+namespace py = pybind11;
+using namespace Vantor3;
+
+PYBIND11_MODULE(noise, module) {
+    module.doc() = "Noise models: error channels, their factories and read-out errors.";
+    // Gate kinds are registered by the core module; the shared registry must hold them first.
+    py::module_::import("vodovere3.core");
+
+    py::class_<QuantumError>(module, "QuantumError", "An error channel on one or two qubits.")
+        .def(py::init<const PauliWeights&>(), py::arg("pauli_weights"))
+        .def(py::init<const KarusMatrices&>(), py::arg("karus_matrices"))
+        .def("qubit_num", &QuantumError::qubit_num)
+        .def("karus_matrices", &QuantumError::karus_matrices)
+        .def("compose", &QuantumError::compose, py::arg("other"))
+        .def("expand", &QuantumError::expand, py::arg("other"))
+        .def("tensor", &QuantumError::tensor, py::arg("other"));
+
+    module.def("pauli_x_error", &pauli_x_error, py::arg("p"))
+        .def("pauli_y_error", &pauli_y_error, py::arg("p"))
+        .def("pauli_z_error", &pauli_z_error, py::arg("p"))
+        .def("depolarizing_error", &depolarizing_error, py::arg("p"))
+        .def("amplitude_damping_error", &amplitude_damping_error, py::arg("p"))
+        .def("phase_damping_error", &phase_damping_error, py::arg("p"))
+        .def("decoherence_error", &decoherence_error, py::arg("T1"), py::arg("T2"), py::arg("t"));
+
+    py::class_<NoiseModel>(module, "NoiseModel",
+                           "Errors per gate kind and qubits, and read-out errors per qubit.")
+        .def(py::init<>())
+        .def("add_quantum_error",
+             py::overload_cast<const QuantumError&, GateType, std::vector<size_t>>(
+                 &NoiseModel::add_quantum_error),
+             py::arg("error"), py::arg("gate_type"), py::arg("qubits"))
+        .def("add_all_qubit_quantum_error",
+             py::overload_cast<const QuantumError&, GateType>(&NoiseModel::add_all_qubit_quantum_error),
+             py::arg("error"), py::arg("gate_type"))
+        .def("add_all_qubit_quantum_error",
+             py::overload_cast<const QuantumError&, std::vector<GateType>>(
+                 &NoiseModel::add_all_qubit_quantum_error),
+             py::arg("error"), py::arg("gate_types"))
+        .def("add_read_out_error", &NoiseModel::add_read_out_error, py::arg("matrix"), py::arg("qubit"))
+        .def("add_all_qubit_read_out_error", &NoiseModel::add_all_qubit_read_out_error, py::arg("matrix"))
+        .def("is_enabled", &NoiseModel::is_enabled);
+}

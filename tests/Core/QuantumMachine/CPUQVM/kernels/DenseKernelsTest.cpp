@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unsupported/Eigen/KroneckerProduct>
+
+#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+#include "KernelTestSupport.h"
+
+using namespace Vantor3::CPUKernels;
+using namespace KernelTestSupport;
+
+namespace {
+
+struct DenseCase {
+    std::size_t qubit_num;
+    std::vector<std::size_t> targets;  // as the caller lists them
+    std::vector<std::size_t> controls;
+};
+
+std::vector<std::size_t> sorted(std::vector<std::size_t> qubits) {
+    std::sort(qubits.begin(), qubits.end());
+    return qubits;
+}
+
+template <class T>
+class CpuDenseGate : public ::testing::Test {};
+using Precisions = ::testing::Types<double, float>;
+TYPED_TEST_SUITE(CpuDenseGate, Precisions);
+
+// Targets at low bit positions (inside one 64-byte block of amplitudes), mixed and high, with and without
+// controls, for the general kernel (6 and 7 targets) and the fixed-size kernels (1 to 5).
+const std::vector<DenseCase> dense_cases = {
+    {5, {3}, {}},
+    {5, {0}, {2}},
+    {6, {4, 1}, {}},
+    {6, {5, 0}, {2, 3}},
+    {8, {6, 0, 3, 7, 2, 5}, {}},
+    {8, {0, 1, 2, 3, 4, 5, 6}, {7}},
+    {7, {6, 5, 4, 3, 2, 1, 0}, {}},
+    {3, {2, 0, 1}, {}},
+    {7, {0, 1, 5}, {}},
+    {7, {4, 0, 2}, {}},
+    {7, {1, 3, 5}, {}},
+    {7, {2, 3, 5}, {}},
+    {7, {3, 4, 6}, {1}},
+    {7, {6, 0, 1}, {2, 2}},
+    {8, {3, 1, 2, 0}, {}},
+    {8, {5, 1, 6, 3}, {}},
+    {8, {7, 4, 6, 5}, {0, 2}},
+    {5, {4, 3, 2, 1, 0}, {}},
+    {8, {0, 1, 3, 4, 6}, {}},
+    {8, {7, 2, 4, 3, 6}, {}},
+    {8, {3, 4, 5, 6, 7}, {}},
+    {8, {0, 2, 4, 5, 7}, {6}},
+};
+
+template <class T>
+void expect_matches_reference(const DenseCase& c, std::uint64_t seed, bool dagger, KernelChoice choice) {
+    const std::size_t dim = std::size_t{1} << c.targets.size();
+    const Eigen::MatrixXcd matrix = random_unitary(dim, seed);
+    auto state = narrowed<T>(random_state(c.qubit_num, seed + 1));
+    const Amplitudes expected =
+        reference_apply(narrowed<double>(Amplitudes(state.begin(), state.end())), sorted(c.targets),
+                        c.controls, dagger ? matrix.adjoint() : matrix);
+    auto targets = c.targets;
+    apply_dense_gate<T>(state, c.qubit_num, targets, c.controls, row_major(matrix), dagger, choice);
+    EXPECT_LE(max_difference(state, expected), tolerance<T>());
+    EXPECT_EQ(targets, sorted(c.targets));
+}
+
+TYPED_TEST(CpuDenseGate, EveryPathMatchesDenseReference) {
+    std::uint64_t seed = 100;
+    for (const auto& c : dense_cases) {
+        for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+            for (const bool dagger : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "n=" << c.qubit_num << " targets=" << ::testing::PrintToString(c.targets)
+                             << " controls=" << ::testing::PrintToString(c.controls) << " dagger=" << dagger
+                             << " scalar=" << (choice == KernelChoice::force_scalar));
+                expect_matches_reference<TypeParam>(c, seed += 2, dagger, choice);
+            }
+        }
+    }
+}
+
+// Enough groups (more than 512) for a team of threads: each amplitude must still come out bit for bit
+// as on one thread.
+TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
+    const std::vector<DenseCase> cases = {
+        {16, {9, 1}, {}},
+        {16, {0, 3, 5, 8, 11, 15}, {}},
+        {15, {2, 0, 1}, {}},
+        {15, {9, 3, 12}, {}},
+        {15, {1, 10, 6, 2}, {}},
+        {15, {0, 1, 2, 3, 4}, {}},
+        {15, {5, 8, 14, 2, 11}, {}},
+        {15, {4, 7, 10}, {1, 13}},
+        {16, {0, 12}, {3}},
+    };
+    std::uint64_t seed = 500;
+    for (const auto& c : cases) {
+        for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+            SCOPED_TRACE(::testing::Message() << "targets=" << ::testing::PrintToString(c.targets)
+                                              << " scalar=" << (choice == KernelChoice::force_scalar));
+            const auto matrix = row_major(random_unitary(std::size_t{1} << c.targets.size(), ++seed));
+            const auto start = narrowed<TypeParam>(random_state(c.qubit_num, ++seed));
+            auto one_thread = start, many = start;
+            auto targets = c.targets;
+            {
+                ThreadCount threads(1);
+                apply_dense_gate<TypeParam>(one_thread, c.qubit_num, targets, c.controls, matrix, false,
+                                            choice);
+            }
+            {
+                ThreadCount threads(many_threads);
+                targets = c.targets;
+                apply_dense_gate<TypeParam>(many, c.qubit_num, targets, c.controls, matrix, false, choice);
+            }
+            EXPECT_TRUE(one_thread == many);
+            const Eigen::MatrixXcd m =
+                Eigen::Map<const Eigen::Matrix<std::complex<double>, -1, -1, Eigen::RowMajor>>(
+                    matrix.data(), std::int64_t{1} << c.targets.size(), std::int64_t{1} << c.targets.size());
+            EXPECT_LE(
+                max_difference(many, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+                                                     sorted(c.targets), c.controls, m)),
+                tolerance<TypeParam>());
+        }
+    }
+}
+
+// Contiguous targets, an oracle of its own: the full operator is I (x) M (x) I.
+TYPED_TEST(CpuDenseGate, ContiguousTargetsMatchKroneckerProduct) {
+    const std::size_t n = 8;
+    std::uint64_t seed = 700;
+    for (const std::size_t k : {1, 2, 3, 4, 5, 6}) {
+        for (const std::size_t lowest : {std::size_t{0}, std::size_t{1}, n - k}) {
+            const Eigen::MatrixXcd m = random_unitary(std::size_t{1} << k, ++seed);
+            const Eigen::MatrixXcd full = Eigen::kroneckerProduct(
+                Eigen::MatrixXcd::Identity(std::int64_t{1} << (n - k - lowest),
+                                           std::int64_t{1} << (n - k - lowest)),
+                Eigen::kroneckerProduct(
+                    m, Eigen::MatrixXcd::Identity(std::int64_t{1} << lowest, std::int64_t{1} << lowest))
+                    .eval());
+            const auto start = narrowed<TypeParam>(random_state(n, ++seed));
+            const Eigen::VectorXcd psi = Eigen::Map<const Eigen::VectorXcd>(
+                narrowed<double>(Amplitudes(start.begin(), start.end())).data(), std::int64_t{1} << n);
+            const Eigen::VectorXcd expected = full * psi;
+            for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+                std::vector<std::size_t> targets;
+                for (std::size_t j = k; j-- > 0;) {
+                    targets.push_back(lowest + j);
+                }
+                auto state = start;
+                apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(m), false, choice);
+                EXPECT_LE(
+                    max_difference(state, Amplitudes(expected.data(), expected.data() + expected.size())),
+                    tolerance<TypeParam>())
+                    << "k=" << k << " lowest=" << lowest;
+            }
+        }
+    }
+}
+
+// A matrix exchanging matrix indices j and j^1 flips the smallest target, however the targets are listed.
+TYPED_TEST(CpuDenseGate, SmallestTargetIsLowMatrixBit) {
+    struct Case {
+        std::size_t qubit_num;
+        std::vector<std::size_t> targets;
+        std::size_t flipped_index;
+    };
+    for (const Case& c : {Case{3, {2, 0, 1}, 1}, Case{5, {4, 1, 2}, 2}, Case{6, {5, 3, 4, 2}, 4}}) {
+        const std::size_t dim = std::size_t{1} << c.targets.size();
+        Amplitudes flip(dim * dim);
+        for (std::size_t j = 0; j < dim; ++j) {
+            flip[j * dim + (j ^ 1U)] = 1;
+        }
+        for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+            std::vector<std::complex<TypeParam>> state(std::size_t{1} << c.qubit_num);
+            state[0] = 1;
+            auto targets = c.targets;
+            apply_dense_gate<TypeParam>(state, c.qubit_num, targets, {}, flip, false, choice);
+            std::vector<std::complex<TypeParam>> expected(state.size());
+            expected[c.flipped_index] = 1;
+            EXPECT_EQ(state, expected) << ::testing::PrintToString(c.targets);
+            EXPECT_EQ(targets, sorted(c.targets));
+        }
+    }
+}
+
+TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
+    const std::size_t n = 6;
+    const auto start = narrowed<TypeParam>(random_state(n, 7));
+    struct Case {
+        std::vector<std::size_t> targets, controls;
+    };
+    for (const Case& c : {Case{{1, 4, 2}, {3}}, Case{{5}, {0}}, Case{{0, 2, 3, 5}, {1, 4}}}) {
+        auto state = start;
+        auto targets = c.targets;
+        apply_dense_gate<TypeParam>(state, n, targets, c.controls,
+                                    row_major(random_unitary(std::size_t{1} << targets.size(), 9)), false);
+        for (std::size_t i = 0; i < state.size(); ++i) {
+            const bool controls_hold = std::all_of(c.controls.begin(), c.controls.end(),
+                                                   [i](std::size_t q) { return ((i >> q) & 1U) != 0; });
+            if (!controls_hold) {
+                EXPECT_EQ(state[i], start[i]) << "index " << i;
+            }
+        }
+        EXPECT_FALSE(state == start);
+    }
+}
+
+// No group has a target bit set in its base index, so a control on a target is never satisfied.
+TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
+    const std::size_t n = 6;
+    const auto start = narrowed<TypeParam>(random_state(n, 11));
+    for (const std::vector<std::size_t>& targets_listed :
+         {std::vector<std::size_t>{2}, {4, 1, 2}, {0, 1, 2, 3, 4, 5}}) {
+        auto state = start;
+        auto targets = targets_listed;
+        apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
+                                    row_major(random_unitary(std::size_t{1} << targets.size(), 3)), false);
+        EXPECT_EQ(state, start);
+    }
+}
+
+struct ErrorCase {
+    const char* what;
+    std::size_t qubit_num, amplitudes;
+    std::vector<std::size_t> targets, controls;
+    std::size_t matrix_entries;
+    const char* message;
+};
+
+TEST(CpuDenseGateErrors, BadArgumentsRaiseAndChangeNothing) {
+    const ErrorCase cases[] = {
+        {"no target", 3, 8, {}, {}, 1, "Error: a gate needs at least one target qubit."},
+        {"target out of range", 3, 8, {0, 3}, {}, 16, "Error: qubit 3 is out of range for 3 qubits."},
+        {"repeated target", 4, 16, {2, 0, 2}, {}, 64, "Error: target qubit 2 is repeated."},
+        {"control out of range", 4, 16, {0, 1, 2}, {9}, 64, "Error: qubit 9 is out of range for 4 qubits."},
+        {"matrix not square", 4, 16, {0, 1, 2}, {}, 10, "Matrix size is not a perfect square."},
+        {"matrix of another size",
+         4,
+         16,
+         {0, 1, 2},
+         {},
+         16,
+         "Error: a gate on 3 target qubits needs a 8x8 matrix, not 4x4."},
+        {"state not started",
+         3,
+         0,
+         {0},
+         {},
+         4,
+         "Error: the state vector holds 0 amplitudes, which is not 2^3: start the state first."},
+        {"state of another size",
+         4,
+         8,
+         {0},
+         {},
+         4,
+         "Error: the state vector holds 8 amplitudes, which is not 2^4: start the state first."},
+    };
+    for (const auto& c : cases) {
+        const auto start =
+            random_state(c.amplitudes == 0 ? 0 : static_cast<std::size_t>(std::log2(c.amplitudes)), 1);
+        auto state = c.amplitudes == 0 ? Amplitudes{} : start;
+        const auto before = state;
+        auto targets = c.targets;
+        const Amplitudes matrix(c.matrix_entries, 1.0);
+        for (const bool dagger : {false, true}) {
+            try {
+                apply_dense_gate<double>(state, c.qubit_num, targets, c.controls, matrix, dagger);
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), c.message) << c.what;
+            }
+            EXPECT_EQ(state, before) << c.what;
+            EXPECT_EQ(targets, c.targets) << c.what;
+        }
+    }
+}
+
+}  // namespace

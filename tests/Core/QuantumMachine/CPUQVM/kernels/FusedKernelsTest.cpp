@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unsupported/Eigen/KroneckerProduct>
+
+#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+#include "KernelTestSupport.h"
+
+using namespace Vantor3::CPUKernels;
+using namespace KernelTestSupport;
+
+namespace {
+
+template <class T>
+class CpuFusedGate : public ::testing::Test {};
+using Precisions = ::testing::Types<double, float>;
+TYPED_TEST_SUITE(CpuFusedGate, Precisions);
+
+template <class T>
+Amplitudes widened(const std::vector<std::complex<T>>& state) {
+    return Amplitudes(state.begin(), state.end());
+}
+
+// The fused kernels apply the transpose of their matrix; for the two-qubit ones q0 is the low matrix bit.
+TYPED_TEST(CpuFusedGate, ApplyTransposeOfMatrix) {
+    const std::size_t n = 6;
+    const auto start = narrowed<TypeParam>(random_state(n, 21));
+    for (std::size_t q = 0; q < n; ++q) {
+        const Eigen::MatrixXcd m = random_matrix(2, 30 + q);
+        auto state = start;
+        single_qubit_gate_fusion<TypeParam>(state, n, q, row_major(m));
+        EXPECT_LE(max_difference(state, reference_apply(widened(start), {q}, {}, m.transpose())),
+                  tolerance<TypeParam>())
+            << "qubit " << q;
+    }
+    const std::pair<std::size_t, std::size_t> pairs[] = {{0, 1}, {1, 0}, {2, 5}, {5, 2}, {0, 3}, {4, 3}};
+    for (const auto& [q0, q1] : pairs) {
+        const Eigen::MatrixXcd m = random_matrix(4, 40 + q0 * 8 + q1);
+        auto in_given_order = start, low_first = start;
+        double_qubit_gate_fusion<TypeParam>(in_given_order, n, q0, q1, row_major(m));
+        triple_qubit_gate_fusion<TypeParam>(low_first, n, q0, q1, row_major(m));
+        EXPECT_LE(
+            max_difference(in_given_order, reference_apply(widened(start), {q0, q1}, {}, m.transpose())),
+            tolerance<TypeParam>())
+            << q0 << "," << q1;
+        EXPECT_LE(
+            max_difference(low_first, reference_apply(widened(start), {std::min(q0, q1), std::max(q0, q1)},
+                                                      {}, m.transpose())),
+            tolerance<TypeParam>())
+            << q0 << "," << q1;
+    }
+}
+
+// A flattened 2^k x 2^k matrix U (index = row * 2^k + column) held in the state becomes U M when the
+// kernels are called on column bits; calls for M1, M2, M3 leave U M1 M2 M3.
+TYPED_TEST(CpuFusedGate, RightMultiplyFlattenedMatrix) {
+    const std::size_t n = 6;
+    const Eigen::MatrixXcd u = random_matrix(8, 50);
+    const Eigen::MatrixXcd m1 = random_matrix(2, 51), m2 = random_matrix(4, 52), m3 = random_matrix(4, 53);
+    auto state = narrowed<TypeParam>(row_major(u));
+    single_qubit_gate_fusion<TypeParam>(state, n, 1, row_major(m1));
+    triple_qubit_gate_fusion<TypeParam>(state, n, 2, 1, row_major(m2));
+    double_qubit_gate_fusion<TypeParam>(state, n, 0, 1, row_major(m3));
+
+    // Kronecker factors run from column bit 2 down to column bit 0.
+    const Eigen::MatrixXcd id2 = Eigen::MatrixXcd::Identity(2, 2);
+    const Eigen::MatrixXcd expected =
+        u * Eigen::kroneckerProduct(id2, Eigen::kroneckerProduct(m1, id2)).eval() *
+        Eigen::kroneckerProduct(m2, id2).eval() * Eigen::kroneckerProduct(id2, m3).eval();
+    EXPECT_LE(max_difference(state, row_major(expected)), 10 * tolerance<TypeParam>());
+}
+
+TYPED_TEST(CpuFusedGate, TransposeWhereGateKernelsApplyMatrix) {
+    std::vector<std::complex<TypeParam>> state = {1, 0};
+    single_qubit_gate_fusion<TypeParam>(state, 1, 0, Amplitudes{1, 2, 3, 4});
+    EXPECT_EQ(state, (std::vector<std::complex<TypeParam>>{1, 2}));
+}
+
+TYPED_TEST(CpuFusedGate, TwoQubitKernelsLeaveOneQubitStateAlone) {
+    const std::vector<std::complex<TypeParam>> start = {{0.6F, 0.1F}, {0.2F, -0.7F}};
+    auto state = start;
+    const Amplitudes m(16, 2.0);
+    double_qubit_gate_fusion<TypeParam>(state, 1, 0, 1, m);
+    triple_qubit_gate_fusion<TypeParam>(state, 1, 1, 0, m);
+    EXPECT_EQ(state, start);
+}
+
+// 2048 pairs: the one-qubit kernel runs on a team, with the same result as on one thread.
+TYPED_TEST(CpuFusedGate, SingleQubitResultDoesNotDependOnThreadCount) {
+    const std::size_t n = 12;
+    const auto start = narrowed<TypeParam>(random_state(n, 60));
+    const Eigen::MatrixXcd m = random_matrix(2, 61);
+    for (const std::size_t q : {std::size_t{0}, std::size_t{5}, std::size_t{11}}) {
+        auto one_thread = start, many = start;
+        {
+            ThreadCount threads(1);
+            single_qubit_gate_fusion<TypeParam>(one_thread, n, q, row_major(m));
+        }
+        {
+            ThreadCount threads(many_threads);
+            single_qubit_gate_fusion<TypeParam>(many, n, q, row_major(m));
+        }
+        EXPECT_TRUE(one_thread == many) << "qubit " << q;
+        EXPECT_LE(max_difference(many, reference_apply(widened(start), {q}, {}, m.transpose())),
+                  tolerance<TypeParam>());
+    }
+}
+
+TEST(CpuFusedGateErrors, BadArgumentsRaiseAndChangeNothing) {
+    const Amplitudes start = random_state(3, 70);
+    const Amplitudes m4(4, 1.0), m16(16, 1.0);
+    struct Case {
+        const char* what;
+        std::function<void(Amplitudes&)> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"qubit out of range", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 3, m4); },
+         "Error: qubit 3 is out of range for 3 qubits."},
+        {"short one-qubit matrix",
+         [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 0, Amplitudes(3)); },
+         "Error: the gate matrix has 3 entries, fewer than the 4 it needs."},
+        {"state of another size", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 4, 0, m4); },
+         "Error: the state vector holds 8 amplitudes, which is not 2^4: start the state first."},
+        {"same qubit twice", [&](Amplitudes& s) { double_qubit_gate_fusion<double>(s, 3, 1, 1, m16); },
+         "Error: a two-qubit gate needs two different qubits."},
+        {"second qubit out of range",
+         [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 7, m16); },
+         "Error: qubit 7 is out of range for 3 qubits."},
+        {"short two-qubit matrix", [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 2, m4); },
+         "Error: the gate matrix has 4 entries, fewer than the 16 it needs."},
+    };
+    for (const auto& c : cases) {
+        auto state = start;
+        try {
+            c.call(state);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.what;
+        }
+        EXPECT_EQ(state, start) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "KernelTestSupport.h"
+
+using namespace Vantor3::CPUKernels;
+
+namespace {
+
+TEST(CpuKernelWorkDivision, TeamOnlyAbove512Items) {
+    KernelTestSupport::ThreadCount threads(3);
+    EXPECT_EQ(_omp_thread_num(0), 1);
+    EXPECT_EQ(_omp_thread_num(512), 1);
+    EXPECT_EQ(_omp_thread_num(513), 3);
+}
+
+TEST(CpuKernelWorkDivision, BlocksAreContiguousInThreadOrder) {
+    const std::vector<std::pair<std::int64_t, std::int64_t>> ten_over_four = {
+        {0, 3}, {3, 6}, {6, 8}, {8, 10}};
+    for (int t = 0; t < 4; ++t) {
+        const ItemBlock block = work_block(10, 4, t);
+        EXPECT_EQ(std::make_pair(block.begin, block.end), ten_over_four[t]) << "thread " << t;
+    }
+    // Fewer items than threads: the last threads get nothing.
+    EXPECT_EQ(work_block(2, 4, 3).begin, work_block(2, 4, 3).end);
+}
+
+// Every item of [0, items) is visited once whatever the team.
+TEST(CpuKernelWorkDivision, ForEachBlockCoversEveryItemOnce) {
+    KernelTestSupport::ThreadCount threads(KernelTestSupport::many_threads);
+    for (const std::int64_t items : {std::int64_t{1}, std::int64_t{7}, std::int64_t{1031}}) {
+        std::vector<int> visits(static_cast<std::size_t>(items));
+        for_each_block(items, KernelTestSupport::many_threads, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) {
+                ++visits[static_cast<std::size_t>(i)];
+            }
+        });
+        EXPECT_EQ(visits, std::vector<int>(static_cast<std::size_t>(items), 1)) << items;
+    }
+}
+
+// Bit by bit: the group index's bits fill the non-target positions from the bottom.
+std::uint64_t insert_by_walking(std::uint64_t group, const std::vector<std::size_t>& sorted_positions) {
+    std::uint64_t result = 0;
+    std::size_t next_target = 0, source_bit = 0;
+    for (std::size_t bit = 0; bit < 64; ++bit) {
+        if (next_target < sorted_positions.size() && sorted_positions[next_target] == bit) {
+            ++next_target;
+            continue;
+        }
+        result |= ((group >> source_bit++) & 1U) << bit;
+    }
+    return result;
+}
+
+TEST(CpuKernelIndexInsertion, ExamplesAndRandomPositionsMatchBitWalk) {
+    struct Case {
+        std::int64_t group;
+        std::vector<std::size_t> positions;
+        std::int64_t base;
+    };
+    for (const Case& c : {Case{5, {1}, 9}, Case{3, {0, 2}, 10}, Case{7, {0, 1, 2}, 56},
+                          Case{std::int64_t{1} << 40, {3}, std::int64_t{1} << 41}}) {
+        EXPECT_EQ(insert_zero_bits(insertion_masks(c.positions.data(), c.positions.size()), c.group), c.base);
+    }
+    std::mt19937_64 engine(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const std::size_t count = 1 + trial % 5;
+        std::vector<std::size_t> positions;
+        while (positions.size() < count) {
+            const std::size_t p = engine() % 64;
+            if (std::find(positions.begin(), positions.end(), p) == positions.end()) {
+                positions.push_back(p);
+            }
+        }
+        std::sort(positions.begin(), positions.end());
+        const std::uint64_t group = engine() >> count;
+        EXPECT_EQ(static_cast<std::uint64_t>(insert_zero_bits(insertion_masks(positions.data(), count),
+                                                              static_cast<std::int64_t>(group))),
+                  insert_by_walking(group, positions))
+            << ::testing::PrintToString(positions);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+import numpy as np
+import pytest
+
+from vodovere3 import core
+
+
+@pytest.mark.parametrize(
+    "gate, kind, targets, params",
+    [
+        (core.H(2), core.GateType.H, [2], []),
+        (core.CNOT(0, 3), core.GateType.CNOT, [0, 3], []),
+        (core.RX(1, 0.5), core.GateType.RX, [1], [0.5]),
+        (core.U3(0, 0.1, 0.2, 0.3), core.GateType.U3, [0], [0.1, 0.2, 0.3]),
+        (core.CU(1, 2, 1, 2, 3, 4), core.GateType.CU, [1, 2], [1, 2, 3, 4]),
+    ],
+)
+def test_factories_fill_kind_targets_and_parameters(gate, kind, targets, params):
+    assert gate.gate_type() == kind
+    assert gate.name() == kind.name
+    assert gate.target_qubits() == targets
+    assert gate.parameters() == pytest.approx(params)
+    assert not gate.is_dagger()
+
+
+def test_dagger_and_control_return_new_gates():
+    gate = core.RY(0, 0.3)
+    controlled = gate.dagger().control([2, 1])
+    assert controlled.is_dagger() and controlled.control_qubits() == [2, 1]
+    assert not gate.is_dagger() and gate.control_qubits() == []
+
+
+def test_native_errors_become_python_exceptions():
+    with pytest.raises(RuntimeError, match="given twice"):
+        core.CNOT(1, 1)
+    with pytest.raises(ValueError):
+        core.Oracle([0], np.array([[1, 1], [0, 1]], dtype=complex))
+    with pytest.raises(ValueError):
+        core.QMeasure(0, 0).set_read_out_error([[1.0, 0.0]])

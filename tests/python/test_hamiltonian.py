@@ -1,0 +1,61 @@
+import numpy as np
+import pytest
+
+from vodovere3.hamiltonian import Hamiltonian, PauliOperator
+
+PAULI = {
+    "I": np.eye(2),
+    "X": np.array([[0, 1], [1, 0]], dtype=complex),
+    "Y": np.array([[0, -1j], [1j, 0]]),
+    "Z": np.diag([1.0, -1.0]).astype(complex),
+}
+
+
+def dense(terms, n):
+    """Kronecker products of the textbook matrices; qubit 0 is the least significant bit."""
+    total = np.zeros((2**n, 2**n), dtype=complex)
+    for letters, coef in terms.items():
+        on_qubit = {int(item[1:]): item[0] for item in letters.split()}
+        product = np.eye(1)
+        for qubit in reversed(range(n)):
+            product = np.kron(product, PAULI[on_qubit.get(qubit, "I")])
+        total += coef * product
+    return total
+
+
+def dense_of(observable, n):
+    return dense(observable.paulis().data_dict() if isinstance(observable, Hamiltonian) else observable.data_dict(), n)
+
+
+def test_products_carry_the_phases_of_the_letters():
+    x, y = PauliOperator({"X0": 1}), PauliOperator({"Y0": 1})
+    assert x * y == PauliOperator({"Z0": 1j})
+    assert y * x == PauliOperator({"Z0": -1j})
+
+
+def test_algebra_matches_dense_matrices():
+    a = PauliOperator({"X0 Z1": 0.5, "Y2": -1.25, "": 0.75})
+    b = PauliOperator({"Z0 X2": 2.0 + 1j, "X1": 0.3})
+    for result, expected in [
+        (a + b, dense_of(a, 3) + dense_of(b, 3)),
+        (a - b, dense_of(a, 3) - dense_of(b, 3)),
+        (a * b, dense_of(a, 3) @ dense_of(b, 3)),
+        (a * 2j, dense_of(a, 3) * 2j),
+    ]:
+        np.testing.assert_allclose(dense_of(result, 3), expected, atol=1e-12)
+
+
+def test_hamiltonian_wraps_the_same_operator():
+    h = Hamiltonian({"Z0 Z1": 1.0, "X0": 0.5})
+    assert h.paulis() == PauliOperator({"Z0 Z1": 1.0, "X0": 0.5})
+    assert "Z0 Z1" in str(h)
+
+
+def test_cancelled_terms_are_dropped():
+    op = PauliOperator({"X0": 1.0}) - PauliOperator({"X0": 1.0})
+    assert op.data_dict() == {}
+
+
+def test_bad_text_is_refused():
+    with pytest.raises(RuntimeError):
+        PauliOperator({"Q0": 1.0})
