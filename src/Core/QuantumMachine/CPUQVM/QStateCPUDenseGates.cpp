@@ -35,10 +35,16 @@ void dense_gate_in_mode(std::vector<std::complex<T>>& state, size_t qubit_num, b
     matrix = std::move(transposed);
 }
 
-void check_target_count(const std::vector<size_t>& targets, size_t expected) {
-    if (targets.size() != expected) {
-        throw std::runtime_error(qstate_cpu_errors::fixed_target_count + std::to_string(expected));
+// The portable kernel for exactly target_num targets, without the calc-unitary transpose.
+template <typename T>
+void fixed_size_gate(size_t target_num, std::vector<std::complex<T>>& state, size_t qubit_num,
+                     std::vector<size_t>& targets, const Matrix& matrix, bool dagger,
+                     const std::vector<size_t>& controls) {
+    if (targets.size() != target_num) {
+        throw std::runtime_error(qstate_cpu_errors::fixed_target_count + std::to_string(target_num));
     }
+    kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger,
+                                 KernelChoice::force_scalar);
 }
 
 }  // namespace
@@ -60,25 +66,19 @@ void QStateCPU<T>::apply_control_gate(std::vector<size_t>& targets, const std::v
 template <typename T>
 void QStateCPU<T>::_three_qubit_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger,
                                      const std::vector<size_t>& controls) {
-    check_target_count(targets, 3);
-    kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, controls, matrix, dagger,
-                                 KernelChoice::force_scalar);
+    fixed_size_gate(3, m_state, m_qubit_num, targets, matrix, dagger, controls);
 }
 
 template <typename T>
 void QStateCPU<T>::_four_qubit_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger,
                                     const std::vector<size_t>& controls) {
-    check_target_count(targets, 4);
-    kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, controls, matrix, dagger,
-                                 KernelChoice::force_scalar);
+    fixed_size_gate(4, m_state, m_qubit_num, targets, matrix, dagger, controls);
 }
 
 template <typename T>
 void QStateCPU<T>::_five_qubit_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger,
                                     const std::vector<size_t>& controls) {
-    check_target_count(targets, 5);
-    kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, controls, matrix, dagger,
-                                 KernelChoice::force_scalar);
+    fixed_size_gate(5, m_state, m_qubit_num, targets, matrix, dagger, controls);
 }
 
 template <typename T>
