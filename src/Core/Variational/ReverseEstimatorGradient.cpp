@@ -14,11 +14,9 @@ namespace {
 
 using adjoint_kernels::StateVector;
 
-// The inverse of gates [begin, end): reversed, each daggered.
-QCircuit inverse_of(const std::vector<QGate>& gates, size_t begin, size_t end) {
-    QCircuit inverse;
-    for (size_t i = end; i-- > begin;) inverse << gates[i].dagger();
-    return inverse;
+// Applies the inverse of gates [begin, end): reversed, each daggered.
+void undo(CPUQVM<double>& machine, const std::vector<QGate>& gates, size_t begin, size_t end) {
+    for (size_t i = end; i-- > begin;) machine.process_gate(gates[i].dagger());
 }
 
 size_t parametrised_gate_index(const VQCircuitTemplate& segment) {
@@ -105,19 +103,15 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
         std::vector<QGate> gates;
         for (VariationalQuantumGate& g : segment_s[k].vqc_template.vqgates()) gates.push_back(g.to_qgate());
         const size_t position = rule_positions[k];
-        if (position + 1 < gates.size()) {
-            const QCircuit tail = inverse_of(gates, position + 1, gates.size());
-            state_machine.evolve(tail);
-            adjoint_machine.evolve(tail);
-        }
+        undo(state_machine, gates, position + 1, gates.size());
+        undo(adjoint_machine, gates, position + 1, gates.size());
         const DerivativeRule& rule = rules[k];
         const std::complex<double> overlap = adjoint_kernels::controlled_pauli_inner_product(
             lambda, psi, rule.letter, rule.target, rule.controls);
         derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
 
-        const QCircuit head = inverse_of(gates, 0, position + 1);
-        state_machine.evolve(head);
-        if (k > 0) adjoint_machine.evolve(head);
+        undo(state_machine, gates, 0, position + 1);
+        if (k > 0) undo(adjoint_machine, gates, 0, position + 1);
     }
 
     // Only a completed sweep reaches the Parameter.
