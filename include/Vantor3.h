@@ -46,3 +46,8 @@
 #include "Core/Variational/NdArrayBase.h"
 #include "Core/Variational/ParamExpression.h"
 #include "Core/Variational/Parameter.h"
+#include "Core/Variational/ReverseEstimatorGradient.h"
+#include "Core/Variational/VQCircuitResult.h"
+#include "Core/Variational/VQCircuitTemplate.h"
+#include "Core/Variational/VariationalQuantumCircuit.h"
+#include "Core/Variational/VariationalQuantumGate.h"
