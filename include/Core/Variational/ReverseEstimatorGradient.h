@@ -24,7 +24,7 @@ using DerivativeTerm = std::pair<std::complex<double>, VQCircuitTemplate>;
 // whose first parameter is the quantity differentiated; the engine writes its results only into the
 // Parameter, through each segment's expression.
 class ReverseEstimatorGradient {
-public:
+  public:
     struct Unitary {
         VQCParamSystem::ParamExpression expression;
         VQCircuitTemplate vqc_template;
@@ -47,7 +47,7 @@ public:
 
     const std::vector<Unitary>& segments() const { return segment_s; }
 
-private:
+  private:
     std::shared_ptr<VQCircuitTemplate> circuit_template;
     std::shared_ptr<Parameter> parameter;
     std::vector<Unitary> segment_s;
@@ -64,8 +64,8 @@ void derive_circuit(const VQCircuitTemplate& t, std::vector<DerivativeTerm>& out
 // Appends to result every combination that takes one element from each of lists[level], lists[level+1],
 // ... after the elements already in current. The first list varies slowest.
 template <class T>
-void itertools_product_(const std::vector<std::vector<T>>& lists, size_t level, std::vector<std::vector<T>>& result,
-                        std::vector<T>& current) {
+void itertools_product_(const std::vector<std::vector<T>>& lists, size_t level,
+                        std::vector<std::vector<T>>& result, std::vector<T>& current) {
     for (const T& x : lists.at(level)) {
         current.push_back(x);
         if (level + 1 == lists.size()) {

@@ -38,7 +38,7 @@ struct ResN {
 // The circuits generated for a batch of parameter sets, flat in row-major order of the batch index,
 // with the expectation values of the last evaluation over all of them.
 class VQCircuitResultOld {
-public:
+  public:
     void set_data(std::vector<QCircuit>&& circuits, const std::vector<size_t>& dims);
     // An empty list leaves the shape as it is.
     void set_dim_info(const std::vector<size_t>& dims) { batch_shape.set_dim_size_s(dims); }
@@ -49,7 +49,7 @@ public:
     QCircuit& at(const std::vector<size_t>& idxs);
     double expval_at(const std::vector<size_t>& idxs) const;
 
-private:
+  private:
     size_t flat_index(const std::vector<size_t>& idxs) const;
 
     std::vector<QCircuit> circuit_s;
@@ -59,7 +59,7 @@ private:
 
 // A table of complex gradients with a printing helper.
 class EstimatorGradientResult {
-public:
+  public:
     std::vector<std::vector<std::complex<double>>> m_gradients;
 
     std::vector<std::vector<double>> real_gradients() const;

@@ -20,7 +20,7 @@ namespace Vantor3 {
 // appended afterwards must use that same block. Converting reads the values bound at the moment of the
 // call; nothing is cached.
 class VQCircuitTemplate {
-public:
+  public:
     VQCircuitTemplate() = default;
     explicit VQCircuitTemplate(const std::shared_ptr<const Parameter>& parameter);
 
@@ -55,7 +55,7 @@ public:
                                      const std::unordered_map<size_t, size_t>& index_map) const;
     VQCircuitTemplate& dagger_in_place();
 
-private:
+  private:
     std::vector<VariationalQuantumGate> gates;
     std::shared_ptr<const Parameter> parameter_;
     bool locked = false;

@@ -34,7 +34,7 @@ enum DiffMethod : std::uint32_t { ADJOINT_DIFF = 1 };
 // Every operation that reads parameter values binds the caller's values first (they are copied, never
 // read after the call). Value arrays are row-major; a batch of N parameter sets lies set after set.
 class VariationalQuantumCircuit {
-public:
+  public:
     explicit VariationalQuantumCircuit(bool pre_split = true);
 
     VariationalQuantumCircuit& operator<<(const QGate& gate);
@@ -66,20 +66,26 @@ public:
     // data_dims is the shape of the caller's array: leading batch extents, then extents holding
     // mutable_parameter_total() values. Fills out with one circuit per parameter set and returns the
     // number of batch extents.
-    size_t generate_qcircuit(const double* p, const std::vector<size_t>& data_dims, std::vector<QCircuit>& out);
+    size_t generate_qcircuit(const double* p, const std::vector<size_t>& data_dims,
+                             std::vector<QCircuit>& out);
     VQCircuitResultOld apply_params(const double* p, const std::vector<size_t>& data_dims);
     VQCircuitResultOld operator()(const double* p, const std::vector<size_t>& data_dims);
 
     VQCircuitResult::ResGradients get_gradients(const double* p, const PauliOperator& op, DiffMethod method);
     VQCircuitResult::ResGradients get_gradients(const double* p, const Hamiltonian& h, DiffMethod method);
-    VQCircuitResult::ResGradientsAndExpectation get_gradients_and_expectation(const double* p, const PauliOperator& op,
+    VQCircuitResult::ResGradientsAndExpectation get_gradients_and_expectation(const double* p,
+                                                                              const PauliOperator& op,
                                                                               DiffMethod method);
-    VQCircuitResult::ResGradientsAndExpectation get_gradients_and_expectation(const double* p, const Hamiltonian& h,
+    VQCircuitResult::ResGradientsAndExpectation get_gradients_and_expectation(const double* p,
+                                                                              const Hamiltonian& h,
                                                                               DiffMethod method);
-    VQCircuitResult::ResN<VQCircuitResult::ResGradients> get_gradients(const double* p, const PauliOperator& op,
-                                                                       size_t param_group_total, DiffMethod method);
+    VQCircuitResult::ResN<VQCircuitResult::ResGradients> get_gradients(const double* p,
+                                                                       const PauliOperator& op,
+                                                                       size_t param_group_total,
+                                                                       DiffMethod method);
     VQCircuitResult::ResN<VQCircuitResult::ResGradients> get_gradients(const double* p, const Hamiltonian& h,
-                                                                       size_t param_group_total, DiffMethod method);
+                                                                       size_t param_group_total,
+                                                                       DiffMethod method);
     VQCircuitResult::ResN<VQCircuitResult::ResGradientsAndExpectation> get_gradients_and_expectation(
         const double* p, const PauliOperator& op, size_t param_group_total, DiffMethod method);
     VQCircuitResult::ResN<VQCircuitResult::ResGradientsAndExpectation> get_gradients_and_expectation(
@@ -95,7 +101,7 @@ public:
     VariationalQuantumCircuit& append(const VariationalQuantumCircuit& sub_vqc,
                                       const std::unordered_map<size_t, size_t>& index_map);
 
-private:
+  private:
     // Binds one parameter set after checking that every element the gates use lies inside the block.
     void bind(const double* p);
     VQCircuitResult::ResGradients gradients_record() const;
@@ -109,7 +115,7 @@ private:
 
 // Rules for generating parameter values: circuit generators, each a list of layers, each a list of rules.
 class ParamGenerator {
-public:
+  public:
     void add_CircuitParamGenerator();
     void add_LayerCircuitParamGenerator();
     void add_ParamGenerateRule(const std::function<double(double)>& rule);
@@ -118,7 +124,7 @@ public:
         return generator_s;
     }
 
-private:
+  private:
     std::vector<std::vector<std::vector<std::function<double(double)>>>> generator_s;
 };
 

@@ -24,7 +24,7 @@ using VariationalParam = std::variant<double, VQCParamSystem::ParamExpression>;
 // The variational kind usually equals the embedded gate's kind. The controlled rotations are the
 // exception: a variational CRX, CRY or CRZ embeds an RX, RY or RZ with one control.
 class VariationalQuantumGate {
-public:
+  public:
     VariationalQuantumGate() = default;
     explicit VariationalQuantumGate(const QGate& g);
     // With an empty list the gate is g itself and t is ignored. Every expression must use the Parameter
@@ -58,7 +58,7 @@ public:
     VariationalQuantumGate another_object(std::shared_ptr<Parameter> p,
                                           const std::unordered_map<size_t, size_t>& old_idx__new_idx) const;
 
-private:
+  private:
     std::vector<VariationalParam> param_s;
     std::shared_ptr<Parameter> parameter_;
     std::set<size_t> variable_s;
@@ -90,23 +90,28 @@ VariationalQuantumGate U2(size_t q, double x, const VQCParamSystem::ParamExpress
 VariationalQuantumGate RPHI(size_t q, const VQCParamSystem::ParamExpression& e, const VariationalParam& v);
 VariationalQuantumGate RPHI(size_t q, double x, const VQCParamSystem::ParamExpression& e);
 
-VariationalQuantumGate U3(size_t q, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1, const VariationalParam& v2);
-VariationalQuantumGate U3(size_t q, double x, const VQCParamSystem::ParamExpression& e, const VariationalParam& v);
+VariationalQuantumGate U3(size_t q, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1,
+                          const VariationalParam& v2);
+VariationalQuantumGate U3(size_t q, double x, const VQCParamSystem::ParamExpression& e,
+                          const VariationalParam& v);
 VariationalQuantumGate U3(size_t q, double x1, double x2, const VQCParamSystem::ParamExpression& e);
 
-VariationalQuantumGate U4(size_t q, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1, const VariationalParam& v2,
-                          const VariationalParam& v3);
-VariationalQuantumGate U4(size_t q, double x, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1,
-                          const VariationalParam& v2);
-VariationalQuantumGate U4(size_t q, double x1, double x2, const VQCParamSystem::ParamExpression& e, const VariationalParam& v);
-VariationalQuantumGate U4(size_t q, double x1, double x2, double x3, const VQCParamSystem::ParamExpression& e);
-
-VariationalQuantumGate CU(size_t q0, size_t q1, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1,
+VariationalQuantumGate U4(size_t q, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1,
                           const VariationalParam& v2, const VariationalParam& v3);
-VariationalQuantumGate CU(size_t q0, size_t q1, double x, const VQCParamSystem::ParamExpression& e, const VariationalParam& v1,
-                          const VariationalParam& v2);
-VariationalQuantumGate CU(size_t q0, size_t q1, double x1, double x2, const VQCParamSystem::ParamExpression& e,
+VariationalQuantumGate U4(size_t q, double x, const VQCParamSystem::ParamExpression& e,
+                          const VariationalParam& v1, const VariationalParam& v2);
+VariationalQuantumGate U4(size_t q, double x1, double x2, const VQCParamSystem::ParamExpression& e,
                           const VariationalParam& v);
-VariationalQuantumGate CU(size_t q0, size_t q1, double x1, double x2, double x3, const VQCParamSystem::ParamExpression& e);
+VariationalQuantumGate U4(size_t q, double x1, double x2, double x3,
+                          const VQCParamSystem::ParamExpression& e);
+
+VariationalQuantumGate CU(size_t q0, size_t q1, const VQCParamSystem::ParamExpression& e,
+                          const VariationalParam& v1, const VariationalParam& v2, const VariationalParam& v3);
+VariationalQuantumGate CU(size_t q0, size_t q1, double x, const VQCParamSystem::ParamExpression& e,
+                          const VariationalParam& v1, const VariationalParam& v2);
+VariationalQuantumGate CU(size_t q0, size_t q1, double x1, double x2,
+                          const VQCParamSystem::ParamExpression& e, const VariationalParam& v);
+VariationalQuantumGate CU(size_t q0, size_t q1, double x1, double x2, double x3,
+                          const VQCParamSystem::ParamExpression& e);
 
 }  // namespace Vantor3

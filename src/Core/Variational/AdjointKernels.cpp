@@ -16,8 +16,8 @@ constexpr size_t serial_amplitude_limit = 512;
 // The amplitude pair (i0, i1 = i0 | target bit) of group g contributes conj(bra) * (letter ket) at both
 // entries; only the letter's action differs.
 template <GateType Letter>
-std::complex<double> pair_term(const std::complex<double>* bra, const std::complex<double>* ket, std::uint64_t i0,
-                               std::uint64_t i1) {
+std::complex<double> pair_term(const std::complex<double>* bra, const std::complex<double>* ket,
+                               std::uint64_t i0, std::uint64_t i1) {
     if constexpr (Letter == GateType::X) {
         return std::conj(bra[i0]) * ket[i1] + std::conj(bra[i1]) * ket[i0];
     } else if constexpr (Letter == GateType::Y) {
@@ -70,12 +70,16 @@ double real_inner_product(const StateVector& bra, const StateVector& ket) {
     return sum;
 }
 
-std::complex<double> controlled_pauli_inner_product(const StateVector& bra, const StateVector& ket, GateType letter,
-                                                    size_t target, const std::vector<size_t>& controls) {
+std::complex<double> controlled_pauli_inner_product(const StateVector& bra, const StateVector& ket,
+                                                    GateType letter, size_t target,
+                                                    const std::vector<size_t>& controls) {
     switch (letter) {
-        case GateType::X: return sum_pairs<GateType::X>(bra, ket, target, controls);
-        case GateType::Y: return sum_pairs<GateType::Y>(bra, ket, target, controls);
-        default: return sum_pairs<GateType::Z>(bra, ket, target, controls);
+        case GateType::X:
+            return sum_pairs<GateType::X>(bra, ket, target, controls);
+        case GateType::Y:
+            return sum_pairs<GateType::Y>(bra, ket, target, controls);
+        default:
+            return sum_pairs<GateType::Z>(bra, ket, target, controls);
     }
 }
 

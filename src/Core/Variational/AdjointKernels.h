@@ -20,7 +20,8 @@ double real_inner_product(const StateVector& bra, const StateVector& ket);
 
 // <bra| (product over the controls of |1><1|) (x) letter(target) |ket> for the letter X, Y or Z. Only the
 // amplitudes where every control is 1 are visited.
-std::complex<double> controlled_pauli_inner_product(const StateVector& bra, const StateVector& ket, GateType letter,
-                                                    size_t target, const std::vector<size_t>& controls);
+std::complex<double> controlled_pauli_inner_product(const StateVector& bra, const StateVector& ket,
+                                                    GateType letter, size_t target,
+                                                    const std::vector<size_t>& controls);
 
 }  // namespace Vantor3::adjoint_kernels

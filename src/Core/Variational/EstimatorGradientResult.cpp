@@ -7,7 +7,8 @@ namespace Vantor3 {
 namespace {
 
 template <typename Part>
-std::vector<std::vector<double>> parts(const std::vector<std::vector<std::complex<double>>>& table, Part part) {
+std::vector<std::vector<double>> parts(const std::vector<std::vector<std::complex<double>>>& table,
+                                       Part part) {
     std::vector<std::vector<double>> result;
     result.reserve(table.size());
     for (const auto& row : table) {

@@ -23,28 +23,41 @@ struct RotationKind {
 bool rotation_of(GateType kind, RotationKind& out) {
     switch (kind) {
         case GateType::RX:
-        case GateType::CRX: out = {GateType::RX, GateType::X}; return true;
+        case GateType::CRX:
+            out = {GateType::RX, GateType::X};
+            return true;
         case GateType::RY:
-        case GateType::CRY: out = {GateType::RY, GateType::Y}; return true;
+        case GateType::CRY:
+            out = {GateType::RY, GateType::Y};
+            return true;
         case GateType::RZ:
-        case GateType::CRZ: out = {GateType::RZ, GateType::Z}; return true;
-        default: return false;
+        case GateType::CRZ:
+            out = {GateType::RZ, GateType::Z};
+            return true;
+        default:
+            return false;
     }
 }
 
 VariationalQuantumGate rotation_gate(GateType rotation, size_t q, const ParamExpression& e) {
     switch (rotation) {
-        case GateType::RX: return RX(q, e);
-        case GateType::RY: return RY(q, e);
-        default: return RZ(q, e);
+        case GateType::RX:
+            return RX(q, e);
+        case GateType::RY:
+            return RY(q, e);
+        default:
+            return RZ(q, e);
     }
 }
 
 QGate letter_gate(GateType letter, size_t q) {
     switch (letter) {
-        case GateType::X: return X(q);
-        case GateType::Y: return Y(q);
-        default: return Z(q);
+        case GateType::X:
+            return X(q);
+        case GateType::Y:
+            return Y(q);
+        default:
+            return Z(q);
     }
 }
 

@@ -124,7 +124,8 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
 
 void ReverseEstimatorGradient::run_unique_V2(const PauliOperator&) {}
 
-void ReverseEstimatorGradient::evolve_by_operator(const PauliOperator& op, const std::vector<std::complex<double>>& state,
+void ReverseEstimatorGradient::evolve_by_operator(const PauliOperator& op,
+                                                  const std::vector<std::complex<double>>& state,
                                                   std::vector<std::complex<double>>& out) {
     evolve_state_by_pauli_operator(state, op, out);
 }

@@ -10,7 +10,8 @@ VQCircuitTemplate::VQCircuitTemplate(const std::shared_ptr<const Parameter>& par
     : parameter_(parameter), locked(true) {}
 
 size_t VQCircuitTemplate::parameter_count() const {
-    if (!parameter_) throw std::runtime_error("VQCircuitTemplate : parameter_count , no parameter is attached");
+    if (!parameter_)
+        throw std::runtime_error("VQCircuitTemplate : parameter_count , no parameter is attached");
     return parameter_->size();
 }
 
@@ -93,8 +94,8 @@ void VQCircuitTemplate::to_qcircuit_by_reset(QCircuit& c, bool dagger) {
     to_qcircuit_by_append(c, dagger);
 }
 
-VQCircuitTemplate VQCircuitTemplate::another_object(std::shared_ptr<Parameter> p,
-                                                    const std::unordered_map<size_t, size_t>& index_map) const {
+VQCircuitTemplate VQCircuitTemplate::another_object(
+    std::shared_ptr<Parameter> p, const std::unordered_map<size_t, size_t>& index_map) const {
     VQCircuitTemplate rebound;
     for (const VariationalQuantumGate& g : gates) rebound.append(g.another_object(p, index_map));
     return rebound;

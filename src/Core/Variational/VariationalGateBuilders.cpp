@@ -13,7 +13,8 @@ QGate zero_angle_gate(GateType type, std::vector<size_t> targets, std::vector<si
                                                         std::vector<double>(angle_count, 0.0));
 }
 
-VariationalQuantumGate build(GateType type, std::vector<size_t> targets, std::vector<VariationalParam> params) {
+VariationalQuantumGate build(GateType type, std::vector<size_t> targets,
+                             std::vector<VariationalParam> params) {
     const size_t angle_count = params.size();
     return VariationalQuantumGate(zero_angle_gate(type, std::move(targets), {}, angle_count), params, type);
 }
@@ -36,11 +37,21 @@ VariationalQuantumGate U1(size_t q, const ParamExpression& e) { return build(Gat
 VariationalQuantumGate CP(size_t control, size_t target, const ParamExpression& e) {
     return build(GateType::CP, {control, target}, {e});
 }
-VariationalQuantumGate CR(size_t control, size_t target, const ParamExpression& e) { return CP(control, target, e); }
-VariationalQuantumGate RXX(size_t q0, size_t q1, const ParamExpression& e) { return build(GateType::RXX, {q0, q1}, {e}); }
-VariationalQuantumGate RYY(size_t q0, size_t q1, const ParamExpression& e) { return build(GateType::RYY, {q0, q1}, {e}); }
-VariationalQuantumGate RZZ(size_t q0, size_t q1, const ParamExpression& e) { return build(GateType::RZZ, {q0, q1}, {e}); }
-VariationalQuantumGate RZX(size_t q0, size_t q1, const ParamExpression& e) { return build(GateType::RZX, {q0, q1}, {e}); }
+VariationalQuantumGate CR(size_t control, size_t target, const ParamExpression& e) {
+    return CP(control, target, e);
+}
+VariationalQuantumGate RXX(size_t q0, size_t q1, const ParamExpression& e) {
+    return build(GateType::RXX, {q0, q1}, {e});
+}
+VariationalQuantumGate RYY(size_t q0, size_t q1, const ParamExpression& e) {
+    return build(GateType::RYY, {q0, q1}, {e});
+}
+VariationalQuantumGate RZZ(size_t q0, size_t q1, const ParamExpression& e) {
+    return build(GateType::RZZ, {q0, q1}, {e});
+}
+VariationalQuantumGate RZX(size_t q0, size_t q1, const ParamExpression& e) {
+    return build(GateType::RZX, {q0, q1}, {e});
+}
 
 VariationalQuantumGate CRX(size_t control, size_t target, const ParamExpression& e) {
     return build_controlled(GateType::RX, GateType::CRX, control, target, e);
@@ -55,7 +66,9 @@ VariationalQuantumGate CRZ(size_t control, size_t target, const ParamExpression&
 VariationalQuantumGate U2(size_t q, const ParamExpression& e, const VariationalParam& v) {
     return build(GateType::U2, {q}, {e, v});
 }
-VariationalQuantumGate U2(size_t q, double x, const ParamExpression& e) { return build(GateType::U2, {q}, {x, e}); }
+VariationalQuantumGate U2(size_t q, double x, const ParamExpression& e) {
+    return build(GateType::U2, {q}, {x, e});
+}
 VariationalQuantumGate RPHI(size_t q, const ParamExpression& e, const VariationalParam& v) {
     return build(GateType::RPHI, {q}, {e, v});
 }
@@ -63,7 +76,8 @@ VariationalQuantumGate RPHI(size_t q, double x, const ParamExpression& e) {
     return build(GateType::RPHI, {q}, {x, e});
 }
 
-VariationalQuantumGate U3(size_t q, const ParamExpression& e, const VariationalParam& v1, const VariationalParam& v2) {
+VariationalQuantumGate U3(size_t q, const ParamExpression& e, const VariationalParam& v1,
+                          const VariationalParam& v2) {
     return build(GateType::U3, {q}, {e, v1, v2});
 }
 VariationalQuantumGate U3(size_t q, double x, const ParamExpression& e, const VariationalParam& v) {
@@ -73,15 +87,16 @@ VariationalQuantumGate U3(size_t q, double x1, double x2, const ParamExpression&
     return build(GateType::U3, {q}, {x1, x2, e});
 }
 
-VariationalQuantumGate U4(size_t q, const ParamExpression& e, const VariationalParam& v1, const VariationalParam& v2,
-                          const VariationalParam& v3) {
+VariationalQuantumGate U4(size_t q, const ParamExpression& e, const VariationalParam& v1,
+                          const VariationalParam& v2, const VariationalParam& v3) {
     return build(GateType::U4, {q}, {e, v1, v2, v3});
 }
 VariationalQuantumGate U4(size_t q, double x, const ParamExpression& e, const VariationalParam& v1,
                           const VariationalParam& v2) {
     return build(GateType::U4, {q}, {x, e, v1, v2});
 }
-VariationalQuantumGate U4(size_t q, double x1, double x2, const ParamExpression& e, const VariationalParam& v) {
+VariationalQuantumGate U4(size_t q, double x1, double x2, const ParamExpression& e,
+                          const VariationalParam& v) {
     return build(GateType::U4, {q}, {x1, x2, e, v});
 }
 VariationalQuantumGate U4(size_t q, double x1, double x2, double x3, const ParamExpression& e) {
@@ -92,8 +107,8 @@ VariationalQuantumGate CU(size_t q0, size_t q1, const ParamExpression& e, const 
                           const VariationalParam& v2, const VariationalParam& v3) {
     return build(GateType::CU, {q0, q1}, {e, v1, v2, v3});
 }
-VariationalQuantumGate CU(size_t q0, size_t q1, double x, const ParamExpression& e, const VariationalParam& v1,
-                          const VariationalParam& v2) {
+VariationalQuantumGate CU(size_t q0, size_t q1, double x, const ParamExpression& e,
+                          const VariationalParam& v1, const VariationalParam& v2) {
     return build(GateType::CU, {q0, q1}, {x, e, v1, v2});
 }
 VariationalQuantumGate CU(size_t q0, size_t q1, double x1, double x2, const ParamExpression& e,

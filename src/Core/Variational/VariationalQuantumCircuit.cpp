@@ -77,8 +77,9 @@ void VariationalQuantumCircuit::bind(const double* p) {
     const std::set<size_t>& used = template_->variables();
     // A shape set after the gates were built may have dropped elements they use.
     if (!used.empty() && *used.rbegin() >= parameter_->size()) {
-        throw std::runtime_error("VQCircuit : the gates use an element beyond the parameter's "
-                                 "current shape; set_Param must keep every element the gates use");
+        throw std::runtime_error(
+            "VQCircuit : the gates use an element beyond the parameter's "
+            "current shape; set_Param must keep every element the gates use");
     }
     parameter_->bind_data(p);
 }
@@ -113,7 +114,8 @@ size_t VariationalQuantumCircuit::generate_qcircuit(const double* p, const std::
     return batch;
 }
 
-VQCircuitResultOld VariationalQuantumCircuit::apply_params(const double* p, const std::vector<size_t>& data_dims) {
+VQCircuitResultOld VariationalQuantumCircuit::apply_params(const double* p,
+                                                           const std::vector<size_t>& data_dims) {
     std::vector<QCircuit> circuits;
     const size_t batch = generate_qcircuit(p, data_dims, circuits);
     std::vector<size_t> shape(data_dims.begin(), data_dims.begin() + static_cast<std::ptrdiff_t>(batch));
@@ -123,7 +125,8 @@ VQCircuitResultOld VariationalQuantumCircuit::apply_params(const double* p, cons
     return result;
 }
 
-VQCircuitResultOld VariationalQuantumCircuit::operator()(const double* p, const std::vector<size_t>& data_dims) {
+VQCircuitResultOld VariationalQuantumCircuit::operator()(const double* p,
+                                                         const std::vector<size_t>& data_dims) {
     return apply_params(p, data_dims);
 }
 
@@ -149,7 +152,8 @@ ResGradients VariationalQuantumCircuit::get_gradients(const double* p, const Pau
     return gradients_record();
 }
 
-ResGradients VariationalQuantumCircuit::get_gradients(const double* p, const Hamiltonian& h, DiffMethod method) {
+ResGradients VariationalQuantumCircuit::get_gradients(const double* p, const Hamiltonian& h,
+                                                      DiffMethod method) {
     return get_gradients(p, h.paulis(), method);
 }
 
@@ -187,10 +191,8 @@ ResN<ResGradients> VariationalQuantumCircuit::get_gradients(const double* p, con
     return get_gradients(p, h.paulis(), param_group_total, method);
 }
 
-ResN<ResGradientsAndExpectation> VariationalQuantumCircuit::get_gradients_and_expectation(const double* p,
-                                                                                          const PauliOperator& op,
-                                                                                          size_t param_group_total,
-                                                                                          DiffMethod) {
+ResN<ResGradientsAndExpectation> VariationalQuantumCircuit::get_gradients_and_expectation(
+    const double* p, const PauliOperator& op, size_t param_group_total, DiffMethod) {
     const size_t total = mutable_parameter_total();
     ResN<ResGradientsAndExpectation> result;
     result.data.reserve(param_group_total);
@@ -203,10 +205,8 @@ ResN<ResGradientsAndExpectation> VariationalQuantumCircuit::get_gradients_and_ex
     return result;
 }
 
-ResN<ResGradientsAndExpectation> VariationalQuantumCircuit::get_gradients_and_expectation(const double* p,
-                                                                                          const Hamiltonian& h,
-                                                                                          size_t param_group_total,
-                                                                                          DiffMethod method) {
+ResN<ResGradientsAndExpectation> VariationalQuantumCircuit::get_gradients_and_expectation(
+    const double* p, const Hamiltonian& h, size_t param_group_total, DiffMethod method) {
     return get_gradients_and_expectation(p, h.paulis(), param_group_total, method);
 }
 
@@ -222,8 +222,10 @@ VariationalQuantumCircuit& VariationalQuantumCircuit::append(
         }
         if (sub_placeholder.parameter() != sub_vqc.parameter_ || own_placeholder.parameter() != parameter_) {
             throw std::runtime_error(
-                "VQCircuit.append : the placeholders' map of self and subvqc are invalid.parameters of self and "
-                "subvqc are error. ParamExpression object with one subvqc's placeholder should be at left, and "
+                "VQCircuit.append : the placeholders' map of self and subvqc are invalid.parameters of self "
+                "and "
+                "subvqc are error. ParamExpression object with one subvqc's placeholder should be at left, "
+                "and "
                 "ParamExpression object with one self's placeholder should be at right");
         }
         index_map[sub_placeholder.placeholder_idx()] = own_placeholder.placeholder_idx();
@@ -236,8 +238,8 @@ VariationalQuantumCircuit& VariationalQuantumCircuit::append(
     return append(sub_vqc, index_map);
 }
 
-VariationalQuantumCircuit& VariationalQuantumCircuit::append(const VariationalQuantumCircuit& sub_vqc,
-                                                             const std::unordered_map<size_t, size_t>& index_map) {
+VariationalQuantumCircuit& VariationalQuantumCircuit::append(
+    const VariationalQuantumCircuit& sub_vqc, const std::unordered_map<size_t, size_t>& index_map) {
     for (const auto& [sub_pos, own_pos] : index_map) {
         if (sub_pos >= sub_vqc.parameter_->size() || own_pos >= parameter_->size()) {
             throw std::runtime_error(

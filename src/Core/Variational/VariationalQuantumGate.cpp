@@ -37,7 +37,8 @@ VariationalQuantumGate::VariationalQuantumGate(const QGate& g, const std::vector
     for (const VariationalParam& param : params) {
         if (const auto* e = std::get_if<ParamExpression>(&param)) {
             if (parameter_ && e->parameter() != parameter_) {
-                throw std::runtime_error(" VariationalQuantumGate: the mutalbe params has different parameter.\n");
+                throw std::runtime_error(
+                    " VariationalQuantumGate: the mutalbe params has different parameter.\n");
             }
             if (!parameter_) parameter_ = e->parameter();
             collect_variables(*e);
@@ -88,7 +89,8 @@ QGate VariationalQuantumGate::to_qgate() {
             },
             param));
     }
-    return QGate(gate.gate_type(), gate.target_qubits(), gate.control_qubits(), values).set_dagger(gate.is_dagger());
+    return QGate(gate.gate_type(), gate.target_qubits(), gate.control_qubits(), values)
+        .set_dagger(gate.is_dagger());
 }
 
 std::string VariationalQuantumGate::to_string(unsigned int precision) const {

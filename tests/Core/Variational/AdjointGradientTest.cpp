@@ -43,41 +43,61 @@ struct RandomCircuit {
         };
         const auto expression = [&]() -> ParamExpression {
             switch (pick(rng)) {
-                case 0: return element();
-                case 1: return element() * constant(rng);
-                case 2: return element() + constant(rng);
-                case 3: return element() + element();
-                case 4: return element() * element();
-                default: return (element() * element() + element()) * constant(rng);
+                case 0:
+                    return element();
+                case 1:
+                    return element() * constant(rng);
+                case 2:
+                    return element() + constant(rng);
+                case 3:
+                    return element() + element();
+                case 4:
+                    return element() * element();
+                default:
+                    return (element() * element() + element()) * constant(rng);
             }
         };
         const auto other_qubits = [&](size_t target, size_t count) {
             std::vector<size_t> chosen;
             while (chosen.size() < count) {
                 const size_t q = qubit(rng);
-                if (q != target && std::find(chosen.begin(), chosen.end(), q) == chosen.end()) chosen.push_back(q);
+                if (q != target && std::find(chosen.begin(), chosen.end(), q) == chosen.end())
+                    chosen.push_back(q);
             }
             return chosen;
         };
-        const GateType kinds[] = {GateType::RX, GateType::RY, GateType::RZ,
+        const GateType kinds[] = {GateType::RX,  GateType::RY,  GateType::RZ,
                                   GateType::CRX, GateType::CRY, GateType::CRZ};
         for (size_t layer = 0; layer < layers; ++layer) {
             for (size_t t = 0; t < qubits; ++t) {
                 const GateType kind = kinds[pick(rng)];
                 const bool controlled_kind = static_cast<int>(kind) >= static_cast<int>(GateType::CRX);
-                const GateType rotation = controlled_kind ? static_cast<GateType>(static_cast<int>(kind) - 32) : kind;
-                const size_t control_count = (controlled_kind ? 1 : 0) + static_cast<size_t>(pick(rng) % 3 == 0);
+                const GateType rotation =
+                    controlled_kind ? static_cast<GateType>(static_cast<int>(kind) - 32) : kind;
+                const size_t control_count =
+                    (controlled_kind ? 1 : 0) + static_cast<size_t>(pick(rng) % 3 == 0);
                 QGate embedded(rotation, {t}, other_qubits(t, std::min(control_count, qubits - 1)), {0.0});
                 embedded.set_dagger(pick(rng) < 2);
                 vqc << VariationalQuantumGate(embedded, {expression()}, kind);
 
                 switch (pick(rng)) {
-                    case 0: vqc << H(t); break;
-                    case 1: vqc << CNOT(t, other_qubits(t, 1)[0]); break;
-                    case 2: vqc << CZ(other_qubits(t, 1)[0], t); break;
-                    case 3: vqc << T(t).dagger(); break;
-                    case 4: vqc << S(t).control(other_qubits(t, 1)); break;
-                    default: break;
+                    case 0:
+                        vqc << H(t);
+                        break;
+                    case 1:
+                        vqc << CNOT(t, other_qubits(t, 1)[0]);
+                        break;
+                    case 2:
+                        vqc << CZ(other_qubits(t, 1)[0], t);
+                        break;
+                    case 3:
+                        vqc << T(t).dagger();
+                        break;
+                    case 4:
+                        vqc << S(t).control(other_qubits(t, 1));
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -216,9 +236,8 @@ TEST(AdjointGradientTest, FixedGatesOnlyGiveTheValueAndZeroGradients) {
     vqc.set_Param({2});
     vqc << H(0) << CNOT(0, 1);
     const std::vector<double> values = {1.0, 2.0};
-    const auto result =
-        vqc.get_gradients_and_expectation(values.data(), PauliOperator({"X0 X1", "Z1", ""}, {1.0, 0.5, 0.25}),
-                                          ADJOINT_DIFF);
+    const auto result = vqc.get_gradients_and_expectation(
+        values.data(), PauliOperator({"X0 X1", "Z1", ""}, {1.0, 0.5, 0.25}), ADJOINT_DIFF);
     EXPECT_NEAR(result.expectation, 1.25, 1e-14);
     EXPECT_EQ(result.gradients, std::vector<double>({0.0, 0.0}));
 
@@ -250,7 +269,7 @@ TEST(AdjointGradientTest, UnsupportedKindFailsBeforeAnyGradientIsAdded) {
 }
 
 class ReverseEstimatorGradientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { param->set_dims_info({2}); }
 
     ParamExpression element(size_t pos) const {

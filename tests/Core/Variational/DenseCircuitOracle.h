@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Core/Hamiltonian/DensePauliOracle.h"
 #include "Core/Hamiltonian/PauliOperator.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
-#include "Core/Hamiltonian/DensePauliOracle.h"
 
 namespace DenseCircuitOracle {
 
@@ -36,18 +36,29 @@ inline Matrix local_matrix(GateType type, const std::vector<double>& p) {
     const auto s = [&](size_t k) { return std::sin(p.at(k) / 2); };
     const double r = 1.0 / std::sqrt(2.0);
     switch (type) {
-        case GateType::I: return Matrix::Identity(2, 2);
-        case GateType::X: return m2(0, 1, 1, 0);
-        case GateType::Y: return m2(0, -i, i, 0);
-        case GateType::Z: return m2(1, 0, 0, -1);
-        case GateType::H: return m2(r, r, r, -r);
-        case GateType::S: return m2(1, 0, 0, i);
-        case GateType::T: return m2(1, 0, 0, expi(M_PI / 4));
-        case GateType::RX: return m2(c(0), -i * s(0), -i * s(0), c(0));
-        case GateType::RY: return m2(c(0), -s(0), s(0), c(0));
-        case GateType::RZ: return m2(expi(-p.at(0) / 2), 0, 0, expi(p.at(0) / 2));
+        case GateType::I:
+            return Matrix::Identity(2, 2);
+        case GateType::X:
+            return m2(0, 1, 1, 0);
+        case GateType::Y:
+            return m2(0, -i, i, 0);
+        case GateType::Z:
+            return m2(1, 0, 0, -1);
+        case GateType::H:
+            return m2(r, r, r, -r);
+        case GateType::S:
+            return m2(1, 0, 0, i);
+        case GateType::T:
+            return m2(1, 0, 0, expi(M_PI / 4));
+        case GateType::RX:
+            return m2(c(0), -i * s(0), -i * s(0), c(0));
+        case GateType::RY:
+            return m2(c(0), -s(0), s(0), c(0));
+        case GateType::RZ:
+            return m2(expi(-p.at(0) / 2), 0, 0, expi(p.at(0) / 2));
         case GateType::P:
-        case GateType::U1: return m2(1, 0, 0, expi(p.at(0)));
+        case GateType::U1:
+            return m2(1, 0, 0, expi(p.at(0)));
         case GateType::RPHI:
             return m2(c(0), -i * expi(-p.at(1)) * s(0), -i * expi(p.at(1)) * s(0), c(0));
         case GateType::U3:
@@ -57,17 +68,21 @@ inline Matrix local_matrix(GateType type, const std::vector<double>& p) {
             m.block(2, 2, 2, 2) = m2(0, 1, 1, 0);
             return m;
         }
-        case GateType::CZ: return Eigen::Vector4cd(1, 1, 1, -1).asDiagonal();
+        case GateType::CZ:
+            return Eigen::Vector4cd(1, 1, 1, -1).asDiagonal();
         case GateType::SWAP: {
             Matrix m = Matrix::Zero(4, 4);
             m(0, 0) = m(1, 2) = m(2, 1) = m(3, 3) = 1;
             return m;
         }
-        case GateType::CP: return Eigen::Vector4cd(1, 1, 1, expi(p.at(0))).asDiagonal();
+        case GateType::CP:
+            return Eigen::Vector4cd(1, 1, 1, expi(p.at(0))).asDiagonal();
         case GateType::RZZ:
-            return Eigen::Vector4cd(expi(-p.at(0) / 2), expi(p.at(0) / 2), expi(p.at(0) / 2), expi(-p.at(0) / 2))
+            return Eigen::Vector4cd(expi(-p.at(0) / 2), expi(p.at(0) / 2), expi(p.at(0) / 2),
+                                    expi(-p.at(0) / 2))
                 .asDiagonal();
-        default: throw std::invalid_argument("DenseCircuitOracle: no textbook matrix for this gate kind");
+        default:
+            throw std::invalid_argument("DenseCircuitOracle: no textbook matrix for this gate kind");
     }
 }
 

@@ -13,14 +13,14 @@
 namespace {
 
 using namespace Vantor3;
+using DenseCircuitOracle::Matrix;
 using VQCParamSystem::ParamExpression;
 using VQCParamSystem::ParamPlaceholder;
-using DenseCircuitOracle::Matrix;
 
 constexpr size_t qubit_total = 4;
 
 class GradientRulesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { param->set_dims_info({2}); }
 
     ParamExpression element(size_t pos) const { return ParamExpression(ParamPlaceholder{param, pos}); }
@@ -72,7 +72,7 @@ TEST_F(GradientRulesTest, TermsSumToTheDerivativeOfEveryRotation) {
         GateType rotation;
     };
     const std::vector<Kind> kinds = {
-        {GateType::RX, GateType::RX},   {GateType::RY, GateType::RY},   {GateType::RZ, GateType::RZ},
+        {GateType::RX, GateType::RX},  {GateType::RY, GateType::RY},  {GateType::RZ, GateType::RZ},
         {GateType::CRX, GateType::RX}, {GateType::CRY, GateType::RY}, {GateType::CRZ, GateType::RZ},
     };
     const std::vector<std::vector<size_t>> control_sets = {{}, {0}, {3, 0}, {0, 3, 2}};
@@ -80,8 +80,9 @@ TEST_F(GradientRulesTest, TermsSumToTheDerivativeOfEveryRotation) {
     for (const Kind& k : kinds) {
         for (const std::vector<size_t>& controls : control_sets) {
             for (bool dagger : {false, true}) {
-                SCOPED_TRACE(gate_type_to_name.at(k.rotation) + " kind " + std::to_string(static_cast<int>(k.kind)) +
-                             " controls " + std::to_string(controls.size()) + (dagger ? " dagger" : ""));
+                SCOPED_TRACE(gate_type_to_name.at(k.rotation) + " kind " +
+                             std::to_string(static_cast<int>(k.kind)) + " controls " +
+                             std::to_string(controls.size()) + (dagger ? " dagger" : ""));
                 QGate embedded(k.rotation, {1}, controls, {0.0});
                 embedded.set_dagger(dagger);
                 const VariationalQuantumGate gate(embedded, {element(0) * 2.0 + 0.1}, k.kind);
@@ -120,7 +121,8 @@ TEST_F(GradientRulesTest, PlainAndSinglyControlledRotationsGiveTheTextbookTerms)
     gradient_lookup(daggered, terms);
     ASSERT_EQ(terms.size(), 1U);
     EXPECT_EQ(terms[0].first, std::complex<double>(0.0, 0.5));
-    EXPECT_EQ(terms[0].second.to_string(), "DAGGER\nZ q[0]\nENDDAGGER\nDAGGER\nRZ q[0],(Param([0]))\nENDDAGGER\n");
+    EXPECT_EQ(terms[0].second.to_string(),
+              "DAGGER\nZ q[0]\nENDDAGGER\nDAGGER\nRZ q[0],(Param([0]))\nENDDAGGER\n");
 
     terms.clear();
     gradient_lookup(VariationalQuantumGate(H(0)), terms);
@@ -130,11 +132,18 @@ TEST_F(GradientRulesTest, PlainAndSinglyControlledRotationsGiveTheTextbookTerms)
 TEST_F(GradientRulesTest, KindsWithoutRuleAreNamed) {
     const std::string text = "Cannot implement gradient for GateType:";
     const std::vector<std::pair<VariationalQuantumGate, std::string>> cases = {
-        {P(0, element(0)), "P"},          {U1(0, element(0)), "U1"},      {CP(0, 1, element(0)), "CP"},
-        {RXX(0, 1, element(0)), "RXX"},   {RYY(0, 1, element(0)), "RYY"}, {RZZ(0, 1, element(0)), "RZZ"},
-        {RZX(0, 1, element(0)), "RZX"},   {U3(0, element(0), 0.1, 0.2), "U3"},
-        {RPHI(0, element(0), 0.1), "RPHI"}, {U2(0, element(0), 0.1), "U2"},
-        {U4(0, element(0), 0.1, 0.2, 0.3), "U4"}, {CU(0, 1, element(0), 0.1, 0.2, 0.3), "CU"},
+        {P(0, element(0)), "P"},
+        {U1(0, element(0)), "U1"},
+        {CP(0, 1, element(0)), "CP"},
+        {RXX(0, 1, element(0)), "RXX"},
+        {RYY(0, 1, element(0)), "RYY"},
+        {RZZ(0, 1, element(0)), "RZZ"},
+        {RZX(0, 1, element(0)), "RZX"},
+        {U3(0, element(0), 0.1, 0.2), "U3"},
+        {RPHI(0, element(0), 0.1), "RPHI"},
+        {U2(0, element(0), 0.1), "U2"},
+        {U4(0, element(0), 0.1, 0.2, 0.3), "U4"},
+        {CU(0, 1, element(0), 0.1, 0.2, 0.3), "CU"},
         // The kind promises a rotation, the embedded gate is another: its matrix has no such rule.
         {VariationalQuantumGate(H(0), {element(0)}, GateType::RX), "H"},
     };
@@ -145,15 +154,17 @@ TEST_F(GradientRulesTest, KindsWithoutRuleAreNamed) {
     }
     // A kind without a name in the tables.
     std::vector<DerivativeTerm> terms;
-    EXPECT_THROW_WITH(gradient_lookup(VariationalQuantumGate(Y(0).control(1), {element(0)}, GateType::CY), terms),
-                      std::out_of_range, "map::at");
+    EXPECT_THROW_WITH(
+        gradient_lookup(VariationalQuantumGate(Y(0).control(1), {element(0)}, GateType::CY), terms),
+        std::out_of_range, "map::at");
 }
 
 TEST_F(GradientRulesTest, FirstParameterMustBeAnExpression) {
     std::vector<DerivativeTerm> terms;
     EXPECT_THROW_WITH(gradient_lookup(VariationalQuantumGate(RX(0, 0.0), {0.5}, GateType::RX), terms),
                       std::bad_variant_access, "Unexpected index");
-    EXPECT_THROW_WITH(gradient_lookup(U2(0, 0.5, element(0)), terms), std::bad_variant_access, "Unexpected index");
+    EXPECT_THROW_WITH(gradient_lookup(U2(0, 0.5, element(0)), terms), std::bad_variant_access,
+                      "Unexpected index");
 }
 
 TEST_F(GradientRulesTest, TemplateTermsReplaceEachParametrisedGate) {
@@ -166,7 +177,8 @@ TEST_F(GradientRulesTest, TemplateTermsReplaceEachParametrisedGate) {
     derive_circuit(t, terms);
     ASSERT_EQ(terms.size(), 2U);
     EXPECT_EQ(terms[0].second.to_string(), "H q[0]\nRY q[2],(Param([0]))\nY q[2]\nCNOT q[0],q[1]\nS q[2]\n");
-    EXPECT_EQ(terms[1].second.to_string(), "H q[0]\nZ q[0]\nRY q[2],(Param([0]))\nY q[2]\nCNOT q[0],q[1]\nS q[2]\n");
+    EXPECT_EQ(terms[1].second.to_string(),
+              "H q[0]\nZ q[0]\nRY q[2],(Param([0]))\nY q[2]\nCNOT q[0],q[1]\nS q[2]\n");
     bind(-1.2);
     EXPECT_LT((term_sum(terms) - finite_difference(t, -1.2)).norm(), 1e-8);
 

@@ -1,5 +1,3 @@
-#include "Core/Variational/VQCircuitResult.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/IndexOutOfBoundsException.h"
+#include "Core/Variational/VQCircuitResult.h"
 #include "ExpectThrowWith.h"
 
 namespace {
@@ -41,7 +40,8 @@ TEST(VQCircuitResultOldTest, BatchIndexBoundsOnlyTheRunningFlatIndex) {
 
 TEST(VQCircuitResultOldTest, ShapeRulesOfTheBatch) {
     VQCircuitResultOld result = six_circuits({2, 3});
-    EXPECT_THROW_WITH(result.set_dim_info({2, 0, 3}), std::runtime_error, "NdArrayBase : failed to set dim_size_s\n");
+    EXPECT_THROW_WITH(result.set_dim_info({2, 0, 3}), std::runtime_error,
+                      "NdArrayBase : failed to set dim_size_s\n");
     EXPECT_EQ(result.dims(), std::vector<size_t>({2, 3}));
     result.set_dim_info({});
     EXPECT_EQ(result.dims(), std::vector<size_t>({2, 3}));

@@ -1,5 +1,3 @@
-#include "Core/Variational/VQCircuitTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/Variational/VQCircuitTemplate.h"
 #include "DenseCircuitOracle.h"
 #include "ExpectThrowWith.h"
 
@@ -17,7 +16,7 @@ using VQCParamSystem::ParamExpression;
 using VQCParamSystem::ParamPlaceholder;
 
 class VQCircuitTemplateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { param->set_dims_info({3}); }
 
     ParamExpression element(size_t pos) const { return ParamExpression(ParamPlaceholder{param, pos}); }
@@ -39,7 +38,8 @@ struct GateView {
 std::vector<GateView> view(const QCircuit& c) {
     std::vector<GateView> views;
     for (const QGate& g : c.gate_operations(false)) {
-        views.push_back({g.gate_type(), g.target_qubits(), g.control_qubits(), g.parameters(), g.is_dagger()});
+        views.push_back(
+            {g.gate_type(), g.target_qubits(), g.control_qubits(), g.parameters(), g.is_dagger()});
     }
     return views;
 }
@@ -143,14 +143,16 @@ TEST_F(VQCircuitTemplateTest, FirstParametrisedGateAttachesItsParameter) {
     auto other = std::make_shared<Parameter>();
     other->set_dims_info({1});
     const std::string refused = "VQCircuitTemplate::append : parameters should be same. ";
-    EXPECT_THROW_WITH(t.append(RX(1, ParamExpression(ParamPlaceholder{other, 0}))), std::runtime_error, refused);
+    EXPECT_THROW_WITH(t.append(RX(1, ParamExpression(ParamPlaceholder{other, 0}))), std::runtime_error,
+                      refused);
     // A parametrised gate of numbers only has no Parameter at all.
     EXPECT_THROW_WITH(t.append(VariationalQuantumGate(RX(0, 0.0), {0.5}, GateType::RX)), std::runtime_error,
                       refused);
     EXPECT_EQ(t.size(), 2U);
     EXPECT_EQ(t.qubits(), std::vector<size_t>({0, 1}));
-    EXPECT_THROW_WITH(t.set_parameter(other), std::runtime_error,
-                      "VQCircuitTemplate : set_parameter , locked , please use reset() to unlock for reset parameter");
+    EXPECT_THROW_WITH(
+        t.set_parameter(other), std::runtime_error,
+        "VQCircuitTemplate : set_parameter , locked , please use reset() to unlock for reset parameter");
 }
 
 TEST_F(VQCircuitTemplateTest, CircuitsAreAppendedGateByGate) {
@@ -183,8 +185,9 @@ TEST_F(VQCircuitTemplateTest, DaggerInPlaceTwiceRestores) {
     t.append(CNOT(0, 1));
     const std::string text = t.to_string();
     t.dagger_in_place();
-    EXPECT_EQ(t.to_string(), "DAGGER\nCNOT q[0],q[1]\nENDDAGGER\nDAGGER\nRX q[1],(Param([1]))\nENDDAGGER\n"
-                             "DAGGER\nH q[0]\nENDDAGGER\n");
+    EXPECT_EQ(t.to_string(),
+              "DAGGER\nCNOT q[0],q[1]\nENDDAGGER\nDAGGER\nRX q[1],(Param([1]))\nENDDAGGER\n"
+              "DAGGER\nH q[0]\nENDDAGGER\n");
     t.dagger_in_place();
     EXPECT_EQ(t.to_string(), text);
 

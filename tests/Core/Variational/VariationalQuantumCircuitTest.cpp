@@ -1,5 +1,3 @@
-#include "Core/Variational/VariationalQuantumCircuit.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/Variational/VariationalQuantumCircuit.h"
 #include "ExpectThrowWith.h"
 
 namespace {
@@ -36,7 +35,8 @@ TEST(VariationalQuantumCircuitTest, ParamFindsElementsByIndexAndLabel) {
     EXPECT_THROW_WITH(vqc.Param({0, 2}, "w"), std::runtime_error,
                       "Can't set same label to different data element of the parameter");
     EXPECT_THROW_WITH(vqc.Param({5, 0}, "v"), std::runtime_error, "VQCircuit Param: index out of bounds");
-    EXPECT_THROW_WITH(vqc.Param("nope"), std::runtime_error, "Parameter: Error, pos_at, no element with label(nope)");
+    EXPECT_THROW_WITH(vqc.Param("nope"), std::runtime_error,
+                      "Parameter: Error, pos_at, no element with label(nope)");
 }
 
 TEST(VariationalQuantumCircuitTest, CopiesShareGatesAndParameter) {
@@ -102,7 +102,8 @@ TEST(VariationalQuantumCircuitTest, GradientRecordsCarryTheParameterShape) {
     vqc.set_Param({2, 2});
     vqc << RX(0, vqc.Param({0, 1})) << RY(1, vqc.Param({1, 0}));
     const std::vector<double> values = {9.0, 0.3, -0.6, 9.0};
-    const auto result = vqc.get_gradients_and_expectation(values.data(), Hamiltonian(pauli("Z0 Z1")), ADJOINT_DIFF);
+    const auto result =
+        vqc.get_gradients_and_expectation(values.data(), Hamiltonian(pauli("Z0 Z1")), ADJOINT_DIFF);
     EXPECT_EQ(result.shape.dim_size_s(), std::vector<size_t>({2, 2}));
     EXPECT_EQ(result.shape.stride_s(), std::vector<size_t>({2, 1}));
     EXPECT_EQ(result.shape.total(), 4U);
@@ -122,9 +123,9 @@ TEST(VariationalQuantumCircuitTest, AppendMapsTheSubCircuitOntoOwnElements) {
     VariationalQuantumCircuit vqc;
     vqc.set_Param({3});
     vqc << RZ(1, vqc.Param({2}));
-    VariationalQuantumCircuit& same =
-        vqc.append(sub, {{sub.Param({0}), vqc.Param({1})}, {sub.Param({1}), vqc.Param({2})},
-                         {sub.Param({1}), vqc.Param({0})}});
+    VariationalQuantumCircuit& same = vqc.append(sub, {{sub.Param({0}), vqc.Param({1})},
+                                                       {sub.Param({1}), vqc.Param({2})},
+                                                       {sub.Param({1}), vqc.Param({0})}});
     EXPECT_EQ(&same, &vqc);
 
     VariationalQuantumCircuit by_hand;
@@ -156,13 +157,16 @@ TEST(VariationalQuantumCircuitTest, AppendRefusesInvalidMapsAndLeavesTheCircuit)
     EXPECT_THROW_WITH(vqc.append(sub, {{sub.Param({0}) + 1.0, vqc.Param({0})}}), std::runtime_error,
                       head + " Here, each ParamExpression object should just have only one placeholder ");
     EXPECT_THROW_WITH(vqc.append(sub, {{vqc.Param({0}), sub.Param({0})}}), std::runtime_error,
-                      head + "parameters of self and subvqc are error. ParamExpression object with one subvqc's "
-                             "placeholder should be at left, and ParamExpression object with one self's "
-                             "placeholder should be at right");
+                      head +
+                          "parameters of self and subvqc are error. ParamExpression object with one subvqc's "
+                          "placeholder should be at left, and ParamExpression object with one self's "
+                          "placeholder should be at right");
     EXPECT_THROW_WITH(vqc.append(sub, {{sub.Param({0}), vqc.Param({0})}, {sub.Param({0}), vqc.Param({1})}}),
                       std::runtime_error, head + " Should set all placeholders of subvqc");
-    const std::string dict = "VQCircuit.append : the dict for mapping placeholders of self and subvqc are invalid.";
-    EXPECT_THROW_WITH(vqc.append(sub, std::unordered_map<size_t, size_t>{{0, 0}, {1, 2}}), std::runtime_error, dict);
+    const std::string dict =
+        "VQCircuit.append : the dict for mapping placeholders of self and subvqc are invalid.";
+    EXPECT_THROW_WITH(vqc.append(sub, std::unordered_map<size_t, size_t>{{0, 0}, {1, 2}}), std::runtime_error,
+                      dict);
     EXPECT_THROW_WITH(vqc.append(sub, std::unordered_map<size_t, size_t>{{2, 0}}), std::runtime_error, dict);
     // An element the map leaves out fails while re-binding, before any gate is appended.
     EXPECT_THROW(vqc.append(sub, std::unordered_map<size_t, size_t>{{0, 1}}), std::out_of_range);

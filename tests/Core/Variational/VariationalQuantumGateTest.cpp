@@ -1,5 +1,3 @@
-#include "Core/Variational/VariationalQuantumGate.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/Variational/VariationalQuantumGate.h"
 #include "ExpectThrowWith.h"
 
 namespace {
@@ -17,7 +16,7 @@ using VQCParamSystem::ParamExpression;
 using VQCParamSystem::ParamPlaceholder;
 
 class VariationalGateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { param->set_dims_info({2}); }
 
     ParamExpression element(size_t pos) const { return ParamExpression(ParamPlaceholder{param, pos}); }
@@ -55,9 +54,12 @@ TEST_F(VariationalGateTest, ControlledRotationsKeepTheirOwnKind) {
         std::string name;
     };
     const std::vector<Case> cases = {
-        {[](size_t c, size_t t, const ParamExpression& e) { return CRX(c, t, e); }, GateType::CRX, GateType::RX, "RX"},
-        {[](size_t c, size_t t, const ParamExpression& e) { return CRY(c, t, e); }, GateType::CRY, GateType::RY, "RY"},
-        {[](size_t c, size_t t, const ParamExpression& e) { return CRZ(c, t, e); }, GateType::CRZ, GateType::RZ, "RZ"},
+        {[](size_t c, size_t t, const ParamExpression& e) { return CRX(c, t, e); }, GateType::CRX,
+         GateType::RX, "RX"},
+        {[](size_t c, size_t t, const ParamExpression& e) { return CRY(c, t, e); }, GateType::CRY,
+         GateType::RY, "RY"},
+        {[](size_t c, size_t t, const ParamExpression& e) { return CRZ(c, t, e); }, GateType::CRZ,
+         GateType::RZ, "RZ"},
     };
     bind({0.3, 0.7});
     for (const Case& c : cases) {
@@ -77,7 +79,8 @@ TEST_F(VariationalGateTest, ControlledRotationsKeepTheirOwnKind) {
 }
 
 TEST_F(VariationalGateTest, ControlEqualToTargetIsRefused) {
-    EXPECT_THROW_WITH(CRY(1, 1, element(0)), std::runtime_error, "You have set same control and target qubit 1");
+    EXPECT_THROW_WITH(CRY(1, 1, element(0)), std::runtime_error,
+                      "You have set same control and target qubit 1");
 }
 
 // Every builder: its kind, embedded gate and the values its plain gate receives, with element 1 bound
