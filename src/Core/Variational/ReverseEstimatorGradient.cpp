@@ -110,8 +110,11 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
             lambda, psi, rule.letter, rule.target, rule.controls);
         derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
 
-        undo(state_machine, gates, 0, position + 1);
-        if (k > 0) undo(adjoint_machine, gates, 0, position + 1);
+        // Nothing is read before the first segment.
+        if (k > 0) {
+            undo(state_machine, gates, 0, position + 1);
+            undo(adjoint_machine, gates, 0, position + 1);
+        }
     }
 
     // Only a completed sweep reaches the Parameter.
