@@ -101,7 +101,8 @@ size_t VariationalQuantumCircuit::generate_qcircuit(const double* p, const std::
         product *= data_dims[i];
     }
     const size_t total = mutable_parameter_total();
-    if (!fits || set_size != total) {
+    // Without a shape the binding itself refuses, with its own message.
+    if (rank != 0 && (!fits || set_size != total)) {
         throw std::runtime_error("VQCircuit.apply_params : the shape of params doesn't match the parameter.");
     }
 

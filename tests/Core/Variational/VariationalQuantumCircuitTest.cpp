@@ -95,6 +95,11 @@ TEST(VariationalQuantumCircuitTest, ApplyParamsGeneratesOneCircuitPerSet) {
                       "VQCircuit.apply_params : the shape of params doesn't match the parameter.");
     EXPECT_THROW_WITH(vqc.apply_params(values.data(), {2, 2, 2}), std::runtime_error,
                       "VQCircuit.apply_params : the shape of params doesn't match the parameter.");
+
+    VariationalQuantumCircuit shapeless;
+    shapeless << H(0);
+    EXPECT_THROW_WITH(shapeless.apply_params(values.data(), {3}), std::runtime_error,
+                      "NdArray: Before bind data,should set dims first");
 }
 
 TEST(VariationalQuantumCircuitTest, GradientRecordsCarryTheParameterShape) {
