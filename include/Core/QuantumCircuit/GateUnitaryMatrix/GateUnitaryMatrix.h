@@ -35,12 +35,12 @@ struct SingletonPermutation {
     SingletonPermutation();
     static const SingletonPermutation& get_instance();
 
-    Permutation two_qubit_exchange;       // exchanges bits 0 and 1
-    Permutation three_qubit_permutation1; // exchanges bits 0 and 1
-    Permutation three_qubit_permutation2; // exchanges bits 1 and 2
-    Permutation three_qubit_permutation3; // bit 0 to bit 1, bit 1 to bit 2, bit 2 to bit 0
-    Permutation three_qubit_permutation4; // bit 0 to bit 2, bit 1 to bit 0, bit 2 to bit 1
-    Permutation three_qubit_permutation5; // exchanges bits 0 and 2
+    Permutation two_qubit_exchange;        // exchanges bits 0 and 1
+    Permutation three_qubit_permutation1;  // exchanges bits 0 and 1
+    Permutation three_qubit_permutation2;  // exchanges bits 1 and 2
+    Permutation three_qubit_permutation3;  // bit 0 to bit 1, bit 1 to bit 2, bit 2 to bit 0
+    Permutation three_qubit_permutation4;  // bit 0 to bit 2, bit 1 to bit 0, bit 2 to bit 1
+    Permutation three_qubit_permutation5;  // exchanges bits 0 and 2
 };
 
 namespace GateUnitaryMatrix {

@@ -14,15 +14,13 @@ using Complex = std::complex<double>;
 
 constexpr Complex kI{0.0, 1.0};
 
-// The 1/sqrt(2) of the constant matrices: sqrt(0.5) is one unit in the last place above 1.0 / sqrt(2.0).
-const double kR = std::sqrt(0.5);
-
 Complex phase(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
 }  // namespace
 
 ConstUnitaryMatrixData::ConstUnitaryMatrixData() {
-    const double r = kR;
+    // sqrt(0.5) is one unit in the last place above 1.0 / sqrt(2.0); the constants keep the former.
+    const double r = std::sqrt(0.5);
     // cos and sin of pi/4 differ in their last bit; T keeps exactly these values.
     const Complex t = phase(std::numbers::pi / 4);
 
@@ -45,6 +43,7 @@ ConstUnitaryMatrixData::ConstUnitaryMatrixData() {
     S_DAGGER << 1, 0, 0, -kI;
 
     CZ = Eigen::Vector4cd(1, 1, 1, -1).asDiagonal();
+    // clang-format off
     CNOT << 1, 0, 0, 0,
             0, 1, 0, 0,
             0, 0, 0, 1,
@@ -65,6 +64,7 @@ ConstUnitaryMatrixData::ConstUnitaryMatrixData() {
                0, r, r * kI, 0,
                0, r * kI, r, 0,
                0, 0, 0, 1;
+    // clang-format on
 
     TOFFOLI = Eigen::MatrixXcd::Identity(8, 8);
     TOFFOLI.row(6).swap(TOFFOLI.row(7));
@@ -159,10 +159,12 @@ Eigen::Matrix4cd RXX(double theta) {
     const Complex c = std::cos(theta / 2);
     const Complex s = -kI * std::sin(theta / 2);
     Eigen::Matrix4cd m;
+    // clang-format off
     m << c, 0, 0, s,
          0, c, s, 0,
          0, s, c, 0,
          s, 0, 0, c;
+    // clang-format on
     return m;
 }
 
@@ -170,10 +172,12 @@ Eigen::Matrix4cd RYY(double theta) {
     const Complex c = std::cos(theta / 2);
     const Complex s = -kI * std::sin(theta / 2);
     Eigen::Matrix4cd m;
+    // clang-format off
     m << c, 0, 0, -s,
          0, c, s, 0,
          0, s, c, 0,
          -s, 0, 0, c;
+    // clang-format on
     return m;
 }
 
@@ -187,10 +191,12 @@ Eigen::Matrix4cd RZX(double theta) {
     const Complex c = std::cos(theta / 2);
     const Complex s = -kI * std::sin(theta / 2);
     Eigen::Matrix4cd m;
+    // clang-format off
     m << c, 0, s, 0,
          0, c, 0, -s,
          s, 0, c, 0,
          0, -s, 0, c;
+    // clang-format on
     return m;
 }
 

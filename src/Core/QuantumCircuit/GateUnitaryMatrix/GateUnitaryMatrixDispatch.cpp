@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -5,6 +6,7 @@
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
+#include "Core/QuantumCircuit/QuantumGate/GateShape.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -21,58 +23,40 @@ SingletonPermutation::Permutation permutation(std::initializer_list<int> indices
     return p;
 }
 
-size_t parameter_count(GateType type) {
-    switch (type) {
-        case GateType::P:
-        case GateType::RX:
-        case GateType::RY:
-        case GateType::RZ:
-        case GateType::U1:
-        case GateType::CP:
-        case GateType::RYY:
-        case GateType::RXX:
-        case GateType::RZZ:
-        case GateType::RZX:
-            return 1;
-        case GateType::RPHI:
-        case GateType::U2:
-            return 2;
-        case GateType::U3:
-            return 3;
-        case GateType::U4:
-        case GateType::CU:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 [[noreturn]] void invalid_gate_type(GateType type, std::string_view function) {
-    throw_reported(__FILE__, __LINE__, function, "invalid gate type : " + std::to_string(static_cast<int>(type)));
+    throw_reported(__FILE__, __LINE__, function,
+                   "invalid gate type : " + std::to_string(static_cast<int>(type)));
 }
 
-void require_parameters(GateType type, const std::vector<double>& params, std::string_view function) {
-    const size_t needed = parameter_count(type);
+// The parameters of a kind of fixed shape, refused when there are too few of them.
+const std::vector<double>& checked_parameters(GateType type, const std::vector<double>& params,
+                                              std::string_view function) {
+    const size_t needed = fixed_gate_shape(type)->parameters;
     if (params.size() < needed) {
         throw_reported(__FILE__, __LINE__, function,
-                       fmt::format("too few parameters for gate {}: {} of {}", gate_type_to_name.at(type), params.size(),
-                                   needed));
+                       fmt::format("too few parameters for gate {}: {} of {}", gate_type_to_name.at(type),
+                                   params.size(), needed));
     }
+    return params;
 }
 
-void require_targets(const QGate& gate, size_t needed, std::string_view function) {
+void require_targets(const QGate& gate, std::string_view function) {
+    const size_t needed = fixed_gate_shape(gate.gate_type())->targets;
     const size_t given = gate.target_qubits().size();
     if (given != needed) {
-        throw_reported(__FILE__, __LINE__, function,
-                       fmt::format("wrong number of target qubits for gate {}: {}, not {}", gate.name(), given, needed));
+        throw_reported(
+            __FILE__, __LINE__, function,
+            fmt::format("wrong number of target qubits for gate {}: {}, not {}", gate.name(), given, needed));
     }
 }
 
 // The stored form; `function` names the public entry in the error line.
-Eigen::MatrixXcd stored_matrix(GateType type, const std::vector<double>& p, std::string_view function) {
+Eigen::MatrixXcd stored_matrix(GateType type, const std::vector<double>& params, std::string_view function) {
     namespace G = GateUnitaryMatrix;
-    require_parameters(type, p, function);
+    // Checked on use, so that kinds without a matrix here report their type rather than their parameters.
+    auto p = [&]() -> const std::vector<double>& { return checked_parameters(type, params, function); };
     const ConstUnitaryMatrixData& c = get_const_unitary_data();
+    // clang-format off
     switch (type) {
         case GateType::P0: return c.P0;
         case GateType::P1: return c.P1;
@@ -95,23 +79,24 @@ Eigen::MatrixXcd stored_matrix(GateType type, const std::vector<double>& p, std:
         case GateType::SQISWAP: return c.SQISWAP;
         case GateType::SWAP: return c.SWAP;
         case GateType::TOFFOLI: return c.TOFFOLI;
-        case GateType::P: return G::P(p[0]);
-        case GateType::RX: return G::RX(p[0]);
-        case GateType::RY: return G::RY(p[0]);
-        case GateType::RZ: return G::RZ(p[0]);
-        case GateType::U1: return G::U1(p[0]);
-        case GateType::CP: return G::CP(p[0]);
-        case GateType::RYY: return G::RYY(p[0]);
-        case GateType::RXX: return G::RXX(p[0]);
-        case GateType::RZZ: return G::RZZ(p[0]);
-        case GateType::RZX: return G::RZX(p[0]);
-        case GateType::RPHI: return G::RPHI(p[0], p[1]);
-        case GateType::U2: return G::U2(p[0], p[1]);
-        case GateType::U3: return G::U3(p[0], p[1], p[2]);
-        case GateType::U4: return G::U4(p[0], p[1], p[2], p[3]);
-        case GateType::CU: return G::CU(p[0], p[1], p[2], p[3]);
+        case GateType::P: return G::P(p()[0]);
+        case GateType::RX: return G::RX(p()[0]);
+        case GateType::RY: return G::RY(p()[0]);
+        case GateType::RZ: return G::RZ(p()[0]);
+        case GateType::U1: return G::U1(p()[0]);
+        case GateType::CP: return G::CP(p()[0]);
+        case GateType::RYY: return G::RYY(p()[0]);
+        case GateType::RXX: return G::RXX(p()[0]);
+        case GateType::RZZ: return G::RZZ(p()[0]);
+        case GateType::RZX: return G::RZX(p()[0]);
+        case GateType::RPHI: return G::RPHI(p()[0], p()[1]);
+        case GateType::U2: return G::U2(p()[0], p()[1]);
+        case GateType::U3: return G::U3(p()[0], p()[1], p()[2]);
+        case GateType::U4: return G::U4(p()[0], p()[1], p()[2], p()[3]);
+        case GateType::CU: return G::CU(p()[0], p()[1], p()[2], p()[3]);
         default: invalid_gate_type(type, function);
     }
+    // clang-format on
 }
 
 Eigen::MatrixXcd exchange_two_qubits(const Eigen::MatrixXcd& m) {
@@ -145,20 +130,20 @@ Eigen::MatrixXcd get_unitary_matrix_order(const QGate& gate, std::vector<double>
     switch (type) {
         case GateType::CNOT:
             // The first target is the control, whichever of the two is the lower qubit.
-            require_targets(gate, 2, function);
+            require_targets(gate, function);
             if (targets[0] > targets[1]) {
                 return GateUnitaryMatrix::CNOT();
             }
             return GateUnitaryMatrixUtils::get_inverse_controlled_unitary(GateUnitaryMatrix::X());
         case GateType::CU: {
             // Stored with the first target (the control) on bit 1.
-            require_targets(gate, 2, function);
+            require_targets(gate, function);
             const Eigen::MatrixXcd stored = stored_matrix(type, params, function);
             return targets[0] > targets[1] ? stored : exchange_two_qubits(stored);
         }
         case GateType::RZX: {
             // Stored with the first target (the Z side) on bit 0.
-            require_targets(gate, 2, function);
+            require_targets(gate, function);
             const Eigen::MatrixXcd stored = stored_matrix(type, params, function);
             return targets[0] < targets[1] ? stored : exchange_two_qubits(stored);
         }
@@ -170,7 +155,7 @@ Eigen::MatrixXcd get_unitary_matrix_order(const QGate& gate, std::vector<double>
             return gate.oracle_matrix();
         case GateType::TOFFOLI:
             // The first two targets control an X on the third, as in the stored form.
-            require_targets(gate, 3, function);
+            require_targets(gate, function);
             return GateUnitaryMatrixUtils::get_multi_controlled_unitary(
                 Eigen::MatrixXcd(GateUnitaryMatrix::X()), {targets[0], targets[1]}, {targets[2]});
         default:

@@ -49,7 +49,11 @@ Eigen::MatrixXcd get_multi_controlled_unitary(const Eigen::MatrixXcd& U, const s
         VANTOR3_THROW(fmt::format("qubit {} is given more than once among controls and targets", *repeated));
     }
     if (targets.size() >= kUnallocatableQubits || U.rows() != (Eigen::Index{1} << targets.size())) {
-        VANTOR3_THROW(fmt::format("matrix U of side {} does not act on {} target qubits", U.rows(), targets.size()));
+        VANTOR3_THROW(
+            fmt::format("matrix U of side {} does not act on {} target qubits", U.rows(), targets.size()));
+    }
+    if (controls.empty()) {
+        return U;
     }
     if (qubits.size() >= kUnallocatableQubits) {
         throw std::bad_alloc();
@@ -82,7 +86,8 @@ Eigen::MatrixXcd get_multi_controlled_unitary(const Eigen::MatrixXcd& U, const s
     Eigen::MatrixXcd result = Eigen::MatrixXcd::Identity(side, side);
     for (size_t col = 0; col < affected.size(); ++col) {
         for (size_t row = 0; row < affected.size(); ++row) {
-            result(affected[row], affected[col]) = U(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(col));
+            result(affected[row], affected[col]) =
+                U(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(col));
         }
     }
     return result;
@@ -103,8 +108,8 @@ void generateCombinations(const std::string& s, const std::vector<int>& position
     std::string copy = s;
     const int position = positions[static_cast<size_t>(depth)];
     if (position < 0 || static_cast<size_t>(position) >= s.size()) {
-        throw std::invalid_argument(
-            fmt::format("generateCombinations: position {} outside a string of length {}", position, s.size()));
+        throw std::invalid_argument(fmt::format(
+            "generateCombinations: position {} outside a string of length {}", position, s.size()));
     }
     copy[static_cast<size_t>(position)] = '0';
     generateCombinations(copy, positions, depth + 1, out);

@@ -57,8 +57,8 @@ GateMatrix QGate::matrix(bool expanded) const {
     if (!expanded) {
         return matrix_not_expanded();
     }
-    GateMatrix m =
-        GateUnitaryMatrixUtils::get_multi_controlled_unitary(matrix_expanded(), m_control_qubits, m_target_qubits);
+    GateMatrix m = GateUnitaryMatrixUtils::get_multi_controlled_unitary(matrix_expanded(), m_control_qubits,
+                                                                        m_target_qubits);
     if (m_dagger) {
         m.adjointInPlace();
     }

@@ -4,30 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
 namespace G = Vantor3::GateUnitaryMatrix;
+using test_support::error_and_stderr;
 using textbook::Mat;
 using textbook::matrices_near;
-
-namespace {
-
-template <typename Call>
-std::pair<std::string, std::string> error_and_stderr(Call call) {
-    testing::internal::CaptureStderr();
-    std::string error = "no error";
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    return {error, testing::internal::GetCapturedStderr()};
-}
-
-}  // namespace
 
 TEST(GateUnitaryMatrixConstants, OneOverRootTwoAndTheTPhaseKeepTheirExactBits) {
     const double r = 0.7071067811865476;
@@ -48,7 +34,8 @@ TEST(GateUnitaryMatrixConstants, ListedFormsAndIdentities) {
     Mat toffoli = Mat::Identity(8, 8);
     toffoli.row(6).swap(toffoli.row(7));
     EXPECT_TRUE(matrices_near(G::TOFFOLI(), toffoli, 0.0));
-    EXPECT_TRUE(matrices_near(G::CNOT(), textbook::controlled(textbook::on(2, {{0, textbook::pauli_x()}}), {1}, 2)));
+    EXPECT_TRUE(
+        matrices_near(G::CNOT(), textbook::controlled(textbook::on(2, {{0, textbook::pauli_x()}}), {1}, 2)));
 
     const Mat i2 = Mat::Identity(2, 2);
     EXPECT_TRUE(matrices_near(G::H() * G::H(), i2));
@@ -72,14 +59,15 @@ TEST(GateUnitaryMatrixBuilders, RelatedBuildersAgreeEntryForEntry) {
     for (double theta : {-2.7, 0.0, 0.4, 3.1}) {
         for (double phi : {-1.3, 0.0, 0.9}) {
             EXPECT_TRUE(matrices_near(G::U2(phi, theta), G::U3(1.5707963267948966, phi, theta), 0.0));
-            EXPECT_TRUE(matrices_near(G::CU(theta, phi, 0.3, -0.8), textbook::controlled(
-                textbook::on(2, {{0, textbook::u4(theta, phi, 0.3, -0.8)}}), {1}, 2)));
+            EXPECT_TRUE(matrices_near(
+                G::CU(theta, phi, 0.3, -0.8),
+                textbook::controlled(textbook::on(2, {{0, textbook::u4(theta, phi, 0.3, -0.8)}}), {1}, 2)));
         }
         EXPECT_TRUE(matrices_near(G::RPHI(theta, 0.0), G::RX(theta), 0.0));
         EXPECT_TRUE(matrices_near(G::RPHI(theta, textbook::pi / 2), G::RY(theta), 1e-15));
         EXPECT_TRUE(matrices_near(G::U1(theta), G::P(theta), 0.0));
-        EXPECT_TRUE(matrices_near(G::CP(theta), Eigen::Vector4cd(1, 1, 1, std::polar(1.0, theta)).asDiagonal()
-                                                    .toDenseMatrix()));
+        EXPECT_TRUE(matrices_near(
+            G::CP(theta), Eigen::Vector4cd(1, 1, 1, std::polar(1.0, theta)).asDiagonal().toDenseMatrix()));
     }
 }
 
@@ -101,7 +89,8 @@ TEST(GateUnitaryMatrixDispatch, UnsupportedTypesReportTheirNumber) {
     const QGate echo(GateType::ECHO, {0}, {});
     auto [error, captured] = error_and_stderr([&] { get_unitary_matrix_order(echo, {}); });
     EXPECT_EQ(error, "invalid gate type : 57");
-    EXPECT_NE(captured.find(" get_unitary_matrix_order invalid gate type : 57\n"), std::string::npos) << captured;
+    EXPECT_NE(captured.find(" get_unitary_matrix_order invalid gate type : 57\n"), std::string::npos)
+        << captured;
 }
 
 TEST(GateUnitaryMatrixDispatch, ShortParameterListsAreRefused) {
@@ -122,7 +111,8 @@ TEST(GateUnitaryMatrixDispatch, ShortParameterListsAreRefused) {
         auto [error, captured] = error_and_stderr([&] { get_unitary_matrix(c.type, c.params); });
         EXPECT_EQ(error, c.message);
         const QGate gate(c.type, c.targets, {});
-        auto [order_error, order_captured] = error_and_stderr([&] { get_unitary_matrix_order(gate, c.params); });
+        auto [order_error, order_captured] =
+            error_and_stderr([&] { get_unitary_matrix_order(gate, c.params); });
         EXPECT_EQ(order_error, c.message);
         EXPECT_NE(order_captured.find(" get_unitary_matrix_order " + c.message), std::string::npos);
     }

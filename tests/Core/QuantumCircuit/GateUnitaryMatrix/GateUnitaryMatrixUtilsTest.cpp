@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 
@@ -18,9 +19,10 @@ using Qubits = std::vector<size_t>;
 
 TEST(ControlledUnitaryMatrices, ControlOnHighOrLowBit) {
     const Mat u = textbook::random_unitary(1, 3);
-    EXPECT_TRUE(matrices_near(get_controlled_unitary(u), textbook::controlled(textbook::on(2, {{0, u}}), {1}, 2)));
     EXPECT_TRUE(
-        matrices_near(get_inverse_controlled_unitary(u), textbook::controlled(textbook::on(2, {{1, u}}), {0}, 2)));
+        matrices_near(get_controlled_unitary(u), textbook::controlled(textbook::on(2, {{0, u}}), {1}, 2)));
+    EXPECT_TRUE(matrices_near(get_inverse_controlled_unitary(u),
+                              textbook::controlled(textbook::on(2, {{1, u}}), {0}, 2)));
     Mat inverse_cnot(4, 4);
     inverse_cnot << 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0;
     EXPECT_TRUE(matrices_near(get_inverse_controlled_unitary(textbook::pauli_x()), inverse_cnot, 0.0));
@@ -32,8 +34,8 @@ TEST(MultiControlledUnitary, MatchesProjectorConstructionForAnyListOrder) {
         Qubits targets;
     };
     const std::vector<Case> cases = {
-        {{}, {3}},        {{}, {5, 2}},       {{0}, {1}},       {{1}, {0}},          {{2, 0}, {1}},
-        {{0, 2}, {1}},    {{4}, {1, 3}},      {{3}, {4, 1}},    {{5, 0}, {3, 1, 4}}, {{7, 2, 5}, {6}},
+        {{}, {3}},     {{}, {5, 2}},  {{0}, {1}},    {{1}, {0}},          {{2, 0}, {1}},
+        {{0, 2}, {1}}, {{4}, {1, 3}}, {{3}, {4, 1}}, {{5, 0}, {3, 1, 4}}, {{7, 2, 5}, {6}},
     };
     unsigned seed = 21;
     for (const Case& c : cases) {
@@ -42,7 +44,9 @@ TEST(MultiControlledUnitary, MatchesProjectorConstructionForAnyListOrder) {
         Qubits all = c.controls;
         all.insert(all.end(), c.targets.begin(), c.targets.end());
         std::sort(all.begin(), all.end());
-        auto rank = [&](size_t q) { return static_cast<int>(std::find(all.begin(), all.end(), q) - all.begin()); };
+        auto rank = [&](size_t q) {
+            return static_cast<int>(std::find(all.begin(), all.end(), q) - all.begin());
+        };
         // U is written over the targets in ascending order, whatever their order in the list.
         Qubits sorted_targets = c.targets;
         std::sort(sorted_targets.begin(), sorted_targets.end());
@@ -85,16 +89,12 @@ TEST(MultiControlledUnitaryErrors, BadShapesAndRepeatedQubitsAreRefused) {
         {Mat::Identity(4, 4), {}, {3, 3}, "qubit 3 is given more than once among controls and targets"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
-        try {
-            get_multi_controlled_unitary(c.u, c.controls, c.targets);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
-        const std::string captured = testing::internal::GetCapturedStderr();
+        auto [error, captured] =
+            test_support::error_and_stderr([&] { get_multi_controlled_unitary(c.u, c.controls, c.targets); });
+        EXPECT_EQ(error, c.message);
         EXPECT_EQ(captured.rfind("GateUnitaryMatrixUtils.cpp ", 0), 0u) << captured;
-        EXPECT_NE(captured.find(" get_multi_controlled_unitary " + c.message + "\n"), std::string::npos) << captured;
+        EXPECT_NE(captured.find(" get_multi_controlled_unitary " + c.message + "\n"), std::string::npos)
+            << captured;
     }
     testing::internal::CaptureStderr();
     EXPECT_THROW(get_multi_controlled_unitary(Mat::Identity(1, 1), {}, {}), std::invalid_argument);

@@ -121,6 +121,7 @@ inline Mat random_unitary(int qubits, unsigned seed) {
 inline Mat single_qubit(Vantor3::GateType type, const std::vector<double>& p) {
     using Vantor3::GateType;
     const double r = 1 / std::sqrt(2.0);
+    // clang-format off
     switch (type) {
         case GateType::P0: return proj0();
         case GateType::P1: return proj1();
@@ -145,16 +146,18 @@ inline Mat single_qubit(Vantor3::GateType type, const std::vector<double>& p) {
         case GateType::U4: return u4(p);
         default: return Mat();
     }
+    // clang-format on
 }
 
 // The operator of a gate kind on n qubits, its targets at the given qubits in the kind's own roles:
 // CNOT, CU, CP and CZ control with their first target, TOFFOLI with its first two, RZX puts Z on its
 // first target, an oracle's index bit j belongs to targets[j].
-inline Mat gate_operator(Vantor3::GateType type, const std::vector<double>& p, const std::vector<int>& t, int n,
-                         const Mat& oracle = Mat()) {
+inline Mat gate_operator(Vantor3::GateType type, const std::vector<double>& p, const std::vector<int>& t,
+                         int n, const Mat& oracle = Mat()) {
     using Vantor3::GateType;
     auto pair = [&](const Mat& a, const Mat& b) { return on(n, {{t.at(0), a}, {t.at(1), b}}); };
     const Mat identity = Mat::Identity(Eigen::Index{1} << n, Eigen::Index{1} << n);
+    // clang-format off
     switch (type) {
         case GateType::P00: return identity - pair(proj1(), proj1());
         case GateType::P11: return pair(proj1(), proj1());
@@ -180,6 +183,7 @@ inline Mat gate_operator(Vantor3::GateType type, const std::vector<double>& p, c
         case GateType::IDLE: return identity;
         default: return on(n, {{t.at(0), single_qubit(type, p)}});
     }
+    // clang-format on
 }
 
 }  // namespace textbook

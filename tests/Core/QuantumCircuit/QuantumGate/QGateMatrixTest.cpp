@@ -6,11 +6,13 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
+using test_support::error_and_stderr;
 using textbook::Mat;
 using textbook::matrices_near;
 using Qubits = std::vector<size_t>;
@@ -87,24 +89,13 @@ Mat ascending_reference(const KindCase& c, const Qubits& controls, bool dagger, 
     for (size_t q : controls) {
         control_labels.push_back(rank_of(q, all));
     }
-    Mat m = textbook::controlled(textbook::gate_operator(c.type, kAngles, labels, n, oracle), control_labels, n);
+    Mat m =
+        textbook::controlled(textbook::gate_operator(c.type, kAngles, labels, n, oracle), control_labels, n);
     return dagger ? Mat(m.adjoint()) : m;
 }
 
 bool is_unitary_kind(GateType type) {
     return type != GateType::P0 && type != GateType::P1 && type != GateType::P00 && type != GateType::P11;
-}
-
-template <typename Call>
-std::pair<std::string, std::string> error_and_stderr(Call call) {
-    testing::internal::CaptureStderr();
-    std::string error = "no error";
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    return {error, testing::internal::GetCapturedStderr()};
 }
 
 }  // namespace
@@ -115,8 +106,8 @@ TEST(QGateMatrixForms, EveryKindAgainstTextbookWithControlsAndDagger) {
         for (const Qubits& controls : {Qubits{}, Qubits{2}, Qubits{6, 0}}) {
             for (bool dagger : {false, true}) {
                 const QGate gate = make_gate(c, controls, dagger, oracle);
-                SCOPED_TRACE(fmt::format("{} targets {} controls {} dagger {}", gate.name(), c.targets, controls,
-                                         dagger));
+                SCOPED_TRACE(fmt::format("{} targets {} controls {} dagger {}", gate.name(), c.targets,
+                                         controls, dagger));
                 // The stored form ignores the controls and the dagger flag.
                 EXPECT_TRUE(matrices_near(gate.matrix(false), stored_reference(c, oracle)));
                 const Mat full = gate.matrix(true);
@@ -138,24 +129,34 @@ TEST(QGateMatrixForms, ExtraControlOnCnotExchangesRowsFiveAndSeven) {
 TEST(QGateMatrixForms, ExpandedFormOfTargetsLeavesOutControlsAndDagger) {
     QGate gate(GateType::RZX, {3, 1}, {0}, {0.4});
     gate.set_dagger(true);
-    EXPECT_TRUE(matrices_near(gate.matrix_expanded(),
-                              textbook::gate_operator(GateType::RZX, {0.4}, {1, 0}, 2)));
+    EXPECT_TRUE(
+        matrices_near(gate.matrix_expanded(), textbook::gate_operator(GateType::RZX, {0.4}, {1, 0}, 2)));
     EXPECT_TRUE(matrices_near(gate.matrix_not_expanded(), gate.matrix(false), 0.0));
 }
 
+TEST(QGateMatrixForms, WaitsActAsIdentityOverAllTheirQubits) {
+    for (GateType type : {GateType::ECHO, GateType::IDLE}) {
+        const QGate wait(type, {1, 3}, {0}, {});
+        EXPECT_TRUE(matrices_near(wait.matrix(false), Mat::Identity(2, 2), 0.0));
+        EXPECT_TRUE(matrices_near(wait.matrix(true), Mat::Identity(8, 8), 0.0));
+    }
+}
+
 TEST(QGateMatrixErrors, KindsWithoutMatrixReportTheirIdentifier) {
-    const std::vector<QGate> gates = {QGate(), QGate(GateType::BARRIER, {0}, {}), QGate(GateType::Measure, {0}, {}),
-                                      QGate(GateType::GATE_NOP, {0}, {})};
+    const std::vector<QGate> gates = {QGate(), QGate(GateType::BARRIER, {0}, {}),
+                                      QGate(GateType::Measure, {0}, {}), QGate(GateType::GATE_NOP, {0}, {})};
     for (const QGate& gate : gates) {
         const auto number = std::to_string(static_cast<int>(gate.gate_type()));
         auto [stored_error, stored_stderr] = error_and_stderr([&] { gate.matrix(false); });
         EXPECT_EQ(stored_error, "QGate::matrix() error gate identifier : " + number);
-        EXPECT_NE(stored_stderr.find(" matrix_not_expanded QGate::matrix() error gate identifier : " + number + "\n"),
+        EXPECT_NE(stored_stderr.find(
+                      " matrix_not_expanded QGate::matrix() error gate identifier : " + number + "\n"),
                   std::string::npos)
             << stored_stderr;
         auto [full_error, full_stderr] = error_and_stderr([&] { gate.matrix(true); });
         EXPECT_EQ(full_error, "QGate::matrix() error gate identifier.");
-        EXPECT_NE(full_stderr.find(" matrix_expanded QGate::matrix() error gate identifier.\n"), std::string::npos)
+        EXPECT_NE(full_stderr.find(" matrix_expanded QGate::matrix() error gate identifier.\n"),
+                  std::string::npos)
             << full_stderr;
     }
 }
@@ -170,11 +171,15 @@ TEST(QGateMatrixErrors, MalformedGatesFailInsteadOfReadingPastTheirLists) {
         {QGate(GateType::RX, {0}, {}), false, "too few parameters for gate RX: 0 of 1"},
         {QGate(GateType::CU, {0, 1}, {0.1, 0.2}), true, "too few parameters for gate CU: 2 of 4"},
         {QGate(GateType::CNOT, {0}, {}), true, "wrong number of target qubits for gate CNOT: 1, not 2"},
-        {QGate(GateType::TOFFOLI, {0, 1}, {}), true, "wrong number of target qubits for gate TOFFOLI: 2, not 3"},
+        {QGate(GateType::TOFFOLI, {0, 1}, {}), true,
+         "wrong number of target qubits for gate TOFFOLI: 2, not 3"},
         {QGate(GateType::H, {0, 1}, {}), true, "matrix U of side 2 does not act on 2 target qubits"},
-        {QGate(GateType::RX, {1}, {1}, {0.2}), true, "qubit 1 is given more than once among controls and targets"},
-        {QGate(GateType::H, {1}, {2, 2}, {}), true, "qubit 2 is given more than once among controls and targets"},
-        {QGate(GateType::SWAP, {3, 3}, {}), true, "qubit 3 is given more than once among controls and targets"},
+        {QGate(GateType::RX, {1}, {1}, {0.2}), true,
+         "qubit 1 is given more than once among controls and targets"},
+        {QGate(GateType::H, {1}, {2, 2}, {}), true,
+         "qubit 2 is given more than once among controls and targets"},
+        {QGate(GateType::SWAP, {3, 3}, {}), true,
+         "qubit 3 is given more than once among controls and targets"},
     };
     for (const Case& c : cases) {
         auto [error, captured] = error_and_stderr([&] { c.gate.matrix(c.expanded); });
