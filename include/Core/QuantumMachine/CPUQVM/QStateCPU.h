@@ -142,6 +142,12 @@ class QStateCPU {
     // bit of its index). The state is not changed.
     double get_expectation_value(std::vector<size_t> qubits, Matrix& K);
 
+    // A dense 2^k x 2^k gate on k targets, bit j of its index being the j-th smallest target; the target
+    // list is left sorted. The controlled form acts where every control qubit is 1.
+    void apply_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger);
+    void apply_control_gate(std::vector<size_t>& targets, const std::vector<size_t>& controls, Matrix& matrix,
+                            bool dagger);
+
   private:
     bool is_started() const;
     void check_started() const;
