@@ -1,10 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/QProg.h"
-#include "Core/QuantumCircuit/QProgOperation.h"
 #include "Core/QuantumCircuit/QProgProcessor.h"
 
 namespace Vantor3 {
@@ -21,8 +18,10 @@ class NoiseCircuit final : public QProgProcessor {
   public:
     explicit NoiseCircuit(NoiseModel model);
 
-    // One shot: walks the operations forwards from a fresh traversal into a new noisy program.
-    const QProg& rewrite(const std::vector<QProgOperation>& operations);
+    // One shot: walks the program from a fresh traversal into a new noisy program. A plain program's
+    // operations are walked forwards; a branch or loop program reads classical bits, which a rewriter
+    // does not have.
+    const QProg& rewrite(const QProg& prog);
 
     const QProg& noisy_prog() const { return m_noisy_prog; }
     const NoiseModel& noise_model() const { return m_noise_model; }

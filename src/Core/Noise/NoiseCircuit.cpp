@@ -8,10 +8,10 @@ namespace Vantor3 {
 
 NoiseCircuit::NoiseCircuit(NoiseModel model) : m_noise_model(std::move(model)) {}
 
-const QProg& NoiseCircuit::rewrite(const std::vector<QProgOperation>& operations) {
+const QProg& NoiseCircuit::rewrite(const QProg& prog) {
     m_noisy_prog = QProg();
     reset_traversal();
-    process_operations(operations, false);
+    process_program(prog);
     return m_noisy_prog;
 }
 

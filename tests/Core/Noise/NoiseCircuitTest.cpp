@@ -228,7 +228,7 @@ TEST(NoiseCircuitRewrite, TableOfProgramsWithTheirNoisyForms) {
     for (const auto& c : rewrite_cases()) {
         NoiseCircuit rewriter(model_of(c));
         const QProg prog = build(c);
-        EXPECT_EQ(describe(rewriter.rewrite(prog.operation_list())), c.expected) << c.name;
+        EXPECT_EQ(describe(rewriter.rewrite(prog)), c.expected) << c.name;
         EXPECT_FALSE(rewriter.traversal().dagger) << c.name;
         EXPECT_TRUE(rewriter.traversal().control_stack.empty()) << c.name;
     }
@@ -238,9 +238,9 @@ TEST(NoiseCircuitRewrite, EveryRewriteStartsAFreshProgram) {
     const auto& c = rewrite_cases().front();
     NoiseCircuit rewriter(model_of(c));
     const QProg prog = build(c);
-    rewriter.rewrite(prog.operation_list());
+    rewriter.rewrite(prog);
     const std::string first_name = rewriter.noisy_prog().name();
-    EXPECT_EQ(describe(rewriter.rewrite(prog.operation_list())), c.expected);
+    EXPECT_EQ(describe(rewriter.rewrite(prog)), c.expected);
     EXPECT_NE(rewriter.noisy_prog().name(), first_name);
 }
 
@@ -260,7 +260,7 @@ TEST(NoiseCircuitRewrite, GatesComeOutAsTheFlatGateListOfTheirCircuit) {
     NoiseCircuit rewriter(model);
     const std::vector<std::string> expected{"U3(2|0,1)+",  "S(2|1)",  "T(0|1)",
                                             "CNOT(0,2|1)", "H(0|1)+", "RY(1)"};
-    EXPECT_EQ(describe(rewriter.rewrite(prog.operation_list())), expected);
+    EXPECT_EQ(describe(rewriter.rewrite(prog)), expected);
 
     // The same sequence, controls in ascending order, is what the circuit means.
     std::vector<std::string> flat;
@@ -281,7 +281,7 @@ TEST(NoiseCircuitRewrite, KrausErrorsOfPairsAreKroneckerProductsFirstQubitFirst)
         QProg prog;
         prog << gate;
         NoiseCircuit rewriter(model);
-        const auto& operations = rewriter.rewrite(prog.operation_list()).operation_list();
+        const auto& operations = rewriter.rewrite(prog).operation_list();
         ASSERT_EQ(operations.size(), 2u);
         const Karus& karus = std::get<Karus>(operations[1]);
         EXPECT_EQ(karus.qubits(), gate.qubits());
@@ -309,7 +309,7 @@ TEST(NoiseCircuitRewrite, PauliDrawsFollowTheWeightsShotByShot) {
     const int shots = 20000;
     int flips = 0;
     for (int shot = 0; shot < shots; ++shot) {
-        const auto texts = describe(rewriter.rewrite(prog.operation_list()));
+        const auto texts = describe(rewriter.rewrite(prog));
         ASSERT_EQ(texts.size(), 2u);
         ASSERT_TRUE(texts[1] == "[]" || texts[1] == "[X(0)]") << texts[1];
         flips += texts[1] == "[X(0)]" ? 1 : 0;
@@ -336,6 +336,8 @@ TEST(NoiseCircuitFailures, ProgramsAndErrorsTheRewriterRefuses) {
          "must be implemented by subclass."},
         {"a loop with a body", [](NoiseModel&) {}, [&](QProg& p) { p << loop_on({0}, body); },
          "must be implemented by subclass."},
+        {"a branch program given as the program", [](NoiseModel&) {},
+         [&](QProg& p) { p = branch_on({0}, body); }, "must be implemented by subclass."},
         {"a Pauli error on a gate of three qubits",
          [](NoiseModel& m) { m.add_all_qubit_quantum_error(pauli_x_error(1), GateType::X); },
          [](QProg& p) {
@@ -356,7 +358,7 @@ TEST(NoiseCircuitFailures, ProgramsAndErrorsTheRewriterRefuses) {
         c.build(prog);
         NoiseCircuit rewriter(model);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(error_text([&] { rewriter.rewrite(prog.operation_list()); }), c.message) << c.name;
+        EXPECT_EQ(error_text([&] { rewriter.rewrite(prog); }), c.message) << c.name;
         testing::internal::GetCapturedStderr();
     }
 }
@@ -371,12 +373,11 @@ TEST(NoiseCircuitFailures, AFailedRewriteLeavesTheNextOneUntouched) {
     QProg bad;
     bad << H(4) << failing.dagger();
     NoiseCircuit rewriter(model);
-    EXPECT_EQ(error_text([&] { rewriter.rewrite(bad.operation_list()); }), "error_ops and qubits error.");
+    EXPECT_EQ(error_text([&] { rewriter.rewrite(bad); }), "error_ops and qubits error.");
 
     QProg good;
     good << X(0);
-    EXPECT_EQ(describe(rewriter.rewrite(good.operation_list())),
-              (std::vector<std::string>{"X(0)", "[X(0)]"}));
+    EXPECT_EQ(describe(rewriter.rewrite(good)), (std::vector<std::string>{"X(0)", "[X(0)]"}));
 }
 
 TEST(NoiseCircuitThreads, RewritersOnSeveralThreadsDoNotDisturbEachOther) {
@@ -403,7 +404,7 @@ TEST(NoiseCircuitThreads, RewritersOnSeveralThreadsDoNotDisturbEachOther) {
                                                 "", fmt::format("M({}->{}) r[0.9,0.1;0.2,0.8]", t, t)};
             NoiseCircuit rewriter(model);
             for (int shot = 0; shot < 500 && failures[t].empty(); ++shot) {
-                std::vector<std::string> texts = describe(rewriter.rewrite(prog.operation_list()));
+                std::vector<std::string> texts = describe(rewriter.rewrite(prog));
                 if (texts.size() == bare.size() && (texts[3] == "[]" || texts[3] == flip)) {
                     flips[t] += texts[3] == flip ? 1 : 0;
                     texts[3].clear();
