@@ -127,6 +127,18 @@ NoisyFixture noisy_fixture() {
     return f;
 }
 
+// The same program measuring every qubit into the bit of its index, with read-out errors on every
+// qubit and a matrix of its own on qubit 2.
+NoisyFixture measured_noisy_fixture() {
+    NoisyFixture f = noisy_fixture();
+    f.model.add_all_qubit_read_out_error(kAllQubitsReadOut);
+    f.model.add_read_out_error(kQubitTwoReadOut, 2);
+    for (std::size_t q = 0; q < kQubits; ++q) {
+        f.prog << QMeasure(Qubit(q), CBit(q));
+    }
+    return f;
+}
+
 // Probability of each read-out key ("q2 q1 q0") after measuring every qubit into the bit of its index.
 double key_probability(const Dense& rho, std::size_t key) {
     double probability = 0.0;
@@ -206,12 +218,7 @@ TEST(CpuMachineNoisyRuns, AverageOfTrajectoriesIsTheDensityMatrixOfTheChannels) 
 }
 
 TEST(CpuMachineNoisyRuns, CountsFollowTheChannelsAndTheReadOutMatrices) {
-    NoisyFixture f = noisy_fixture();
-    f.model.add_all_qubit_read_out_error(kAllQubitsReadOut);
-    f.model.add_read_out_error(kQubitTwoReadOut, 2);
-    for (std::size_t q = 0; q < kQubits; ++q) {
-        f.prog << QMeasure(Qubit(q), CBit(q));
-    }
+    const NoisyFixture f = measured_noisy_fixture();
     seed_every_engine(77);
     const std::size_t shots = 20000;
     CPUQVM<double> machine;
@@ -261,12 +268,7 @@ TEST(CpuMachineNoisyRuns, ProgramsTheRewriterCannotWalkFail) {
 TEST(CpuMachineNoisyRuns, NoisyRunsOnSeveralThreadsKeepTheirStatistics) {
     // Each thread runs its own machine, and so its own rewriter; with a rewriter shared between runs,
     // one thread's program would be rewritten into another's.
-    NoisyFixture f = noisy_fixture();
-    f.model.add_all_qubit_read_out_error(kAllQubitsReadOut);
-    f.model.add_read_out_error(kQubitTwoReadOut, 2);
-    for (std::size_t q = 0; q < kQubits; ++q) {
-        f.prog << QMeasure(Qubit(q), CBit(q));
-    }
+    const NoisyFixture f = measured_noisy_fixture();
     constexpr std::size_t kThreads = 4;
     const std::size_t shots = 6000;
     std::vector<std::string> mismatches(kThreads);
