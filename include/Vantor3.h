@@ -1,8 +1,12 @@
 #pragma once
 
 #include "Core/Hamiltonian/BasePauli.h"
+#include "Core/Hamiltonian/Expval.h"
 #include "Core/Hamiltonian/Hamiltonian.h"
 #include "Core/Hamiltonian/KeyType.h"
+#include "Core/Hamiltonian/MatrixToPauli.h"
+#include "Core/Hamiltonian/PauliEvolve.h"
+#include "Core/Hamiltonian/PauliGroups.h"
 #include "Core/Hamiltonian/PauliOperator.h"
 #include "Core/Hamiltonian/PauliTerm.h"
 #include "Core/Hamiltonian/SequenceTree.h"

@@ -54,8 +54,9 @@ class QProgProcessor {
     void process_qwhile_prog(const QProg& prog);
 
     // The pre-pass clears the optimize-measure flag on a gate acting on an already measured qubit, on a
-    // Kraus operation and on a branch or loop program, whose outcomes need a walk per shot; it records
-    // which qubit each classical bit receives. It stops looking once the flag is clear.
+    // Kraus operation, on a measurement with a read-out error and on a branch or loop program, whose
+    // outcomes need a walk per shot; it records which qubit each classical bit receives. It stops
+    // looking once the flag is clear.
     void pre_process_program(const QProg& prog);
     void pre_process_circuit(const QCircuit& circuit);
     void pre_process_gate(const QGate& gate);

@@ -185,6 +185,10 @@ void QProgProcessor::pre_process_gate(const QGate& gate) {
 }
 
 void QProgProcessor::pre_process_measure(const QMeasure& measure) {
+    // Read-out errors are drawn per measured shot, which sampling from the final state does not do.
+    if (measure.get_read_out_probs() != std::vector<std::vector<double>>{{1.0, 0.0}, {0.0, 1.0}}) {
+        m_traversal.optimize_measure = false;
+    }
     const size_t qubit = measure.get_qubit();
     const size_t cbit = measure.get_cbit().index;
     auto& cbits = m_traversal.measured_cbits;

@@ -432,3 +432,14 @@ TEST(ProgramWalkerPrePass, MeasurementsInsideBranchesAreNotRecorded) {
     walker.pre_process_program(branch_program({{CBitConditionExpression(), measuring_body}}));
     EXPECT_TRUE(walker.traversal().measured_cbits.empty());
 }
+
+TEST(ProgramWalkerPrePass, MeasurementWithAReadOutErrorNeedsAWalkPerShot) {
+    QMeasure noisy(Qubit(0), CBit(0));
+    noisy.set_read_out_error({{0.9, 0.1}, {0.0, 1.0}});
+    QProg prog;
+    prog << H(0) << noisy;
+    RecordingWalker walker;
+    walker.reset_traversal();
+    walker.pre_process_program(prog);
+    EXPECT_FALSE(walker.is_optimize_measure());
+}
