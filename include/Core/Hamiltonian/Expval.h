@@ -50,7 +50,7 @@ double expval_pauli_operator_core(const QProg& prog, const PauliOperator& op, si
 
 extern template double expval_pauli_operator<double>(const QProg&, const PauliOperator&, size_t, NoiseModel,
                                                      size_t, std::string);
-extern template double expval_hamiltonian<double>(const QProg&, const Hamiltonian&, size_t, NoiseModel, size_t,
-                                                  std::string);
+extern template double expval_hamiltonian<double>(const QProg&, const Hamiltonian&, size_t, NoiseModel,
+                                                  size_t, std::string);
 
 }  // namespace Vantor3

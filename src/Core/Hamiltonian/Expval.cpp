@@ -132,7 +132,8 @@ double expval_pauli_operator(const QProg& prog, const PauliOperator& op, size_t 
         try {
             return expval_pauli_operator_core<GPUQVM>(prog, op, shots, model, used_threads);
         } catch (const std::exception&) {
-            std::cerr << "GPU not supported by software package or machine; falling back to CPU." << std::endl;
+            std::cerr << "GPU not supported by software package or machine; falling back to CPU."
+                      << std::endl;
         }
     } else if (backend != "CPU") {
         std::cerr << "The backend is invalid. It should be 'CPU' or 'GPU',falling back to CPU." << std::endl;

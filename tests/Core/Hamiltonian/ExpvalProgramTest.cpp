@@ -106,14 +106,15 @@ TEST(ExpvalProgramBackend, ChoosesTheMachineAndReportsFallbacks) {
     const std::vector<TermSpec> terms = DensePauliOracle::random_terms(rng, kQubits, 5);
     const PauliOperator op = DensePauliOracle::build(terms, kQubits);
     const double expected = dense_value(terms, f.psi);
-    const std::string gpu_fallback = "GPU not supported by software package or machine; falling back to CPU.\n";
+    const std::string gpu_fallback =
+        "GPU not supported by software package or machine; falling back to CPU.\n";
     const std::string invalid = "The backend is invalid. It should be 'CPU' or 'GPU',falling back to CPU.\n";
     struct Case {
         std::string backend;
         std::string stderr_text;
     };
-    const std::vector<Case> cases = {{"CPU", ""}, {"GPU", gpu_fallback}, {"cpu", invalid}, {"gpu", invalid},
-                                     {"", invalid}};
+    const std::vector<Case> cases = {
+        {"CPU", ""}, {"GPU", gpu_fallback}, {"cpu", invalid}, {"gpu", invalid}, {"", invalid}};
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         const double value = expval_pauli_operator<double>(f.prog, op, 1, NoiseModel(), 2, c.backend);
@@ -121,6 +122,7 @@ TEST(ExpvalProgramBackend, ChoosesTheMachineAndReportsFallbacks) {
         EXPECT_NEAR(value, expected, 1e-12) << "backend '" << c.backend << "'";
     }
     testing::internal::CaptureStderr();
-    EXPECT_NEAR(expval_hamiltonian<double>(f.prog, Hamiltonian(op), 1, NoiseModel(), 2, "GPU"), expected, 1e-12);
+    EXPECT_NEAR(expval_hamiltonian<double>(f.prog, Hamiltonian(op), 1, NoiseModel(), 2, "GPU"), expected,
+                1e-12);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), gpu_fallback);
 }
