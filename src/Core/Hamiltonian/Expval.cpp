@@ -81,12 +81,13 @@ double sampled_expectation(Machine& machine, const QProg& program, const PauliOp
                            const NoiseModel& model) {
     const std::vector<QMeasure> measures = measurements_of(program);
     const HamiltonianPauli::MeasuredOutcomeBits outcome_bits(measures);
+    // Only a term without letters has an empty mask.
     std::vector<std::uint64_t> parity_masks;
     for (const auto& [index, term] : op.indexed_terms()) {
         parity_masks.push_back(outcome_bits.parity_mask(term, service_name));
     }
-    const bool needs_runs = std::any_of(op.indexed_terms().begin(), op.indexed_terms().end(),
-                                        [](const auto& entry) { return !entry.second.paulis().empty(); });
+    const bool needs_runs =
+        std::any_of(parity_masks.begin(), parity_masks.end(), [](std::uint64_t mask) { return mask != 0; });
     if (needs_runs && shots == 0) {
         throw std::invalid_argument(std::string(service_name) +
                                     ": a noisy estimate needs at least one shot, and shots is 0");
@@ -97,7 +98,7 @@ double sampled_expectation(Machine& machine, const QProg& program, const PauliOp
     auto mask = parity_masks.begin();
     for (const auto& [index, term] : op.indexed_terms()) {
         const double weight = term.coef().real();
-        if (term.paulis().empty()) {
+        if (*mask == 0) {
             sum += weight;
         } else {
             machine.run(measured_in_term_basis(gates, term, measures), shots, model);
