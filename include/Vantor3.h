@@ -37,6 +37,7 @@
 #include "Core/QuantumCircuit/VantorOptions.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/GPUQVM.h"
 #include "Core/QuantumMachine/QResult.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
