@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/Hamiltonian/Hamiltonian.h"
+#include "Core/Hamiltonian/PauliOperator.h"
+#include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/Variational/NdArrayBase.h"
 
@@ -47,10 +50,26 @@ class VQCircuitResultOld {
     const std::vector<size_t>& dims() const { return batch_shape.dim_size_s(); }
     // Only the running flat index is bounded by the total, not each index by its own extent.
     QCircuit& at(const std::vector<size_t>& idxs);
+    // The value stored for that circuit by the last evaluation over all circuits.
     double expval_at(const std::vector<size_t>& idxs) const;
+
+    // The expectation value of every circuit, stored and returned. A failed evaluation keeps the values of
+    // the one before.
+    std::vector<double> expval_hamiltonian(const Hamiltonian& h, size_t shots, NoiseModel model,
+                                           size_t used_threads, std::string backend);
+    std::vector<double> expval_pauli_operator(const PauliOperator& op, size_t shots, NoiseModel model,
+                                              size_t used_threads, std::string backend);
+    // The expectation value of the circuit at a batch index; nothing is stored.
+    double expval_hamiltonian(const Hamiltonian& h, const std::vector<size_t>& idxs, size_t shots,
+                              NoiseModel model, size_t used_threads, std::string backend);
+    double expval_pauli_operator(const PauliOperator& op, const std::vector<size_t>& idxs, size_t shots,
+                                 NoiseModel model, size_t used_threads, std::string backend);
 
   private:
     size_t flat_index(const std::vector<size_t>& idxs) const;
+    template <typename Observable>
+    std::vector<double> expval_all(const Observable& observable, size_t shots, const NoiseModel& model,
+                                   size_t used_threads, const std::string& backend);
 
     std::vector<QCircuit> circuit_s;
     std::vector<double> expectation_s;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/IndexOutOfBoundsException.h"
 #include "Core/Variational/VQCircuitResult.h"
+#include "Core/Variational/VariationalQuantumCircuit.h"
 #include "ExpectThrowWith.h"
 
 namespace {
@@ -55,6 +57,40 @@ TEST(VQCircuitResultOldTest, ShapeRulesOfTheBatch) {
 TEST(VQCircuitResultOldTest, StoredValuesAreMissingBeforeAnEvaluation) {
     const VQCircuitResultOld result = six_circuits({6});
     EXPECT_THROW(result.expval_at({0}), std::out_of_range);
+}
+
+// Three circuits RY(a) on qubit 0 and RX(b) on qubit 1: <Z0 + 0.5 Z1> = cos(a) + 0.5 cos(b).
+TEST(VQCircuitResultOldTest, ExpectationValuesOfEveryCircuitAndOfOne) {
+    VariationalQuantumCircuit vqc;
+    vqc.set_Param({2});
+    vqc << RY(0, vqc.Param({0})) << RX(1, vqc.Param({1}));
+    const std::vector<double> values = {0.1, 0.2, 1.0, -2.0, 2.5, 0.7};
+    VQCircuitResultOld result = vqc.apply_params(values.data(), {3, 2});
+    const PauliOperator op({"Z0", "Z1"}, {1.0, 0.5});
+    const auto expected = [&](size_t i) {
+        return std::cos(values[2 * i]) + 0.5 * std::cos(values[2 * i + 1]);
+    };
+
+    const std::vector<double> all = result.expval_pauli_operator(op, 1, NoiseModel(), 1, "CPU");
+    ASSERT_EQ(all.size(), 3U);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(all[i], expected(i), 1e-12);
+        EXPECT_EQ(result.expval_at({i}), all[i]);
+    }
+    EXPECT_EQ(result.expval_hamiltonian(Hamiltonian(op), 1, NoiseModel(), 1, "CPU"), all);
+
+    // One circuit: its value, nothing stored.
+    const PauliOperator z0({"Z0"}, {1.0});
+    EXPECT_NEAR(result.expval_pauli_operator(z0, {2}, 1, NoiseModel(), 4, "CPU"), std::cos(2.5), 1e-12);
+    EXPECT_NEAR(result.expval_hamiltonian(Hamiltonian(z0), {1}, 1, NoiseModel(), 4, "CPU"), std::cos(1.0),
+                1e-12);
+    EXPECT_EQ(result.expval_at({2}), all[2]);
+    EXPECT_THROW(result.expval_pauli_operator(z0, {3}, 1, NoiseModel(), 4, "CPU"), std::out_of_range);
+
+    // A failed evaluation keeps the values of the last one.
+    const PauliOperator beyond({"X5"}, {1.0});
+    EXPECT_THROW(result.expval_pauli_operator(beyond, 1, NoiseModel(), 4, "CPU"), std::invalid_argument);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(result.expval_at({i}), all[i]);
 }
 
 TEST(EstimatorGradientResultTest, PartsAndPrintedTable) {
