@@ -56,6 +56,20 @@ public:
     QGate& add_control_in_place(const std::vector<size_t>& qubits);
     void clear_control() { m_control_qubits.clear(); }
 
+    // expanded false: the stored form over the targets alone, without the dagger applied (the caller
+    // carries the qubit lists and the dagger flag). expanded true: one matrix over controls and targets
+    // in ascending qubit order, the lowest qubit on bit 0, with the dagger applied.
+    GateMatrix matrix(bool expanded) const;
+    // The matrix over the targets alone in ascending qubit order, without controls or dagger.
+    GateMatrix matrix_expanded() const;
+    // The stored form over the targets alone, without dagger.
+    GateMatrix matrix_not_expanded() const;
+
+    // This one-target gate raised to a real power, as a U4 gate on the same target with the same
+    // controls (the dagger taken into the matrix). A gate with any other number of targets comes back
+    // unchanged.
+    QGate power(double exponent) const;
+
 private:
     void check_controllable() const;
 

@@ -1,0 +1,161 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
+#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
+#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+
+using namespace Vantor3;
+using textbook::Mat;
+using textbook::matrices_near;
+using textbook::pi;
+using Qubits = std::vector<size_t>;
+
+namespace {
+
+struct PowerCase {
+    std::string label;
+    QGate gate;
+    Mat matrix;  // textbook matrix of the gate
+};
+
+std::vector<PowerCase> one_qubit_gates() {
+    const Mat oracle = textbook::random_unitary(1, 5);
+    return {
+        {"H", QGate(GateType::H, {2}, {}), textbook::single_qubit(GateType::H, {})},
+        {"X", QGate(GateType::X, {2}, {}), textbook::pauli_x()},
+        {"Z", QGate(GateType::Z, {2}, {}), textbook::pauli_z()},
+        {"T", QGate(GateType::T, {2}, {}), textbook::phase_gate(pi / 4)},
+        {"RX(0.3)", QGate(GateType::RX, {2}, {0.3}), textbook::rx(0.3)},
+        {"RY(-2.2)", QGate(GateType::RY, {2}, {-2.2}), textbook::ry(-2.2)},
+        {"U3", QGate(GateType::U3, {2}, {1.1, -0.4, 2.6}), textbook::u3(1.1, -0.4, 2.6)},
+        {"U4", QGate(GateType::U4, {2}, {0.7, 2.9, -1.3, 0.2}), textbook::u4(0.7, 2.9, -1.3, 0.2)},
+        {"ORACLE", QGate(oracle, {2}), oracle},
+        // Numerically -I and +I with off-diagonal rounding: degenerate eigenvalues.
+        {"RX(2pi)", QGate(GateType::RX, {2}, {2 * pi}), textbook::rx(2 * pi)},
+        {"RX(4pi)", QGate(GateType::RX, {2}, {4 * pi}), textbook::rx(4 * pi)},
+        {"RY(2pi)", QGate(GateType::RY, {2}, {2 * pi}), textbook::ry(2 * pi)},
+        {"-I", QGate(GateType::U4, {2}, {pi, 0, 0, 0}), -Mat::Identity(2, 2)},
+    };
+}
+
+// The matrix of a power, rebuilt from its U4 angles by the textbook formula.
+Mat power_matrix(const QGate& gate, double exponent) {
+    const QGate result = gate.power(exponent);
+    EXPECT_EQ(result.gate_type(), GateType::U4);
+    EXPECT_EQ(result.name(), "U4");
+    EXPECT_EQ(result.target_qubits(), gate.target_qubits());
+    EXPECT_EQ(result.control_qubits(), gate.control_qubits());
+    EXPECT_FALSE(result.is_dagger());
+    EXPECT_EQ(result.parameters().size(), 4u);
+    return textbook::u4(result.parameters());
+}
+
+template <typename Call>
+std::string error_of(Call call) {
+    return test_support::error_and_stderr(call).first;
+}
+
+}  // namespace
+
+TEST(QGatePowerIdentities, FirstZerothHalfAndInversePowers) {
+    for (const PowerCase& c : one_qubit_gates()) {
+        SCOPED_TRACE(c.label);
+        const Mat half = power_matrix(c.gate, 0.5);
+        EXPECT_TRUE(textbook::is_unitary(half));
+        EXPECT_TRUE(matrices_near(power_matrix(c.gate, 1.0), c.matrix, 1e-12));
+        EXPECT_TRUE(matrices_near(power_matrix(c.gate, 0.0), Mat::Identity(2, 2), 1e-12));
+        EXPECT_TRUE(matrices_near(half * half, c.matrix, 1e-12));
+        EXPECT_TRUE(matrices_near(power_matrix(c.gate, -1.0), c.matrix.adjoint(), 1e-12));
+        EXPECT_TRUE(matrices_near(power_matrix(c.gate, 3.0), c.matrix * c.matrix * c.matrix, 1e-12));
+    }
+}
+
+TEST(QGatePowerIdentities, ExponentsAdd) {
+    const std::vector<std::pair<double, double>> exponents = {
+        {0.3, 0.45}, {-0.7, 1.9}, {1.25, 1.25}, {2.5, -3.75}};
+    for (const PowerCase& c : one_qubit_gates()) {
+        for (const auto& [a, b] : exponents) {
+            SCOPED_TRACE(c.label + " " + std::to_string(a) + " + " + std::to_string(b));
+            EXPECT_TRUE(matrices_near(power_matrix(c.gate, a) * power_matrix(c.gate, b),
+                                      power_matrix(c.gate, a + b), 1e-12));
+        }
+    }
+}
+
+TEST(QGatePowerIdentities, PrincipalRootsInClosedForm) {
+    Mat root_x(2, 2);
+    root_x << std::complex<double>(0.5, 0.5), std::complex<double>(0.5, -0.5),
+        std::complex<double>(0.5, -0.5), std::complex<double>(0.5, 0.5);
+    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::X, {0}, {}), 0.5), root_x));
+    // Both eigenvalues of a numerical -I lie on the same branch: the root is the scalar i, not some
+    // rotation by pi about an arbitrary axis.
+    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RX, {0}, {2 * pi}), 0.5),
+                              textbook::i1 * Mat::Identity(2, 2)));
+    // -V V^H rounds to a -I whose Schur diagonal has imaginary parts of either sign.
+    for (unsigned seed = 30; seed < 40; ++seed) {
+        const Mat v = textbook::random_unitary(1, seed);
+        const QGate minus_identity(Mat(-(v * v.adjoint())), {0});
+        EXPECT_TRUE(matrices_near(power_matrix(minus_identity, 0.5), textbook::i1 * Mat::Identity(2, 2)));
+    }
+    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::Z, {0}, {}), 0.5), textbook::phase_gate(pi / 2)));
+    for (double p : {-1.7, 0.3, 2.2}) {
+        EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RZ, {0}, {1.3}), p), textbook::rz(1.3 * p)));
+    }
+}
+
+TEST(QGatePowerModifiers, DaggerIsTakenIntoTheMatrixAndControlsAreKept) {
+    const QGate t_dagger = QGate(GateType::T, {1}, {}).dagger();
+    const Mat root = power_matrix(t_dagger, 0.5);
+    EXPECT_TRUE(matrices_near(root * root, textbook::phase_gate(-pi / 4)));
+
+    const QGate controlled(GateType::RY, {1}, {3, 0}, {0.8});
+    const QGate half = controlled.power(0.5);
+    EXPECT_EQ(half.control_qubits(), (Qubits{3, 0}));
+    EXPECT_TRUE(matrices_near(power_matrix(controlled, 0.5), textbook::ry(0.4)));
+}
+
+TEST(QGatePowerModifiers, GatesWithoutExactlyOneTargetComeBackUnchanged) {
+    const std::vector<QGate> gates = {
+        QGate(GateType::CNOT, {0, 1}, {}).dagger(),
+        QGate(GateType::CU, {2, 1}, {4}, {0.1, 0.2, 0.3, 0.4}),
+        QGate(GateType::BARRIER, {0, 1, 2}, {}),
+        QGate(textbook::random_unitary(2, 9), {1, 0}),
+    };
+    for (const QGate& gate : gates) {
+        const QGate same = gate.power(0.5);
+        EXPECT_EQ(same.gate_type(), gate.gate_type());
+        EXPECT_EQ(same.name(), gate.name());
+        EXPECT_EQ(same.target_qubits(), gate.target_qubits());
+        EXPECT_EQ(same.control_qubits(), gate.control_qubits());
+        EXPECT_EQ(same.parameters(), gate.parameters());
+        EXPECT_EQ(same.is_dagger(), gate.is_dagger());
+        EXPECT_TRUE(matrices_near(same.oracle_matrix(), gate.oracle_matrix(), 0.0));
+    }
+}
+
+TEST(QGatePowerErrors, GatesWithoutAUnitaryTwoByTwoMatrixAndNonFiniteExponents) {
+    EXPECT_EQ(error_of([] { QGate(GateType::BARRIER, {0}, {}).power(0.5); }),
+              "QGate::matrix() error gate identifier : 55");
+    EXPECT_EQ(error_of([] { QGate(GateType::Measure, {0}, {}).power(0.5); }),
+              "QGate::matrix() error gate identifier : 56");
+    EXPECT_EQ(error_of([] { QGate(GateType::P0, {0}, {}).power(0.0); }),
+              "power of gate P0 needs a unitary matrix");
+    Mat not_unitary(2, 2);
+    not_unitary << 1, 1, 0, 1;
+    EXPECT_EQ(error_of([&] { QGate(not_unitary, {0}).power(0.5); }),
+              "power of gate ORACLE needs a unitary matrix");
+    EXPECT_EQ(error_of([] { QGate(GateType::CNOT, {0}, {}).power(0.5); }),
+              "power of gate CNOT needs a 2 by 2 matrix, not 4 by 4");
+    for (double p : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_NE(error_of([&] {
+                      QGate(GateType::H, {0}, {}).power(p);
+                  }).find("power of gate H needs a finite exponent"),
+                  std::string::npos);
+    }
+}
