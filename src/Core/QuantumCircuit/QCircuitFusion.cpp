@@ -16,9 +16,13 @@ namespace {
 constexpr size_t max_qubits_for_seed_pass = 17;
 constexpr size_t max_window_qubits = 5;
 
-// A gate whose full matrix is unitary. Projectors would turn into wrong U4 angles or fail the oracle's
-// unitarity check, and barriers and waits mean something beyond their matrix, so all of those stay
-// where they are.
+// The tolerance of the oracle factory's unitarity check, which every fused gate of two or more qubits
+// passes.
+constexpr double unitarity_precision = 1e-6;
+
+// A gate whose full matrix is unitary. Projectors and oracles built from non-unitary matrices would turn
+// into wrong U4 angles or fail the oracle's unitarity check, and barriers and waits mean something beyond
+// their matrix, so all of those stay where they are.
 bool is_fusable(const QGate& gate) {
     if (gate.qubits_num() == 0) {
         return false;
@@ -55,9 +59,10 @@ bool is_fusable(const QGate& gate) {
         case GateType::ISWAP:
         case GateType::SQISWAP:
         case GateType::SWAP:
-        case GateType::ORACLE:
         case GateType::TOFFOLI:
             return true;
+        case GateType::ORACLE:
+            return gate.oracle_matrix().isUnitary(unitarity_precision);
         default:
             return false;
     }
@@ -70,9 +75,9 @@ bool all_in(const std::vector<size_t>& qubits, const std::vector<size_t>& set) {
 
 // Whether the gate stops the group from growing over its qubits: it does unless it acts on the group's
 // qubits alone. Its qubits then leave the set, since no later gate on them may move past it.
-bool exclude_escaped_qubits(std::vector<size_t>& set, const QGate& gate) {
+bool exclude_escaped_qubits(std::vector<size_t>& set, const QGate& gate, bool fusable) {
     const std::vector<size_t> qubits = gate.qubits();
-    if (is_fusable(gate) && all_in(qubits, set)) {
+    if (fusable && all_in(qubits, set)) {
         return false;
     }
     for (const size_t q : qubits) {
@@ -90,6 +95,16 @@ QGate fused_gate(const std::vector<QGate>& gates) {
     }
     const std::vector<size_t> sorted(qubit_set.begin(), qubit_set.end());
     return BlockUnitary::gate_from_unitary(sorted, BlockUnitary::gates_unitary(gates, sorted));
+}
+
+// Worked out once per gate: an oracle's unitarity check is not cheap.
+std::vector<bool> fusable_flags(const std::vector<QGate>& gates) {
+    std::vector<bool> flags;
+    flags.reserve(gates.size());
+    for (const QGate& gate : gates) {
+        flags.push_back(is_fusable(gate));
+    }
+    return flags;
 }
 
 // The gates of a flattened program in order, removed (GATE_NOP) gates left out.
@@ -149,10 +164,12 @@ void OCircuitFusion::multi_bit_gate_fusion(QProg& prog) {
 }
 
 void OCircuitFusion::fuse_around_seeds(std::vector<QGate>& gates, size_t seed_size) const {
+    std::vector<bool> fusable = fusable_flags(gates);
     // Positions are signed: the walk runs down to 0 and a replacement can move it below.
     for (auto i = static_cast<std::ptrdiff_t>(gates.size()) - 1; i >= 0; --i) {
         const QGate& seed = gates[static_cast<size_t>(i)];
-        if (!seed.control_qubits().empty() || seed.qubits_num() != seed_size || !is_fusable(seed)) {
+        if (!seed.control_qubits().empty() || seed.qubits_num() != seed_size ||
+            !fusable[static_cast<size_t>(i)]) {
             continue;
         }
         const std::vector<size_t> seed_qubits = seed.qubits();
@@ -165,7 +182,7 @@ void OCircuitFusion::fuse_around_seeds(std::vector<QGate>& gates, size_t seed_si
                 if (!gate.control_qubits().empty()) {
                     return;
                 }
-                if (!exclude_escaped_qubits(open, gate)) {
+                if (!exclude_escaped_qubits(open, gate, fusable[static_cast<size_t>(j)])) {
                     group.push_back(static_cast<size_t>(j));
                 } else if (open.empty()) {
                     return;
@@ -186,6 +203,7 @@ void OCircuitFusion::fuse_around_seeds(std::vector<QGate>& gates, size_t seed_si
         // seed's place.
         QGate fused = fused_gate(members);
         std::vector<QGate> rewritten;
+        std::vector<bool> rewritten_fusable;
         rewritten.reserve(gates.size() - group.size() + 1);
         std::ptrdiff_t fused_position = 0;
         for (size_t position = 0, next = 0; position < gates.size(); ++position) {
@@ -194,12 +212,15 @@ void OCircuitFusion::fuse_around_seeds(std::vector<QGate>& gates, size_t seed_si
                 if (position == static_cast<size_t>(i)) {
                     fused_position = static_cast<std::ptrdiff_t>(rewritten.size());
                     rewritten.push_back(fused);
+                    rewritten_fusable.push_back(true);
                 }
                 continue;
             }
             rewritten.push_back(std::move(gates[position]));
+            rewritten_fusable.push_back(fusable[position]);
         }
         gates = std::move(rewritten);
+        fusable = std::move(rewritten_fusable);
         i = fused_position;
     }
 }
@@ -246,17 +267,18 @@ bool OCircuitFusion::aggreate(std::vector<QGate>& gates) const {
     cost[0] = m_cost_factor;
     split[0] = 0;
     bool fused_any = false;
+    const std::vector<bool> fusable = fusable_flags(gates);
     for (size_t i = 1; i < count; ++i) {
         split[i] = i;
         cost[i] = cost[i - 1] + m_cost_factor;
-        if (!is_fusable(gates[i])) {
+        if (!fusable[i]) {
             continue;
         }
         // Scanning once with the widest limit sees every window of the narrower limits too; ties go to
         // the longer window.
         std::vector<size_t> window_qubits = gates[i].qubits();
         for (size_t f = i; f-- > 0;) {
-            if (!is_fusable(gates[f])) {
+            if (!fusable[f]) {
                 break;
             }
             for (const size_t q : gates[f].qubits()) {

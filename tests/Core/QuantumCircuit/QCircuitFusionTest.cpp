@@ -205,10 +205,14 @@ TEST(GateFusion, BarriersAndProjectorsStayWhereTheyAre) {
         std::vector<GateType> expected;
     };
     const QGate p0 = QGateImplementation::getInstance().implement(GateType::P0, {0}, {}, {});
+    Mat damping(2, 2);
+    damping << 1, 0, 0, 0.5;
+    const QGate non_unitary = QOracle({0}, damping);
     const std::vector<Case> cases = {
         {{H(0), BARRIER({0, 1}), H(0)}, {GateType::H, GateType::BARRIER, GateType::H}},
         {{H(0), BARRIER({0}), H(0)}, {GateType::H, GateType::BARRIER, GateType::H}},
         {{H(0), p0, H(0)}, {GateType::H, GateType::P0, GateType::H}},
+        {{H(0), non_unitary, H(0)}, {GateType::H, GateType::ORACLE, GateType::H}},
         {{H(0), H(0), BARRIER({0, 1}), X(1), X(1)}, {GateType::U4, GateType::BARRIER, GateType::U4}},
     };
     for (const Case& c : cases) {
