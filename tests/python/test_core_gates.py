@@ -36,3 +36,21 @@ def test_native_errors_become_python_exceptions():
         core.Oracle([0], np.array([[1, 1], [0, 1]], dtype=complex))
     with pytest.raises(ValueError):
         core.QMeasure(0, 0).set_read_out_error([[1.0, 0.0]])
+
+
+def test_circuit_shift_returns_the_same_circuit_and_dagger_reverses():
+    circuit = core.QCircuit()
+    assert (circuit << core.H(0) << core.RX(1, 0.5)) is circuit
+    assert [g.name() for g in circuit.gate_operations()] == ["H", "RX"]
+    daggered = circuit.dagger().gate_operations()
+    assert [g.name() for g in daggered] == ["RX", "H"]
+    assert all(g.is_dagger() for g in daggered)
+
+
+def test_program_holds_circuits_and_measurements():
+    circuit = core.QCircuit() << core.H(0) << core.CNOT(0, 1)
+    prog = core.QProg(circuit)
+    prog << core.QMeasure(1, 0)
+    assert prog.qubits() == [0, 1]
+    assert prog.cbits() == [0]
+    assert len(prog.gate_operations()) == 2

@@ -7,4 +7,5 @@ PYBIND11_MODULE(core, module) {
     Vantor3::Python::bind_gate_types(module);
     Vantor3::Python::bind_gates(module);
     Vantor3::Python::bind_gate_factories(module);
+    Vantor3::Python::bind_circuits(module);
 }
