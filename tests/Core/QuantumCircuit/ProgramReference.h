@@ -87,6 +87,23 @@ inline Mat unitary(const std::vector<QGate>& gates, const Qubits& in_use) {
     return u;
 }
 
+// The gates applied in order to a state over the qubits `in_use`.
+inline Eigen::VectorXcd apply(const std::vector<QGate>& gates, const Qubits& in_use, Eigen::VectorXcd state) {
+    for (const QGate& gate : gates) {
+        state = gate_operator(gate, in_use) * state;
+    }
+    return state;
+}
+
+inline Eigen::VectorXcd random_state(size_t qubits, std::mt19937_64& rng) {
+    std::normal_distribution<double> normal;
+    Eigen::VectorXcd v(Eigen::Index{1} << qubits);
+    for (Eigen::Index i = 0; i < v.size(); ++i) {
+        v(i) = textbook::Complex(normal(rng), normal(rng));
+    }
+    return v.normalized();
+}
+
 struct GateMix {
     bool wide = false;        // TOFFOLI, doubly controlled gates, three-qubit oracles
     bool barriers = false;    // barriers over random qubits
