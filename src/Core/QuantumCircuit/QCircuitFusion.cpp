@@ -123,6 +123,10 @@ std::vector<QGate> take_gates(QProg& flat) {
 
 void OCircuitFusion::replace_by_gates(QProg& prog, QProg& flat, const std::vector<QGate>& gates) {
     flat.m_operations.clear();
+    // Whatever the program was, what remains is a plain list of gates.
+    flat.m_prog_type = QProgType::QPROG;
+    flat.m_branch_data.reset();
+    flat.m_while_condition.reset();
     flat.reset_quantum_register();
     // The measured bits are gone with the measurements.
     flat.m_classical_register.cbits.clear();

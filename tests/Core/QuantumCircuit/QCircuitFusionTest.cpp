@@ -146,6 +146,28 @@ TEST(GateFusion, EmptyProgramIsUnchangedAndMeasurementsAreDropped) {
     EXPECT_TRUE(std::holds_alternative<QGate>(mixed.operation_list()[0]));
 }
 
+TEST(GateFusion, BranchAndLoopProgramsBecomePlainPrograms) {
+    QProg body;
+    body << H(0) << H(0);
+    QProg branch;
+    branch.set_prog_type(QProgType::QIF);
+    branch.init_branch_data();
+    branch.add_condition_branch(CBitConditionExpression({0}), body);
+    QProg loop;
+    loop.set_prog_type(QProgType::QWHILE);
+    loop.set_while_condition(CBitConditionExpression({1}));
+    loop << body;
+    for (QProg prog : {branch, loop}) {
+        prog.fusion();
+        EXPECT_EQ(prog.prog_type(), QProgType::QPROG);
+        EXPECT_FALSE(prog.while_condition().has_value());
+        EXPECT_THROW(prog.branch_exps(), std::runtime_error);
+        for (const auto& operation : prog.operation_list()) {
+            EXPECT_TRUE(std::holds_alternative<QGate>(operation));
+        }
+    }
+}
+
 TEST(GateFusion, TwoHadamardsBecomeAnIdentityU4) {
     QProg prog;
     prog << H(0) << H(0);
