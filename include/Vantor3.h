@@ -12,6 +12,7 @@
 #include "Core/Hamiltonian/SequenceTree.h"
 #include "Core/Noise/ErrorFactories.h"
 #include "Core/Noise/Karus.h"
+#include "Core/Noise/NoiseCircuit.h"
 #include "Core/Noise/NoiseModel.h"
 #include "Core/Noise/NoiseUtils.h"
 #include "Core/Noise/QuantumError.h"
