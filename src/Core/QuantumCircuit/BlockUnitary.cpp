@@ -25,6 +25,15 @@ size_t spread_bits(size_t index, const std::vector<size_t>& rank) {
 
 }  // namespace
 
+size_t position_in(const std::vector<size_t>& sorted_qubits, size_t qubit) {
+    const auto found = std::lower_bound(sorted_qubits.begin(), sorted_qubits.end(), qubit);
+    if (found == sorted_qubits.end() || *found != qubit) {
+        throw std::runtime_error("Error: qubit " + std::to_string(qubit) +
+                                 " of a gate is not among the block's qubits.");
+    }
+    return static_cast<size_t>(found - sorted_qubits.begin());
+}
+
 LocalGate make_local_gate(const QGate& gate, const std::function<size_t(size_t)>& position_of) {
     std::vector<size_t> qubits = gate.qubits();
     std::sort(qubits.begin(), qubits.end());
@@ -67,14 +76,7 @@ void apply_local_gate(std::vector<std::complex<double>>& state, size_t qubit_num
 Eigen::MatrixXcd gates_unitary(const std::vector<QGate>& gates, const std::vector<size_t>& sorted_qubits) {
     const size_t k = sorted_qubits.size();
     const size_t dim = size_t{1} << k;
-    const auto position_of = [&](size_t qubit) {
-        const auto found = std::lower_bound(sorted_qubits.begin(), sorted_qubits.end(), qubit);
-        if (found == sorted_qubits.end() || *found != qubit) {
-            throw std::runtime_error("Error: qubit " + std::to_string(qubit) +
-                                     " is not among the block's qubits.");
-        }
-        return static_cast<size_t>(found - sorted_qubits.begin());
-    };
+    const auto position_of = [&](size_t qubit) { return position_in(sorted_qubits, qubit); };
     // The matrix is held flattened row by row as a state of 2k qubits, its row index on the upper k bits,
     // so that applying a gate to the upper bits multiplies the matrix by the gate from the left.
     std::vector<std::complex<double>> flat(dim * dim);

@@ -21,6 +21,9 @@ struct LocalGate {
     std::vector<std::complex<double>> matrix;  // row-major
 };
 
+// The position of the qubit in the ascending list; a qubit not in it is refused.
+size_t position_in(const std::vector<size_t>& sorted_qubits, size_t qubit);
+
 // `position_of` maps each qubit of the gate to its bit position in the small state; distinct qubits must
 // get distinct positions. Fails as `QGate::matrix(true)` does for a kind without a matrix.
 LocalGate make_local_gate(const QGate& gate, const std::function<size_t(size_t)>& position_of);

@@ -265,14 +265,7 @@ QGate QProg::generate_operation_oracle(std::vector<QGate>& gates, std::vector<si
         throw std::runtime_error("QProg::generate_operation_oracle needs at least one qubit");
     }
     std::sort(qubits.begin(), qubits.end());
-    const auto position_of = [&](size_t qubit) {
-        const auto found = std::lower_bound(qubits.begin(), qubits.end(), qubit);
-        if (found == qubits.end() || *found != qubit) {
-            throw std::runtime_error("QProg::generate_operation_oracle: qubit " + std::to_string(qubit) +
-                                     " of a gate is not among the block's qubits");
-        }
-        return static_cast<size_t>(found - qubits.begin());
-    };
+    const auto position_of = [&](size_t qubit) { return BlockUnitary::position_in(qubits, qubit); };
     const std::vector<BlockUnitary::LocalGate> local = block_gates(gates, position_of);
 
     const size_t k = qubits.size();

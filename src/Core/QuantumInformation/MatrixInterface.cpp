@@ -12,21 +12,6 @@ namespace {
 // Beyond this many qubits a dense 2^n x 2^n result cannot even be counted.
 constexpr size_t max_convert_qubits = 31;
 
-// True when `order` lists each of 0 .. count-1 exactly once.
-bool is_permutation_of_first(const std::vector<size_t>& order, size_t count) {
-    if (order.size() != count) {
-        return false;
-    }
-    std::vector<bool> seen(count, false);
-    for (const size_t s : order) {
-        if (s >= count || seen[s]) {
-            return false;
-        }
-        seen[s] = true;
-    }
-    return true;
-}
-
 // True when `subset` lists distinct entries below `count`.
 bool is_distinct_subset_of_first(const std::vector<size_t>& subset, size_t count) {
     std::vector<bool> seen(count, false);
@@ -37,6 +22,11 @@ bool is_distinct_subset_of_first(const std::vector<size_t>& subset, size_t count
         seen[s] = true;
     }
     return true;
+}
+
+// True when `order` lists each of 0 .. count-1 exactly once.
+bool is_permutation_of_first(const std::vector<size_t>& order, size_t count) {
+    return order.size() == count && is_distinct_subset_of_first(order, count);
 }
 
 [[noreturn]] void convert_error(const std::string& requirement, const std::string& problem) {

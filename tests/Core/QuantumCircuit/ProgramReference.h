@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
@@ -21,6 +22,14 @@ using textbook::Mat;
 using Vantor3::GateType;
 using Vantor3::QGate;
 using Qubits = std::vector<size_t>;
+
+inline Vantor3::QProg program_of(const std::vector<QGate>& gates) {
+    Vantor3::QProg prog;
+    for (const QGate& gate : gates) {
+        prog << gate;
+    }
+    return prog;
+}
 
 inline Qubits qubits_in_use(const std::vector<QGate>& gates) {
     std::set<size_t> used;

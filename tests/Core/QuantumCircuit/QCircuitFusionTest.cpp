@@ -16,17 +16,10 @@
 namespace {
 
 using namespace Vantor3;
+using program_reference::program_of;
 using program_reference::Qubits;
 using textbook::Mat;
 using textbook::matrices_near;
-
-QProg program_of(const std::vector<QGate>& gates) {
-    QProg prog;
-    for (const QGate& gate : gates) {
-        prog << gate;
-    }
-    return prog;
-}
 
 std::vector<GateType> types_of(const std::vector<QGate>& gates) {
     std::vector<GateType> types;
