@@ -35,6 +35,8 @@
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumCircuit/QuantumRegister.h"
 #include "Core/QuantumCircuit/VantorOptions.h"
+#include "Core/QuantumInformation/MatrixInterface.h"
+#include "Core/QuantumInformation/Unitary.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/GPUQVM.h"
