@@ -59,3 +59,10 @@ def test_cancelled_terms_are_dropped():
 def test_bad_text_is_refused():
     with pytest.raises(RuntimeError):
         PauliOperator({"Q0": 1.0})
+
+
+def test_real_symmetric_matrix_round_trips_through_an_operator():
+    rng = np.random.default_rng(3)
+    a = rng.normal(size=(8, 8))
+    symmetric = a + a.T
+    np.testing.assert_allclose(dense_of(PauliOperator(symmetric), 3), symmetric, atol=1e-12)

@@ -352,3 +352,15 @@ def test_generated_circuits():
     del result
     gc.collect()
     assert len(view.gate_operations()) == 3
+
+
+def test_variational_builders_cover_every_expression_position():
+    vqc = VQCircuit()
+    vqc.set_Param([1])
+    e = vqc.Param([0])
+    gates = [core.U3(0, e, 0.2, 0.3), core.U3(0, 0.1, e, 0.3), core.U3(0, 0.1, 0.2, e),
+             core.U4(0, 0.1, 0.2, e, 0.4), core.CU(0, 1, e, 0.2, 0.3, 0.4), core.RPHI(0, 0.1, e)]
+    assert all(g.has_mutable_param() for g in gates)
+    assert [int(g.gate_type()) for g in gates] == [22, 22, 22, 23, 28, 19]
+    assert core.CRX(0, 1, e).to_string() == "CONTROL q[0]\nRX q[1],(Param([0]))\nENDCONTROL\n"
+    assert not core.RX(0, 0.5).is_dagger() and core.RX(0, 0.5).name() == "RX"

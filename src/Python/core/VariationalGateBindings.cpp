@@ -20,7 +20,8 @@ void bind_variational_gates(py::module_& module) {
         .def("qubits", &VariationalQuantumGate::qubits)
         .def("has_mutable_param", &VariationalQuantumGate::has_mutable_param)
         .def("to_qgate", &VariationalQuantumGate::to_qgate)
-        .def("dagger_in_place", &VariationalQuantumGate::dagger_in_place);
+        .def("dagger_in_place", &VariationalQuantumGate::dagger_in_place)
+        .def("to_string", &VariationalQuantumGate::to_string, py::arg("precision") = 8);
 
     const auto q = py::arg("qubit");
     const auto e = py::arg("angle");
@@ -28,7 +29,8 @@ void bind_variational_gates(py::module_& module) {
         .def("RX", py::overload_cast<size_t, Expr>(&RX), q, e)
         .def("RY", py::overload_cast<size_t, Expr>(&RY), q, e)
         .def("RZ", py::overload_cast<size_t, Expr>(&RZ), q, e)
-        .def("U1", py::overload_cast<size_t, Expr>(&U1), q, e);
+        .def("U1", py::overload_cast<size_t, Expr>(&U1), q, e)
+        .def("IDLE", py::overload_cast<size_t, Expr>(&IDLE), q, py::arg("duration"));
 
     const auto first = py::arg("first");
     const auto second = py::arg("second");
@@ -37,6 +39,7 @@ void bind_variational_gates(py::module_& module) {
         .def("RYY", py::overload_cast<size_t, size_t, Expr>(&RYY), first, second, e)
         .def("RZZ", py::overload_cast<size_t, size_t, Expr>(&RZZ), first, second, e)
         .def("RZX", py::overload_cast<size_t, size_t, Expr>(&RZX), first, second, e)
+        .def("CR", py::overload_cast<size_t, size_t, Expr>(&CR), py::arg("control"), py::arg("target"), e)
         .def("CRX", py::overload_cast<size_t, size_t, Expr>(&CRX), py::arg("control"), py::arg("target"), e)
         .def("CRY", py::overload_cast<size_t, size_t, Expr>(&CRY), py::arg("control"), py::arg("target"), e)
         .def("CRZ", py::overload_cast<size_t, size_t, Expr>(&CRZ), py::arg("control"), py::arg("target"), e);
@@ -51,6 +54,23 @@ void bind_variational_gates(py::module_& module) {
              py::arg("lambda"))
         .def("U3", py::overload_cast<size_t, double, double, Expr>(&U3), q, py::arg("theta"), py::arg("phi"),
              py::arg("lambda"));
+
+    // Every position of the first expression among the four angles is an overload of its own.
+    const auto angles =
+        std::make_tuple(py::arg("alpha"), py::arg("beta"), py::arg("gamma"), py::arg("delta"));
+    const auto def_forms = [&](const char* name, auto qubit_args, auto... forms) {
+        const auto args = std::tuple_cat(qubit_args, angles);
+        (std::apply([&](auto... arg) { module.def(name, forms, arg...); }, args), ...);
+    };
+    def_forms("U4", std::make_tuple(q), py::overload_cast<size_t, Expr, Param, Param, Param>(&U4),
+              py::overload_cast<size_t, double, Expr, Param, Param>(&U4),
+              py::overload_cast<size_t, double, double, Expr, Param>(&U4),
+              py::overload_cast<size_t, double, double, double, Expr>(&U4));
+    def_forms("CU", std::make_tuple(first, second),
+              py::overload_cast<size_t, size_t, Expr, Param, Param, Param>(&CU),
+              py::overload_cast<size_t, size_t, double, Expr, Param, Param>(&CU),
+              py::overload_cast<size_t, size_t, double, double, Expr, Param>(&CU),
+              py::overload_cast<size_t, size_t, double, double, double, Expr>(&CU));
 }
 
 }  // namespace Vantor3::Python

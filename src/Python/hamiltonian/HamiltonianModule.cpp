@@ -1,4 +1,5 @@
 #include <pybind11/complex.h>
+#include <pybind11/eigen.h>
 #include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -23,6 +24,7 @@ void bind_observable(py::class_<Observable>& cls) {
         .def(py::init<const std::vector<std::string>&, const std::vector<Complex>&>(), py::arg("texts"),
              py::arg("coefs"))
         .def(py::init<const std::vector<PauliOperator::TermTuple>&>(), py::arg("terms"))
+        .def(py::init<const Eigen::MatrixXd&>(), py::arg("matrix"))
         .def("__str__", [](const Observable& o) { return o.to_string_without_I(false); })
         .def("to_string_with_I", &Observable::to_string_with_I, py::arg("reversed") = false)
         .def("to_string_without_I", &Observable::to_string_without_I, py::arg("reversed") = false)
