@@ -97,14 +97,14 @@ def run_qft_bench(n, args, env):
     if not args.qft_bench:
         return {"status": "error", "error": "no --qft-bench given"}
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        cmd = [args.qft_bench, f"--benchmark_filter=^BM_QftFinalState/{n}$",
+        cmd = [args.qft_bench, f"--benchmark_filter=^BM_QftFinalState/{n}/",
                f"--benchmark_repetitions={args.runs}", f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
         status = run_process(cmd, env, args.timeout)
         if status is not None:
             return status
         with open(out.name) as f:
-            report = json.load(f)
-    reps = [b for b in report["benchmarks"] if b.get("run_type") == "iteration"]
+            text = f.read()
+    reps = [b for b in json.loads(text)["benchmarks"] if b.get("run_type") == "iteration"] if text else []
     if len(reps) != args.runs:
         return {"status": "error", "error": f"QftBench reported {len(reps)} runs for n={n}"}
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[reps[0]["time_unit"]]
@@ -205,13 +205,14 @@ def main():
 
     print(f"Checking that every library gives the same numbers (n={PREFLIGHT['n']}) ...", flush=True)
     failures = []
-    for workload in ("expval", "gradient", "qft"):
+    checked = {"sweep": "gradient"}
+    for workload in sorted({checked.get(w, w) for w in workloads}):
         row = measure("check", workload, PREFLIGHT["n"], PREFLIGHT["layers"] if workload != "qft" else 0,
                       libs, args, env, {}, runs=1)
         failures += [f"{workload}: {lib}: {r['status']} {r.get('error', '')} (deviation {r.get('deviation')})"
                      for lib, r in row["results"].items() if r["status"] != "ok"]
     if failures:
-        print("The libraries do not agree; nothing was timed:\n  " + "\n  ".join(failures), file=sys.stderr)
+        print("The check failed; nothing was timed:\n  " + "\n  ".join(failures), file=sys.stderr)
         return 1
 
     print(f"Timing with {args.threads} threads, median of {args.runs} runs ...", flush=True)
