@@ -28,6 +28,7 @@ class Hamiltonian {
                 bool reverse)
         : m_paulis(strings, coefs, reverse) {}
     explicit Hamiltonian(const std::vector<PauliOperator::TermTuple>& terms) : m_paulis(terms) {}
+    explicit Hamiltonian(const Eigen::MatrixXd& matrix) : m_paulis(matrix) {}
 
     const PauliOperator& paulis() const { return m_paulis; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Eigen/Dense>
 #include <complex>
 #include <cstddef>
 #include <deque>
@@ -36,6 +37,9 @@ class PauliOperator {
     // (letters, qubits, coef): letters[j] acts on qubits[j].
     explicit PauliOperator(const std::vector<TermTuple>& terms);
     explicit PauliOperator(const Term& term);
+    // A real 2^n x 2^n matrix (n >= 1), read so that the operator has <c|H|r> = matrix(r, c): the transpose
+    // of the matrix in the state-vector sense, the same matrix for a symmetric one.
+    explicit PauliOperator(const Eigen::MatrixXd& matrix);
 
     // The one path by which terms enter (and, by cancelling, leave) the operator.
     void push_back(const Term& term);
@@ -90,9 +94,16 @@ class PauliOperator {
     std::vector<TermTuple> data_3tuple_list_complex_coeff() const;
     std::vector<std::tuple<std::string, std::vector<size_t>, double>> data_3tuple_list_float_coeff() const;
     std::vector<Term> terms() const;
+    // Each term's circuit with its coefficient, in index order.
+    std::vector<std::pair<QCircuit, std::complex<double>>> to_qcircuits() const;
     // First the qubits 0 .. max_qbit_idx() that no term acts on, then those that some term acts on.
     std::pair<std::vector<size_t>, std::vector<size_t>> qubits() const;
     std::vector<std::pair<std::map<size_t, char>, std::complex<double>>> vantor2_QHamiltonian() const;
+
+    // The terms split into groups that commute pairwise (qubit by qubit when qubit_wise is true), each an
+    // operator holding its members in this operator's index order, with their coefficients and this
+    // operator's max qubit index.
+    std::vector<PauliOperator> group_commuting(bool qubit_wise) const;
 
     // Reads the text data_dict_str writes. Reading stops quietly at the first entry it cannot use.
     static PauliOperator from_dict_str(const std::string& text);

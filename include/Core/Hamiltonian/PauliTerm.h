@@ -10,6 +10,8 @@
 
 #include "Core/Hamiltonian/BasePauli.h"
 #include "Core/Hamiltonian/KeyType.h"
+#include "Core/QuantumCircuit/QCircuit.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 namespace Vantor3 {
 class PauliOperator;
@@ -28,6 +30,8 @@ class PauliWithQbit {
     bool is_Y() const { return m_pauli.is_Y(); }
     bool is_Z() const { return m_pauli.is_Z(); }
     char pauli_char() const { return m_pauli.to_string()[0]; }
+    // The single-qubit gate of the letter (I, X, Y or Z) on its qubit.
+    QGate to_qgate() const;
 
   private:
     BasePauli m_pauli;
@@ -74,6 +78,10 @@ class PauliTerm {
     std::vector<size_t> qubits_XYZ() const;
     std::vector<size_t> qubits_I() const;
     std::pair<std::vector<size_t>, std::vector<size_t>> qubits() const;
+
+    // One gate per qubit 0 .. get_max_qbit_idx(): the letter's gate, or I where the term has none.
+    QCircuit to_qcircuit() const;
+    std::pair<QCircuit, std::complex<double>> to_qcircuit_with_coef() const;
 
     // Text and data forms.
     std::string coef_str(const std::string& prefix) const;

@@ -69,4 +69,8 @@ inline std::runtime_error divide_by_zero() {
                               "\t<Problem>:Here, The scalar equals 0.\n");
 }
 
+inline std::runtime_error not_a_pauli_matrix() {
+    return std::runtime_error("The input matrix is not a 2^n-dimensional square matrix!");
+}
+
 }  // namespace Vantor3::HamiltonianPauli::Errors

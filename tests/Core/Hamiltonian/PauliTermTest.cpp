@@ -209,7 +209,8 @@ TEST(PauliTermProduct, RandomTermsAgreeWithDenseMatrices) {
         const PauliTerm left(DensePauliOracle::term_text(left_spec, left_qubits), left_spec.coef);
         const PauliTerm right(DensePauliOracle::term_text(right_spec, right_qubits), right_spec.coef);
         const auto dense_term = [](const PauliTerm& t, size_t n) {
-            return DensePauliOracle::dense({{letters_of(t), t.coef()}}, n);
+            return DensePauliOracle::dense(std::vector<DensePauliOracle::TermSpec>{{letters_of(t), t.coef()}},
+                                           n);
         };
 
         const size_t n = std::max(left_qubits, right_qubits);

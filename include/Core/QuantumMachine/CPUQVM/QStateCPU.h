@@ -128,6 +128,35 @@ class QStateCPU {
     void U1(size_t q, double angle, bool dagger);
     void P(size_t q, double angle, bool dagger);
 
+    // Dense gates: a 2^k x 2^k row-major matrix on k distinct targets (any k up to the qubit count),
+    // its conjugate transpose with dagger. Bit j of a matrix index is the value of the j-th smallest
+    // target, whatever order the targets are listed in; the caller's list comes back sorted ascending.
+    // In calc-unitary mode the transpose is applied and the caller's matrix comes back transposed.
+    void apply_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger);
+    // As apply_gate, acting only where every control qubit is 1; a control that is also a target leaves
+    // the state unchanged. Always on the portable kernels.
+    void apply_control_gate(std::vector<size_t>& targets, const std::vector<size_t>& controls, Matrix& matrix,
+                            bool dagger);
+    // The portable fixed-size kernels for exactly 3, 4 and 5 targets, without the calc-unitary transpose;
+    // the caller's matrix is only read.
+    void _three_qubit_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger,
+                           const std::vector<size_t>& controls);
+    void _four_qubit_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger,
+                          const std::vector<size_t>& controls);
+    void _five_qubit_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger,
+                          const std::vector<size_t>& controls);
+    // The vector form of the index insertion over distinct positions below 64, which it sorts in place.
+    static int64_t _insert(int64_t i, std::vector<size_t>& positions);
+
+    // Fused-gate kernels: each applies the transpose of its matrix, so that a flattened matrix U held in
+    // the state (see init_matrix_state) becomes U times the matrix on the column bits. They ignore the
+    // calc-unitary flag and only read the matrix.
+    void single_qubit_gate_fusion(size_t q, Matrix& matrix);
+    // 4x4 with q0 as the low bit of the matrix index. Changes nothing below two qubits.
+    void double_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix);
+    // 4x4 with the lower-numbered of the two qubits as the low bit, whichever order they are given in.
+    void triple_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix);
+
     // Measures qubit q with one draw of random_generator19937, collapses and renormalises the state.
     bool apply_measure(size_t q);
     // Measures the qubits one after another. Pass a named vector: a braced {} or {q} selects the

@@ -17,5 +17,10 @@ inline constexpr const char* same_targets = "QStateCPU: the two target qubits ar
 inline constexpr const char* matrix_too_small = "QStateCPU: the matrix holds too few entries";
 inline constexpr const char* marginal_qubits =
     "QStateCPU: pmeasure takes fewer than 64 qubits, each below 64";
+inline constexpr const char* insert_positions =
+    "QStateCPU: insertion positions must be distinct and below 64";
+// Followed by the count the kernel takes.
+inline constexpr const char* fixed_target_count =
+    "QStateCPU: the number of target qubits of this kernel must be ";
 
 }  // namespace Vantor3::qstate_cpu_errors

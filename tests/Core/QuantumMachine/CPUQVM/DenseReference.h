@@ -126,13 +126,50 @@ inline Dense on_pair(const Dense& m, std::size_t high, std::size_t low, std::siz
     return full;
 }
 
+// The full operator of a 2^k x 2^k matrix whose index bit j is the value of qubit bit_order[j]: the
+// matrix on the lowest k qubits, I (x) m, conjugated by the permutation P that carries qubit
+// bit_order[j] to qubit j and keeps the order of the other qubits above them. P^T A P is formed entry by
+// entry, (P^T A P)(r, c) = A(P r, P c), as a matrix product of permutations would cost n^3.
+inline Dense on_qubits(const Dense& m, const std::vector<std::size_t>& bit_order, std::size_t n) {
+    const std::size_t k = bit_order.size();
+    std::vector<std::size_t> destination(n);
+    std::vector<bool> is_target(n, false);
+    for (std::size_t j = 0; j < k; ++j) {
+        destination[bit_order[j]] = j;
+        is_target[bit_order[j]] = true;
+    }
+    std::size_t next = k;
+    for (std::size_t q = 0; q < n; ++q) {
+        if (!is_target[q]) {
+            destination[q] = next++;
+        }
+    }
+    const auto dimension = Eigen::Index{1} << n;
+    std::vector<Eigen::Index> moved(static_cast<std::size_t>(dimension), 0);
+    for (Eigen::Index index = 0; index < dimension; ++index) {
+        for (std::size_t q = 0; q < n; ++q) {
+            moved[static_cast<std::size_t>(index)] |= ((index >> q) & 1) << destination[q];
+        }
+    }
+    const Dense on_low_qubits = kron(identity(n - k), m);
+    Dense full(dimension, dimension);
+    for (Eigen::Index r = 0; r < dimension; ++r) {
+        for (Eigen::Index c = 0; c < dimension; ++c) {
+            full(r, c) =
+                on_low_qubits(moved[static_cast<std::size_t>(r)], moved[static_cast<std::size_t>(c)]);
+        }
+    }
+    return full;
+}
+
 // The operator acting as `full` where every control qubit is 1 and as the identity elsewhere.
 inline Dense with_controls(const Dense& full, const std::vector<std::size_t>& controls, std::size_t n) {
-    Dense all_set = identity(n);
+    // The projector onto "every control is 1" is diagonal; its diagonal is the product of the factors'.
+    DenseVector all_set = DenseVector::Ones(Eigen::Index{1} << n);
     for (const std::size_t control : controls) {
-        all_set = all_set * on_qubit(projector(1), control, n);
+        all_set = all_set.cwiseProduct(on_qubit(projector(1), control, n).diagonal());
     }
-    return identity(n) + all_set * (full - identity(n));
+    return identity(n) + all_set.asDiagonal() * (full - identity(n));
 }
 
 inline FlatMatrix flatten(const Dense& m) {

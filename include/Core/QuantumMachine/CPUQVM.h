@@ -1,0 +1,45 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "Core/Noise/NoiseModel.h"
+#include "Core/QuantumCircuit/QCircuit.h"
+#include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/QResult.h"
+#include "Core/QuantumMachine/QuantumState.h"
+
+namespace Vantor3 {
+
+// The CPU machine: runs programs over shots on a state vector in precision T and evolves given states
+// by circuits. Each pass starts from the held initial state (see init_state) or |0...0>.
+//
+// After a run, result().final_state holds the last pass's state: CPUQVM<double> moves its state there,
+// leaving current_state() empty until the next start; CPUQVM<float> hands over a widened copy.
+template <typename T>
+class CPUQVM : public QuantumState<QStateCPU<T>> {
+  public:
+    using Amplitudes = std::vector<std::complex<T>>;
+
+    // Without noise, a program in which no gate follows a measurement on its qubit, with no Kraus
+    // operation, branch or loop, is evolved once and every shot drawn from its final probabilities;
+    // any other program is walked once per shot. A branch or loop program given here runs as one.
+    void run(QProg prog, size_t shots, NoiseModel model);
+    // Applies the circuit to the current state as it stands; neither the walk state nor the result is
+    // reset.
+    Amplitudes& evolve(const QCircuit& circuit);
+    // Copies `init` over the first amplitudes of the current state, which must hold at least as many,
+    // then evolves.
+    Amplitudes& evolve(const QCircuit& circuit, const Amplitudes& init);
+
+    QResult& result() { return this->m_result; }
+    const QResult& result() const { return this->m_result; }
+    Amplitudes& current_state() { return this->m_backend.current_state(); }
+};
+
+extern template class CPUQVM<double>;
+extern template class CPUQVM<float>;
+
+}  // namespace Vantor3

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "Core/QuantumCircuit/QProgProcessor.h"
+#include "Core/QuantumMachine/QResult.h"
+
+namespace Vantor3 {
+
+// The walker that executes a program on a state backend S: every gate, Kraus operation and measurement
+// becomes one call of S, and measured classical bits go to the result, from which branches and loops
+// read them. The machines derive from it; they reset the backend and the result, it never does.
+//
+// Backend calls, with the controls of a gate merged with those of its enclosing circuits (ascending,
+// each once) and the matrix flat and row-major, without controls or dagger applied:
+//   one target          apply_single_gate(q, M, dagger, type) / apply_single_gate_with_control(q, controls,
+//   ...) two targets         apply_double_gate(q0, q1, M, dagger, type) / apply_double_gate_with_control(...)
+//   three or more       apply_gate(targets, M, dagger) / apply_control_gate(targets, controls, M, dagger),
+//                       M over the targets in ascending order, the lowest on bit 0
+//   Kraus weight        get_expectation_value(qubits, K) -> double
+//   Kraus branch        apply_gate(qubits, K / sqrt(weight), false)
+//   measurement         apply_measure(q) -> outcome
+//   initial state       init_state(n, amplitudes)
+template <typename S>
+class QuantumState : public QProgProcessor {
+  public:
+    // Gates of type BARRIER and above reach no backend call.
+    void process_gate(const QGate& gate) override;
+    // Applies one Kraus matrix, picked with one uniform draw by the weights ||K psi||^2 and normalised
+    // by its weight; a matrix of weight 0 is never picked. Matrices are stored column-major; for two
+    // qubits the first listed qubit is the high bit of the matrix index, as in a Kronecker product
+    // A (x) B whose A acts on the first qubit.
+    void process_karus(const Karus& karus) override;
+    // In optimize-measure mode only records the measurement; otherwise measures with collapse and
+    // stores the bit, reported through the read-out matrix row of the outcome.
+    void process_measure(const QMeasure& measure) override;
+    // A classical bit not measured since the run began reads false.
+    std::vector<bool> get_cbit_vals(std::vector<size_t>& cbits) override;
+
+    // Holds the amplitudes as the initial state of every later pass; fewer than two are ignored.
+    void init_state(const std::vector<std::complex<double>>& amplitudes);
+    S& state() { return m_backend; }
+    const S& state() const { return m_backend; }
+    // Draws the shots from the final state of the result without collapsing it: one stored shot per
+    // draw, in ascending outcome order, with the bits recorded by the pre-pass.
+    void measure_noncollapsing(size_t shots);
+
+  protected:
+    QResult m_result;
+    S m_backend;
+};
+
+}  // namespace Vantor3

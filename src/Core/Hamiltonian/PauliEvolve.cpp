@@ -1,0 +1,146 @@
+#include "Core/Hamiltonian/PauliEvolve.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "Core/Hamiltonian/MatrixToPauli.h"
+#include "Core/Hamiltonian/PauliKernels.h"
+#include "Core/Hamiltonian/PauliMasks.h"
+
+namespace Vantor3 {
+
+using Complex = std::complex<double>;
+using HamiltonianPauli::PauliMasks;
+
+namespace {
+
+// Half the OpenMP threads above 512 amplitudes, one thread below; never a team of 0.
+int evolution_team(size_t size) {
+    const int half = static_cast<int>(omp_get_max_threads() * 0.5);
+    return size > 512 ? std::max(1, half) : 1;
+}
+
+void check_distinct(const std::vector<Complex>& state, const std::vector<Complex>& out, const char* caller) {
+    if (&state == &out) {
+        throw std::invalid_argument(std::string(caller) + ": out must be another vector than state");
+    }
+}
+
+void apply_term(const std::vector<Complex>& state, const PauliMasks& masks, Complex coef,
+                std::vector<Complex>& out, size_t threads, Complex scale) {
+    if (masks.is_identity()) {
+        HamiltonianPauli::add_identity_term(state.data(), out.data(), state.size(), coef, scale,
+                                            evolution_team(state.size()));
+        return;
+    }
+    Complex phase = scale;
+    add_y_phase(masks.y_count, phase);
+    const int team = threads < 2 ? 1 : evolution_team(state.size());
+    HamiltonianPauli::add_pauli_term(state.data(), out.data(), state.size(), masks, coef, phase, team);
+}
+
+void check_single_letter(const std::vector<Complex>& state, size_t qubit_count, size_t qubit,
+                         const char* caller) {
+    if (qubit_count == 0 || qubit_count > 63 || state.size() != (size_t{1} << qubit_count) ||
+        qubit >= qubit_count) {
+        throw std::invalid_argument(std::string(caller) + ": qubit " + std::to_string(qubit) +
+                                    " on a state of " + std::to_string(state.size()) + " amplitudes for " +
+                                    std::to_string(qubit_count) + " qubits");
+    }
+}
+
+}  // namespace
+
+void add_y_phase(size_t y_count, Complex& value) {
+    const double re = value.real();
+    const double im = value.imag();
+    switch (y_count % 4) {
+        case 1:
+            value = Complex(im, -re);
+            break;
+        case 2:
+            value = Complex(-re, -im);
+            break;
+        case 3:
+            value = Complex(-im, re);
+            break;
+        default:
+            break;
+    }
+}
+
+void evolve_state(const std::vector<Complex>& state, const HamiltonianPauli::PauliTerm& term,
+                  std::vector<Complex>& out, size_t threads, Complex scale) {
+    constexpr const char* caller = "evolve_state";
+    const size_t qubit_count = HamiltonianPauli::state_qubit_count(state.size(), caller);
+    check_distinct(state, out, caller);
+    if (out.size() < state.size()) {
+        throw std::invalid_argument(std::string(caller) + ": out holds " + std::to_string(out.size()) +
+                                    " entries, fewer than the state's " + std::to_string(state.size()));
+    }
+    const PauliMasks masks = HamiltonianPauli::pauli_masks(term, qubit_count, caller);
+    apply_term(state, masks, term.coef(), out, threads, scale);
+}
+
+void evolve_state_by_pauli_operator(const std::vector<Complex>& state, const PauliOperator& op,
+                                    std::vector<Complex>& out) {
+    constexpr const char* caller = "evolve_state_by_pauli_operator";
+    const size_t qubit_count = HamiltonianPauli::state_qubit_count(state.size(), caller);
+    check_distinct(state, out, caller);
+    // Every term is checked before out changes, so a refused operator leaves out as it was.
+    std::vector<PauliMasks> masks;
+    masks.reserve(op.indexed_terms().size());
+    for (const auto& entry : op.indexed_terms()) {
+        masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubit_count, caller));
+    }
+    out.resize(state.size());
+    const size_t threads = static_cast<size_t>(omp_get_max_threads() * 0.5);
+    size_t k = 0;
+    for (const auto& entry : op.indexed_terms()) {
+        apply_term(state, masks[k++], entry.second.coef(), out, threads, Complex(1.0, 0.0));
+    }
+}
+
+std::vector<Complex> evolve_state_by_pauli_operator_v1(const std::vector<Complex>& state,
+                                                       const PauliOperator& op) {
+    const Eigen::MatrixXcd matrix = transPauliOperatorToMatrix(op);
+    if (state.size() != static_cast<size_t>(matrix.rows())) {
+        throw std::invalid_argument("evolve_state_by_pauli_operator_v1: the state holds " +
+                                    std::to_string(state.size()) + " amplitudes, the operator's matrix " +
+                                    std::to_string(matrix.rows()));
+    }
+    const Eigen::VectorXcd vec = Eigen::Map<const Eigen::VectorXcd>(state.data(), matrix.rows());
+    std::cout << "pauli_operator:\n"
+              << op.to_string_without_I(false) << "\n"
+              << "state:\n";
+    for (const Complex& amplitude : state) std::cout << amplitude << ",";
+    std::cout << "\n"
+              << "mat:\n"
+              << matrix << "\n"
+              << "mat.T:\n"
+              << matrix.transpose() << "\n"
+              << "vec:" << vec << "\n";
+    const Eigen::VectorXcd product = matrix.transpose() * vec;
+    return std::vector<Complex>(product.data(), product.data() + product.size());
+}
+
+}  // namespace Vantor3
+
+void X_evolove(std::vector<std::complex<double>>& state, const size_t& qubit_count, size_t qubit) {
+    Vantor3::check_single_letter(state, qubit_count, qubit, "X_evolove");
+    Vantor3::HamiltonianPauli::apply_x_in_place(state.data(), state.size(), qubit);
+}
+
+void Y_evolove(std::vector<std::complex<double>>& state, const size_t& qubit_count, size_t qubit) {
+    Vantor3::check_single_letter(state, qubit_count, qubit, "Y_evolove");
+    Vantor3::HamiltonianPauli::apply_y_in_place(state.data(), state.size(), qubit);
+}
+
+void Z_evolove(std::vector<std::complex<double>>& state, const size_t& qubit_count, size_t qubit) {
+    Vantor3::check_single_letter(state, qubit_count, qubit, "Z_evolove");
+    Vantor3::HamiltonianPauli::apply_z_in_place(state.data(), state.size(), qubit);
+}

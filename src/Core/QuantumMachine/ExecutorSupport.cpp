@@ -1,0 +1,153 @@
+#include "Core/QuantumMachine/ExecutorSupport.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/QuantumMachine/ReadOutRandom.h"
+
+namespace Vantor3::executor {
+
+namespace {
+
+// Index into a two-qubit Kraus matrix, whose first listed qubit is the high bit, from an index whose
+// bit j is the j-th smallest qubit.
+size_t kraus_index(size_t ascending_index, bool first_qubit_is_lower) {
+    if (!first_qubit_is_lower) {
+        return ascending_index;
+    }
+    return ((ascending_index & 1U) << 1) | (ascending_index >> 1);
+}
+
+double positive_total(const std::vector<double>& weights) {
+    double total = 0.0;
+    for (double weight : weights) {
+        if (weight > 0.0) {
+            total += weight;
+        }
+    }
+    return total;
+}
+
+// The index whose weight interval holds the uniform draw u of [0, 1), weights taken relative to their
+// sum; an entry of weight 0 is never returned.
+size_t weighted_index(const std::vector<double>& weights, double u) {
+    const double total = positive_total(weights);
+    if (!(total > 0.0)) {
+        throw std::runtime_error("The read-out matrix row of the measured outcome has no positive weight.");
+    }
+    const double target = u * total;
+    double cumulative = 0.0;
+    size_t last_positive = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        if (weights[i] > 0.0) {
+            cumulative += weights[i];
+            last_positive = i;
+            if (cumulative > target) {
+                return i;
+            }
+        }
+    }
+    return last_positive;
+}
+
+}  // namespace
+
+FlatMatrix row_major(const GateMatrix& matrix) {
+    FlatMatrix flat;
+    flat.reserve(static_cast<size_t>(matrix.size()));
+    for (Eigen::Index row = 0; row < matrix.rows(); ++row) {
+        for (Eigen::Index column = 0; column < matrix.cols(); ++column) {
+            flat.push_back(matrix(row, column));
+        }
+    }
+    return flat;
+}
+
+std::vector<size_t> merged_controls(const std::vector<size_t>& own, const std::vector<size_t>& enclosing) {
+    std::vector<size_t> controls = own;
+    controls.insert(controls.end(), enclosing.begin(), enclosing.end());
+    std::sort(controls.begin(), controls.end());
+    controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
+    return controls;
+}
+
+KrausChannel kraus_channel(const Karus& karus) {
+    const std::vector<size_t> qubits = karus.qubits();
+    const auto& matrices = karus.karus_matrices();
+    if (qubits.empty() || qubits.size() > 2 || (qubits.size() == 2 && qubits[0] == qubits[1])) {
+        throw std::runtime_error("Karus: a Kraus operation acts on one qubit or on two distinct qubits.");
+    }
+    const size_t dimension = size_t{1} << qubits.size();
+    if (matrices.empty() || std::any_of(matrices.begin(), matrices.end(), [dimension](const auto& matrix) {
+            return matrix.size() != dimension * dimension;
+        })) {
+        throw std::runtime_error("Karus: a Kraus operation needs at least one matrix of 4^qubits entries.");
+    }
+    const bool first_qubit_is_lower = qubits.size() == 2 && qubits[0] < qubits[1];
+    KrausChannel channel{qubits, {}};
+    std::sort(channel.qubits.begin(), channel.qubits.end());
+    for (const auto& stored : matrices) {
+        FlatMatrix flat(stored.size());
+        for (size_t row = 0; row < dimension; ++row) {
+            for (size_t column = 0; column < dimension; ++column) {
+                const size_t stored_row = kraus_index(row, first_qubit_is_lower);
+                const size_t stored_column = kraus_index(column, first_qubit_is_lower);
+                flat[row * dimension + column] = stored[stored_column * dimension + stored_row];
+            }
+        }
+        channel.operators.push_back(std::move(flat));
+    }
+    return channel;
+}
+
+bool read_out_bit(const std::vector<std::vector<double>>& read_out, bool outcome) {
+    const size_t row = outcome ? 1 : 0;
+    if (read_out.size() <= row) {
+        throw std::runtime_error("The read-out matrix has no row for the measured outcome.");
+    }
+    if (read_out[row].size() < 2) {
+        return false;
+    }
+    return weighted_index(read_out[row], read_out_uniform()) != 0;
+}
+
+std::vector<size_t> sample_outcomes(const std::vector<double>& weights, size_t shots) {
+    std::vector<size_t> outcomes;
+    if (shots == 0) {
+        return outcomes;
+    }
+    const double total = positive_total(weights);
+    if (!(total > 0.0)) {
+        throw std::runtime_error("The final state has no weight to draw shots from.");
+    }
+    std::vector<double> draws(shots);
+    for (double& draw : draws) {
+        draw = random_generator19937(0.0, 1.0) * total;
+    }
+    std::sort(draws.begin(), draws.end());
+
+    // One sweep over the cumulative weights serves every sorted draw; entries of weight 0 are stepped
+    // over, and a draw beyond the rounded total falls to the last positive entry.
+    const auto next_positive = [&weights](size_t from) {
+        while (from < weights.size() && !(weights[from] > 0.0)) {
+            ++from;
+        }
+        return from;
+    };
+    size_t outcome = next_positive(0);
+    double cumulative = weights[outcome];
+    size_t next = next_positive(outcome + 1);
+    outcomes.reserve(shots);
+    for (double draw : draws) {
+        while (cumulative <= draw && next < weights.size()) {
+            outcome = next;
+            cumulative += weights[outcome];
+            next = next_positive(outcome + 1);
+        }
+        outcomes.push_back(outcome);
+    }
+    return outcomes;
+}
+
+}  // namespace Vantor3::executor

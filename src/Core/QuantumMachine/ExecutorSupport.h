@@ -1,0 +1,39 @@
+#pragma once
+
+// The parts of the executor that do not depend on the backend.
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "Core/Noise/Karus.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+
+namespace Vantor3::executor {
+
+using FlatMatrix = std::vector<std::complex<double>>;
+
+FlatMatrix row_major(const GateMatrix& matrix);
+
+// The gate's controls and those of its enclosing circuits, ascending, each once.
+std::vector<size_t> merged_controls(const std::vector<size_t>& own, const std::vector<size_t>& enclosing);
+
+// A Kraus operation ready for the backend: its qubits ascending and each operator row-major, with the
+// j-th smallest qubit on bit j of the matrix index.
+struct KrausChannel {
+    std::vector<size_t> qubits;
+    std::vector<FlatMatrix> operators;
+};
+
+// Checks one or two distinct qubits and at least one matrix of 4^qubits entries.
+KrausChannel kraus_channel(const Karus& karus);
+
+// The bit stored for a measurement whose outcome was `outcome`: index 1 of a draw over that row of the
+// read-out matrix. A row of fewer than two entries always stores 0.
+bool read_out_bit(const std::vector<std::vector<double>>& read_out, bool outcome);
+
+// `shots` outcomes drawn from the distribution of the weights (taken relative to their sum), in
+// ascending order; one draw of the calling thread's engine per shot.
+std::vector<size_t> sample_outcomes(const std::vector<double>& weights, size_t shots);
+
+}  // namespace Vantor3::executor

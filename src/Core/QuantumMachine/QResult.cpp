@@ -1,0 +1,140 @@
+#include "Core/QuantumMachine/QResult.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+
+#include "Core/Utilities/ErrorReport.h"
+#include "Core/Utilities/Utils.h"
+
+namespace Vantor3 {
+
+namespace {
+
+// Keys this long would need a list of 2^31 entries or more.
+constexpr size_t longest_listable_key = 30;
+
+std::mutex& result_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+size_t key_to_index(const std::string& key) {
+    if (key.empty() || key.find_first_not_of("01") != std::string::npos) {
+        throw std::invalid_argument("stoull");
+    }
+    size_t index = 0;
+    for (char digit : key) {
+        index = (index << 1) | static_cast<size_t>(digit == '1');
+    }
+    return index;
+}
+
+// The qubits a state-based probability is taken over: the listed ones, all below the state's qubit
+// count. `function` names the caller in the error report.
+std::vector<size_t> checked_qubits(const std::vector<std::complex<double>>& state,
+                                   const std::vector<size_t>& listed, const std::vector<size_t>& when_empty,
+                                   const char* function) {
+    const size_t qubit_count = state.empty() ? 0 : static_cast<size_t>(std::bit_width(state.size()) - 1);
+    const std::vector<size_t>& chosen = listed.empty() ? when_empty : listed;
+    // More entries than the state has qubits can only repeat a qubit, and would make the list longer
+    // than the state.
+    const bool valid =
+        !state.empty() && chosen.size() <= qubit_count &&
+        std::all_of(chosen.begin(), chosen.end(), [qubit_count](size_t q) { return q < qubit_count; });
+    if (!valid) {
+        throw_reported(__FILE__, __LINE__, function, "qubits_list arg error.");
+    }
+    return chosen;
+}
+
+std::vector<size_t> all_qubits_of(const std::vector<std::complex<double>>& state) {
+    const size_t qubit_count = state.empty() ? 0 : static_cast<size_t>(std::bit_width(state.size()) - 1);
+    std::vector<size_t> qubits(qubit_count);
+    for (size_t q = 0; q < qubit_count; ++q) {
+        qubits[q] = q;
+    }
+    return qubits;
+}
+
+// Bit k of the result is bit qubits[k] of index.
+size_t gather_bits(size_t index, const std::vector<size_t>& qubits) {
+    size_t gathered = 0;
+    for (size_t k = 0; k < qubits.size(); ++k) {
+        gathered |= ((index >> qubits[k]) & 1U) << k;
+    }
+    return gathered;
+}
+
+// Sums of |amplitude|^2 per outcome of the qubits; `reached` marks the outcomes some amplitude maps to
+// (all of them unless a qubit is listed twice).
+struct Marginal {
+    std::vector<double> probs;
+    std::vector<bool> reached;
+};
+
+Marginal marginal_of(const std::vector<std::complex<double>>& state, const std::vector<size_t>& qubits) {
+    Marginal marginal{std::vector<double>(size_t{1} << qubits.size(), 0.0),
+                      std::vector<bool>(size_t{1} << qubits.size(), false)};
+    for (size_t i = 0; i < state.size(); ++i) {
+        const size_t outcome = gather_bits(i, qubits);
+        marginal.probs[outcome] += std::norm(state[i]);
+        marginal.reached[outcome] = true;
+    }
+    return marginal;
+}
+
+}  // namespace
+
+void QResult::store_measure_result() {
+    std::lock_guard<std::mutex> lock(result_mutex());
+    ++shots;
+    std::string key;
+    key.reserve(cbit_values.size());
+    for (auto bit = cbit_values.rbegin(); bit != cbit_values.rend(); ++bit) {
+        key.push_back(bit->second ? '1' : '0');
+    }
+    ++counts[key];
+}
+
+std::vector<double> QResult::get_prob_list(const std::vector<size_t>& qubits) const {
+    if (!counts.empty()) {
+        size_t key_length = 0;
+        for (const auto& entry : counts) {
+            key_length = std::max(key_length, entry.first.size());
+        }
+        if (key_length > longest_listable_key) {
+            throw std::length_error("cannot create std::vector larger than max_size()");
+        }
+        std::vector<double> probs(size_t{1} << key_length, 0.0);
+        for (const auto& [key, count] : counts) {
+            probs[key_to_index(key)] = static_cast<double>(count) / static_cast<double>(shots);
+        }
+        return probs;
+    }
+    const std::vector<size_t> chosen =
+        checked_qubits(final_state, qubits, all_qubits_of(final_state), __func__);
+    return marginal_of(final_state, chosen).probs;
+}
+
+std::map<std::string, double> QResult::get_prob_dict(const std::vector<size_t>& qubits) const {
+    std::map<std::string, double> probs;
+    if (!counts.empty()) {
+        for (const auto& [key, count] : counts) {
+            probs[key] = static_cast<double>(count) / static_cast<double>(shots);
+        }
+        return probs;
+    }
+    const std::vector<size_t> chosen = checked_qubits(final_state, qubits, this->qubits, __func__);
+    const Marginal marginal = marginal_of(final_state, chosen);
+    for (size_t outcome = 0; outcome < marginal.probs.size(); ++outcome) {
+        if (marginal.reached[outcome]) {
+            probs.emplace(Utils::convert_uinteger_to_binary(outcome, chosen.size()), marginal.probs[outcome]);
+        }
+    }
+    return probs;
+}
+
+}  // namespace Vantor3

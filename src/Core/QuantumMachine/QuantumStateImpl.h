@@ -1,0 +1,157 @@
+#pragma once
+
+// Definitions of QuantumState<S>, included by the source that instantiates it for a backend.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+
+#include "Core/QuantumMachine/ExecutorSupport.h"
+#include "Core/QuantumMachine/QuantumState.h"
+#include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/Utilities/ErrorReport.h"
+
+namespace Vantor3 {
+
+template <typename S>
+void QuantumState<S>::process_gate(const QGate& gate) {
+    const GateType type = gate.gate_type();
+    if (static_cast<int>(type) >= static_cast<int>(GateType::BARRIER)) {
+        return;
+    }
+    const bool dagger = gate.is_dagger() != m_traversal.dagger;
+    std::vector<size_t> targets = gate.target_qubits();
+    std::vector<size_t> controls =
+        executor::merged_controls(gate.control_qubits(), m_traversal.control_stack);
+    if (std::any_of(targets.begin(), targets.end(), [&controls](size_t target) {
+            return std::binary_search(controls.begin(), controls.end(), target);
+        })) {
+        VANTOR3_THROW("Repeated qubit positions found.");
+    }
+    if (targets.empty()) {
+        VANTOR3_THROW("gate.qubits_num() == 0.");
+    }
+    // The kernels test controls by bit masks: one beyond the state would silently never hold.
+    if (!controls.empty() && controls.back() >= m_backend.qubits_num()) {
+        throw std::runtime_error("process_gate: a control qubit is not below the qubit count.");
+    }
+    if (targets.size() == 1) {
+        executor::FlatMatrix matrix = executor::row_major(gate.matrix(false));
+        if (controls.empty()) {
+            m_backend.apply_single_gate(targets[0], matrix, dagger, type);
+        } else {
+            m_backend.apply_single_gate_with_control(targets[0], controls, matrix, dagger, type);
+        }
+    } else if (targets.size() == 2) {
+        executor::FlatMatrix matrix = executor::row_major(gate.matrix(false));
+        if (controls.empty()) {
+            m_backend.apply_double_gate(targets[0], targets[1], matrix, dagger, type);
+        } else {
+            m_backend.apply_double_gate_with_control(targets[0], targets[1], controls, matrix, dagger, type);
+        }
+    } else {
+        // The dense kernels read bit j of the matrix index as the j-th smallest target.
+        executor::FlatMatrix matrix = executor::row_major(gate.matrix_expanded());
+        if (controls.empty()) {
+            m_backend.apply_gate(targets, matrix, dagger);
+        } else {
+            m_backend.apply_control_gate(targets, controls, matrix, dagger);
+        }
+    }
+}
+
+template <typename S>
+void QuantumState<S>::process_karus(const Karus& karus) {
+    executor::KrausChannel channel = executor::kraus_channel(karus);
+    auto& operators = channel.operators;
+    if (operators.size() == 1) {
+        m_backend.apply_gate(channel.qubits, operators[0], false);
+        return;
+    }
+    // One draw picks the first operator whose cumulative weight exceeds it; weights are computed only
+    // that far.
+    const double u = random_generator19937(0.0, 1.0);
+    std::vector<double> weights;
+    double cumulative = 0.0;
+    size_t chosen = operators.size();
+    for (size_t i = 0; i < operators.size() && chosen == operators.size(); ++i) {
+        executor::FlatMatrix probe = operators[i];
+        weights.push_back(std::max(m_backend.get_expectation_value(channel.qubits, probe), 0.0));
+        cumulative += weights[i];
+        if (weights[i] > 0.0 && cumulative > u) {
+            chosen = i;
+        }
+    }
+    if (chosen == operators.size()) {
+        // The draw lies beyond the total weight, by rounding or because the channel loses weight: the
+        // last operator of positive weight takes it.
+        const auto last = std::find_if(weights.rbegin(), weights.rend(), [](double w) { return w > 0.0; });
+        if (last == weights.rend()) {
+            throw std::runtime_error("Karus: every Kraus operator annihilates the state.");
+        }
+        chosen = static_cast<size_t>(weights.rend() - last) - 1;
+    }
+    executor::FlatMatrix applied = operators[chosen];
+    const double scale = 1.0 / std::sqrt(weights[chosen]);
+    for (auto& entry : applied) {
+        entry *= scale;
+    }
+    m_backend.apply_gate(channel.qubits, applied, false);
+}
+
+template <typename S>
+void QuantumState<S>::process_measure(const QMeasure& measure) {
+    if (m_traversal.optimize_measure) {
+        pre_process_measure(measure);
+        return;
+    }
+    const bool outcome = m_backend.apply_measure(measure.get_qubit());
+    m_result.cbit_values[measure.get_cbit().index] =
+        executor::read_out_bit(measure.get_read_out_probs(), outcome);
+}
+
+template <typename S>
+std::vector<bool> QuantumState<S>::get_cbit_vals(std::vector<size_t>& cbits) {
+    std::vector<bool> values;
+    values.reserve(cbits.size());
+    for (size_t cbit : cbits) {
+        const auto stored = m_result.cbit_values.find(cbit);
+        values.push_back(stored != m_result.cbit_values.end() && stored->second);
+    }
+    return values;
+}
+
+template <typename S>
+void QuantumState<S>::init_state(const std::vector<std::complex<double>>& amplitudes) {
+    if (amplitudes.size() < 2) {
+        return;
+    }
+    m_backend.init_state(static_cast<size_t>(std::bit_width(amplitudes.size()) - 1), amplitudes);
+}
+
+template <typename S>
+void QuantumState<S>::measure_noncollapsing(size_t shots) {
+    const auto& measured = m_traversal.measured_qubits;
+    if (measured.empty()) {
+        return;
+    }
+    // Two bits may receive one qubit: draw over each qubit once and give every bit its qubit's value.
+    std::vector<size_t> distinct = measured;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<size_t> position_of_bit;
+    for (size_t qubit : measured) {
+        position_of_bit.push_back(static_cast<size_t>(
+            std::lower_bound(distinct.begin(), distinct.end(), qubit) - distinct.begin()));
+    }
+    const std::vector<double> probs = m_result.get_prob_list(distinct);
+    for (size_t outcome : executor::sample_outcomes(probs, shots)) {
+        for (size_t i = 0; i < measured.size(); ++i) {
+            m_result.cbit_values[m_traversal.measured_cbits[i]] = ((outcome >> position_of_bit[i]) & 1U) != 0;
+        }
+        m_result.store_measure_result();
+    }
+}
+
+}  // namespace Vantor3

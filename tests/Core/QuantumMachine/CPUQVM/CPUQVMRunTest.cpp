@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "Core/Noise/NoiseModel.h"
+#include "Core/QuantumCircuit/CBitConditionExpression.h"
+#include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/QuantumMachine/CPUQVM.h"
+#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
+#include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Core/QuantumMachine/ReadOutRandom.h"
+
+using namespace Vantor3;
+using namespace statecpu_test;
+
+namespace {
+
+QMeasure measure(size_t qubit, size_t cbit) { return QMeasure(Qubit(qubit), CBit(cbit)); }
+
+QProg branch_program(const std::vector<std::pair<CBitConditionExpression, QProg>>& branches) {
+    QProg prog;
+    prog.set_prog_type(QProgType::QIF);
+    prog.init_branch_data();
+    for (const auto& [condition, body] : branches) {
+        prog.add_condition_branch(condition, body);
+    }
+    return prog;
+}
+
+QProg loop_program(const std::vector<size_t>& cbits, const QProg& body) {
+    QProg prog;
+    prog.set_prog_type(QProgType::QWHILE);
+    prog.set_while_condition(CBitConditionExpression(cbits));
+    prog << body;
+    return prog;
+}
+
+QProg program_of(std::initializer_list<QGate> gates) {
+    QProg prog;
+    for (const QGate& gate : gates) {
+        prog << gate;
+    }
+    return prog;
+}
+
+// Bound of 6 standard deviations on a count of an event of probability p in n trials.
+double six_sigma_count(double p, size_t n) { return 6.0 * std::sqrt(p * (1.0 - p) * n) + 1e-9; }
+
+// True for a state that is one basis state up to phase: measured and not sampled.
+bool is_basis_state(const std::vector<std::complex<double>>& state) {
+    size_t nonzero = 0;
+    for (const auto& amplitude : state) {
+        nonzero += std::abs(amplitude) > 1e-12 ? 1 : 0;
+    }
+    return nonzero == 1;
+}
+
+}  // namespace
+
+TEST(CpuMachineRuns, ProgramWithoutMeasurementsRunsOnceAndStoresNoShot) {
+    QProg prog = program_of({H(0), CNOT(0, 1)});
+    CPUQVM<double> machine;
+    machine.run(prog, 7, NoiseModel());
+    EXPECT_EQ(machine.result().shots, 0U);
+    EXPECT_TRUE(machine.result().counts.empty());
+    EXPECT_EQ(machine.result().qubits, (std::vector<size_t>{0, 1}));
+    EXPECT_NEAR(machine.result().final_state[3].real(), 1 / std::sqrt(2.0), 1e-15);
+}
+
+TEST(CpuMachineRuns, TerminalMeasurementsAreSampledFromOneUncollapsedPass) {
+    seed_random_generator19937(41);
+    QProg prog = program_of({H(0), CNOT(0, 1), X(2)});
+    prog << measure(0, 0) << measure(1, 1) << measure(2, 2);
+    const size_t shots = 4000;
+    CPUQVM<double> machine;
+    machine.run(prog, shots, NoiseModel());
+    EXPECT_FALSE(is_basis_state(machine.result().final_state));
+    EXPECT_EQ(machine.result().shots, shots);
+    const auto& counts = machine.result().counts;
+    EXPECT_EQ(counts.size(), 2U);
+    EXPECT_EQ(counts.at("100") + counts.at("111"), shots);
+    EXPECT_NEAR(double(counts.at("111")), shots / 2.0, six_sigma_count(0.5, shots));
+    const auto probs = machine.result().get_prob_dict({});
+    EXPECT_NEAR(probs.at("111"), double(counts.at("111")) / shots, 1e-15);
+}
+
+TEST(CpuMachineRuns, GateAfterAMeasurementMakesEveryShotAPass) {
+    seed_random_generator19937(42);
+    QProg prog = program_of({H(0)});
+    prog << measure(0, 0) << X(0) << measure(0, 1);
+    const size_t shots = 2000;
+    CPUQVM<double> machine;
+    machine.run(prog, shots, NoiseModel());
+    EXPECT_TRUE(is_basis_state(machine.result().final_state));
+    const auto& counts = machine.result().counts;
+    // The second bit always reads the flipped first outcome.
+    EXPECT_EQ(counts.count("00") + counts.count("11"), 0U);
+    EXPECT_EQ(counts.at("01") + counts.at("10"), shots);
+    EXPECT_NEAR(double(counts.at("01")), shots / 2.0, six_sigma_count(0.5, shots));
+}
+
+TEST(CpuMachineRuns, ControlFlowProgramsRunPerShot) {
+    QProg prog = program_of({H(0)});
+    prog << measure(0, 0);
+    prog.set_control_flow(true);
+    CPUQVM<double> machine;
+    machine.run(prog, 5, NoiseModel());
+    EXPECT_TRUE(is_basis_state(machine.result().final_state));
+    EXPECT_EQ(machine.result().shots, 5U);
+}
+
+TEST(CpuMachineRuns, BranchesFollowTheMeasuredBits) {
+    seed_random_generator19937(43);
+    // Qubit 0 reads 1: the first branch flips qubit 1.
+    QProg certain = program_of({X(0)});
+    certain << measure(0, 0)
+            << branch_program({{CBitConditionExpression({0}), program_of({X(1)})},
+                               {CBitConditionExpression(), program_of({H(1)})}})
+            << measure(1, 1);
+    // Qubit 0 is random: qubit 1 copies it through the branch.
+    QProg copied = program_of({H(0)});
+    copied << measure(0, 0) << branch_program({{CBitConditionExpression({0}), program_of({X(1)})}})
+           << measure(1, 1);
+    const size_t shots = 1000;
+    CPUQVM<double> machine;
+    machine.run(certain, shots, NoiseModel());
+    EXPECT_EQ(machine.result().counts, (std::unordered_map<std::string, size_t>{{"11", shots}}));
+    machine.run(copied, shots, NoiseModel());
+    const auto& counts = machine.result().counts;
+    EXPECT_EQ(counts.at("00") + counts.at("11"), shots);
+    EXPECT_NEAR(double(counts.at("11")), shots / 2.0, six_sigma_count(0.5, shots));
+}
+
+TEST(CpuMachineRuns, LoopRunsUntilItsBitReadsZero) {
+    // Qubits 0 and 1 start at 1. Each round flips qubit 0, swaps it with qubit 1 and measures it: the
+    // first round reads 1, the second 0. Qubits 2 and 3 count the rounds: (0, 1) after one, (1, 1)
+    // after two, (1, 0) after three.
+    QProg body = program_of({X(0), SWAP(0, 1), X(2), SWAP(2, 3)});
+    body << measure(0, 0);
+    QProg prog = program_of({X(0), X(1)});
+    prog << measure(0, 0) << loop_program({0}, body) << measure(2, 2) << measure(3, 3);
+    CPUQVM<double> machine;
+    machine.run(prog, 20, NoiseModel());
+    EXPECT_EQ(machine.result().counts, (std::unordered_map<std::string, size_t>{{"110", 20}}));
+}
+
+TEST(CpuMachineRuns, EndlessLoopFailsWithTheLoopLimit) {
+    QProg prog = program_of({X(0)});
+    prog << measure(0, 0) << loop_program({0}, program_of({Z(1)}));
+    CPUQVM<double> machine;
+    try {
+        machine.run(prog, 1, NoiseModel());
+        FAIL() << "expected the loop limit";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "Warrning: The loop body of qwhile node has been processed max_loop_times(10000).");
+    }
+}
+
+TEST(CpuMachineRuns, BranchProgramGivenToRunTakesOnlyItsChosenBranch) {
+    // Bit 0 was never measured and reads 0: only the else branch runs.
+    const QProg prog = branch_program({{CBitConditionExpression({0}), program_of({X(0), X(1)})},
+                                       {CBitConditionExpression(), program_of({X(1)})}});
+    CPUQVM<double> machine;
+    machine.run(prog, 1, NoiseModel());
+    ASSERT_EQ(machine.result().final_state.size(), 4U);
+    EXPECT_EQ(machine.result().final_state[2], std::complex<double>(1.0));
+}
+
+TEST(CpuMachineRuns, ZeroShotsPerShotRunKeepsThePreviousState) {
+    CPUQVM<double> machine;
+    machine.run(program_of({X(0)}), 1, NoiseModel());
+    QProg per_shot = program_of({H(1)});
+    per_shot << measure(1, 0) << X(1);
+    machine.run(per_shot, 0, NoiseModel());
+    EXPECT_EQ(machine.result().shots, 0U);
+    EXPECT_TRUE(machine.result().counts.empty());
+    ASSERT_EQ(machine.result().final_state.size(), 2U);
+    EXPECT_EQ(machine.result().final_state[1], std::complex<double>(1.0));
+}
+
+TEST(CpuMachineRuns, EnabledNoiseModelIsRefusedUntilNoisyRunsExist) {
+    NoiseModel model;
+    model.add_all_qubit_read_out_error({{0.9, 0.1}, {0.1, 0.9}});
+    ASSERT_TRUE(model.is_enabled());
+    CPUQVM<double> machine;
+    machine.run(program_of({X(0)}), 1, NoiseModel());
+    EXPECT_THROW(machine.run(program_of({H(0)}), 1, model), std::runtime_error);
+    EXPECT_EQ(machine.result().final_state[1], std::complex<double>(1.0));
+}
+
+TEST(CpuMachineRuns, ReadOutErrorOfAMeasurementFlipsStoredBits) {
+    seed_random_generator19937(44);
+    seed_read_out_engine(45);
+    QMeasure noisy = measure(0, 0);
+    noisy.set_read_out_error({{0.8, 0.2}, {0.0, 1.0}});
+    QProg prog;
+    prog << noisy;
+    const size_t shots = 5000;
+    CPUQVM<double> machine;
+    machine.run(prog, shots, NoiseModel());
+    EXPECT_NEAR(double(machine.result().counts.at("1")), 0.2 * shots, six_sigma_count(0.2, shots));
+}
+
+TEST(CpuMachineRuns, KrausTrajectoriesAverageToTheChannel) {
+    // Amplitude damping on the first listed qubit, tensored with X on the second, on a random two-qubit
+    // state; both orders of listing. The channel is sum K rho K^dagger with K = A (x) X, A on the first
+    // listed qubit.
+    seed_random_generator19937(46);
+    const double gamma = 0.35;
+    const Dense damp0 = matrix2(1, 0, 0, std::sqrt(1 - gamma));
+    const Dense damp1 = matrix2(0, std::sqrt(gamma), 0, 0);
+    std::mt19937_64 rng(47);
+    const DenseVector psi = random_state(2, rng);
+    const Dense rho = psi * psi.adjoint();
+    for (const std::vector<size_t>& qubits : {std::vector<size_t>{1, 0}, std::vector<size_t>{0, 1}}) {
+        std::vector<std::vector<std::complex<double>>> stored;
+        Dense expected = Dense::Zero(4, 4);
+        for (const Dense& a : {damp0, damp1}) {
+            const Dense k = kron(a, gate_x());  // textbook order: first factor on the first listed qubit
+            const Dense full = on_pair(k, qubits[0], qubits[1], 2);
+            expected += full * rho * full.adjoint();
+            stored.emplace_back(k.data(), k.data() + 16);  // Eigen stores column-major
+        }
+        QProg prog;
+        prog << Karus(qubits, stored);
+        CPUQVM<double> machine;
+        machine.init_state(to_std(psi));
+        const int trajectories = 20000;
+        Dense average = Dense::Zero(4, 4);
+        for (int t = 0; t < trajectories; ++t) {
+            machine.run(prog, 1, NoiseModel());
+            const DenseVector out = to_dense(machine.result().final_state);
+            ASSERT_NEAR(out.norm(), 1.0, 1e-12);
+            average += out * out.adjoint();
+        }
+        average /= trajectories;
+        EXPECT_LT((average - expected).cwiseAbs().maxCoeff(), 5.0 / std::sqrt(double(trajectories)))
+            << "first listed qubit " << qubits[0];
+    }
+}
