@@ -149,8 +149,8 @@ def write_report(meta, rows, out_dir):
         "",
         ("**Quick mode: small sizes, for trying the script out; not the benchmark.**\n" if meta["quick"] else "")
         + f"Measured {meta['date']} at commit {meta['commit']} on {meta['cpu']}, {meta['cores']} cores, "
-          f"{meta['memory_gib']} GiB (a machine shared with other work; load average {meta['load']:.1f} at the "
-          f"end). Every library ran on **{meta['threads']} threads** (OMP_NUM_THREADS and the other "
+          f"{meta['memory_gib']} GiB, shared with other work (load average {meta['load'][0]:.1f} when the timing "
+          f"began, {meta['load'][1]:.1f} when it ended). Every library ran on **{meta['threads']} threads** (OMP_NUM_THREADS and the other "
           "thread-count variables set before any import; Aer's `max_parallel_threads` and this library's "
           "`used_threads` given the same number), in double precision, one warm-up then the **median of "
           f"{meta['runs']} runs**, each measurement in a fresh process.",

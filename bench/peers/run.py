@@ -216,6 +216,7 @@ def main():
         return 1
 
     print(f"Timing with {args.threads} threads, median of {args.runs} runs ...", flush=True)
+    load_before = os.getloadavg()[0]
     given_up = {}
     rows = [measure(*spec, libs, args, env, given_up) for spec in plan(sizes, workloads)]
 
@@ -225,7 +226,7 @@ def main():
         "cores": os.cpu_count(),
         "cpu": cpu_model(),
         "memory_gib": round(os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30),
-        "load": os.getloadavg()[0],
+        "load": [load_before, os.getloadavg()[0]],
         "python": platform.python_version(),
         "threads": args.threads,
         "runs": args.runs,
