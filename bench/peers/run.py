@@ -59,8 +59,9 @@ def parse_args():
     parser.add_argument("--quick", action="store_true", help="small sizes, to try the whole run out")
     parser.add_argument("--threads", type=int, default=os.cpu_count(), help="threads for every library")
     parser.add_argument("--runs", type=int, default=5, help="timed runs per measurement (median reported)")
-    parser.add_argument("--timeout", type=float, default=900.0,
-                        help="seconds one measurement may take; a library that exceeds it skips larger sizes")
+    parser.add_argument("--timeout", type=float, default=300.0,
+                        help="seconds one measurement (warm-up and timed runs) may take; a library that exceeds "
+                             "it, or is estimated to, skips the larger sizes of that series")
     parser.add_argument("--libs", default=",".join(WORKLOADS), help="comma-separated adapters to run")
     parser.add_argument("--workloads", default="expval,gradient,qft,sweep", help="comma-separated workloads")
     for key in SIZES["full"]:
@@ -81,10 +82,10 @@ def thread_env(threads):
     return env
 
 
-def run_python(lib, workload, n, layers, args, env):
+def run_python(lib, workload, n, layers, runs, args, env):
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         cmd = [sys.executable, os.path.join(HERE, "worker.py"), "--lib", lib, "--workload", workload,
-               "--n", str(n), "--layers", str(layers), "--runs", str(args.runs), "--threads", str(args.threads),
+               "--n", str(n), "--layers", str(layers), "--runs", str(runs), "--threads", str(args.threads),
                "--out", out.name]
         status = run_process(cmd, env, args.timeout)
         if status is not None:
@@ -93,19 +94,19 @@ def run_python(lib, workload, n, layers, args, env):
             return {"status": "ok", **json.load(f)}
 
 
-def run_qft_bench(n, args, env):
+def run_qft_bench(n, runs, args, env):
     if not args.qft_bench:
         return {"status": "error", "error": "no --qft-bench given"}
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         cmd = [args.qft_bench, f"--benchmark_filter=^BM_QftFinalState/{n}/",
-               f"--benchmark_repetitions={args.runs}", f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
+               f"--benchmark_repetitions={runs}", f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
         status = run_process(cmd, env, args.timeout)
         if status is not None:
             return status
         with open(out.name) as f:
             text = f.read()
     reps = [b for b in json.loads(text)["benchmarks"] if b.get("run_type") == "iteration"] if text else []
-    if len(reps) != args.runs:
+    if len(reps) != runs:
         return {"status": "error", "error": f"QftBench reported {len(reps)} runs for n={n}"}
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[reps[0]["time_unit"]]
     times = [b["real_time"] * scale for b in reps]
@@ -165,27 +166,55 @@ def plan(sizes, workloads):
     return rows
 
 
-def measure(key, workload, n, layers, libs, args, env, given_up, runs=None):
+def work(workload, n, layers):
+    """A rough cost model: state size times gate count."""
+    return 2.0**n * n * (n if workload == "qft" else layers)
+
+
+class Budget:
+    """Skips the larger sizes of a series whose next measurement would exceed the time limit, judged
+    from the series' last measurement scaled by the cost model, or from a time-out already seen."""
+
+    def __init__(self, timeout, runs):
+        self.timeout, self.runs = timeout, runs
+        self.given_up, self.last = {}, {}
+
+    def reason_to_skip(self, series, workload, n, layers):
+        if series in self.given_up:
+            return self.given_up[series]
+        if series in self.last:
+            (last_n, last_layers), seconds = self.last[series]
+            estimate = seconds * work(workload, n, layers) / work(workload, last_n, last_layers)
+            if (self.runs + 1) * estimate > self.timeout:
+                return (f"estimated {estimate:.0f} s a run from n={last_n}, L={last_layers}: "
+                        f"{self.runs + 1} runs exceed the {self.timeout:.0f} s limit")
+        return None
+
+    def record(self, series, n, layers, result):
+        if result["status"] == "timeout":
+            self.given_up[series] = f"over the {self.timeout:.0f} s limit at a smaller size"
+        elif result["status"] == "ok":
+            self.last[series] = ((n, layers), result["median"])
+
+
+def measure(key, workload, n, layers, libs, args, env, budget):
     row = {"key": key, "workload": workload, "n": n, "layers": layers,
            "params": 2 * n * layers if workload != "qft" else 0, "results": {}}
-    saved_runs, args.runs = args.runs, runs or args.runs
     for lib in libs:
         if workload not in WORKLOADS[lib] and not (lib == OURS and workload == "qft"):
             continue
         series = (lib, key, layers if key != "sweep" else 0)
-        if series in given_up:
-            row["results"][lib] = {"status": "skipped", "error": given_up[series]}
-            continue
-        if lib == OURS and workload == "qft":
-            result = run_qft_bench(n, args, env)
+        reason = budget.reason_to_skip(series, workload, n, layers)
+        if reason:
+            result = {"status": "skipped", "error": reason}
+        elif lib == OURS and workload == "qft":
+            result = run_qft_bench(n, budget.runs, args, env)
         else:
-            result = run_python(lib, workload, n, layers, args, env)
-        if result["status"] == "timeout":
-            given_up[series] = f"over the time limit at a smaller size ({args.timeout:.0f} s)"
+            result = run_python(lib, workload, n, layers, budget.runs, args, env)
+        budget.record(series, n, layers, result)
         row["results"][lib] = result
         shown = f"{result['median'] * 1e3:10.2f} ms" if result["status"] == "ok" else result["status"]
         print(f"  {key:8} n={n:2} L={layers:2} {lib:15} {shown}  {result.get('error', '')}", flush=True)
-    args.runs = saved_runs
     check_row(row)
     return row
 
@@ -208,7 +237,7 @@ def main():
     checked = {"sweep": "gradient"}
     for workload in sorted({checked.get(w, w) for w in workloads}):
         row = measure("check", workload, PREFLIGHT["n"], PREFLIGHT["layers"] if workload != "qft" else 0,
-                      libs, args, env, {}, runs=1)
+                      libs, args, env, Budget(args.timeout, 1))
         failures += [f"{workload}: {lib}: {r['status']} {r.get('error', '')} (deviation {r.get('deviation')})"
                      for lib, r in row["results"].items() if r["status"] != "ok"]
     if failures:
@@ -217,8 +246,8 @@ def main():
 
     print(f"Timing with {args.threads} threads, median of {args.runs} runs ...", flush=True)
     load_before = os.getloadavg()[0]
-    given_up = {}
-    rows = [measure(*spec, libs, args, env, given_up) for spec in plan(sizes, workloads)]
+    budget = Budget(args.timeout, args.runs)
+    rows = [measure(*spec, libs, args, env, budget) for spec in plan(sizes, workloads)]
 
     meta = {
         "command": args.command or " ".join(shlex.quote(a) for a in sys.argv),
