@@ -8,7 +8,7 @@
 
 #include "Core/Noise/Karus.h"
 #include "Core/Noise/NoiseUtils.h"
-#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Core/QuantumCircuit/QCircuit.h"
 
 namespace Vantor3 {
 
@@ -39,12 +39,12 @@ class QuantumError {
     void set_karus_matrices(const KarusMatrices& karus_matrices);
 
     // The Kraus operation on these qubits. A one-qubit channel on two qubits acts on each of them
-    // independently (K (x) K), as a one-qubit Pauli error does in `error_gates`.
+    // independently (K (x) K), as a one-qubit Pauli error does in `error_circuit`.
     Karus error_karus(const std::vector<size_t>& qubits) const;
     // The Pauli gates of one random draw from `error_ops`, in letter order, letter k on qubits[k];
-    // 'I' gives no gate. One qubit needs a one-qubit error; two qubits take a two-qubit error or a
-    // one-qubit error drawn independently on each. An error circuit holds exactly these gates.
-    std::vector<QGate> error_gates(const std::vector<size_t>& qubits) const;
+    // 'I' gives no gate, so the circuit may be empty. One qubit needs a one-qubit error; two qubits
+    // take a two-qubit error or a one-qubit error drawn independently on each.
+    QCircuit error_circuit(const std::vector<size_t>& qubits) const;
 
     // this channel, then other
     QuantumError compose(const QuantumError& other) const;

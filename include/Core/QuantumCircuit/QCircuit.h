@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Eigen/Dense>
 #include <cstddef>
 #include <initializer_list>
 #include <map>
@@ -93,6 +94,10 @@ class QCircuit {
 
     // Replaces the circuit by its gate-fused form: a new circuit, with a new name and no marks.
     void fusion();
+
+    // The circuit's unitary over the qubits 0 .. the highest of `qubits()`, entry (r, c) = <r|U|c> with
+    // qubit q on bit q of an index; computed by simulating the circuit once per basis state.
+    Eigen::MatrixXcd matrix() const;
 
   private:
     friend class OCircuitFusion;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -125,6 +126,20 @@ class QProg {
 
     // Replaces the program by its gate-fused form, which holds gates only.
     void fusion();
+
+    // A new program for simulation: the gates (nested ones included) grouped into blocks of at most n
+    // qubits, each block replaced by one gate carrying its unitary (U4 for one qubit, ORACLE over the
+    // ascending qubits otherwise), the blocks in an order that keeps the order of the gates on every
+    // qubit; then copies of this program's own measurements. Barriers and waits are left out; every
+    // other gate must act on one or two qubits. n must be at least 2.
+    QProg collect_nq_blocks(int n) const;
+    // The gate carrying the unitary of the gates, applied in order, over the qubits, which are sorted in
+    // place. Bit j of the unitary's index is the value of the j-th smallest qubit.
+    static QGate generate_operation_oracle(std::vector<QGate>& gates, std::vector<size_t>& qubits);
+    // Applies the gates, in order, to a state of 2^qubits.size() amplitudes in which qubit q is bit
+    // index[q]. Every gate must act on one or two of the indexed qubits.
+    static void get_circuit_state(std::vector<std::complex<double>>& state, const std::vector<QGate>& gates,
+                                  const std::vector<size_t>& qubits, std::unordered_map<int, int>& index);
 
   private:
     friend class OperationHandler;

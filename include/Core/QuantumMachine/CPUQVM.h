@@ -26,6 +26,8 @@ class CPUQVM : public QuantumState<QStateCPU<T>> {
     // Without noise, a program in which no gate follows a measurement on its qubit, with no Kraus
     // operation, branch or loop, is evolved once and every shot drawn from its final probabilities;
     // any other program is walked once per shot. A branch or loop program given here runs as one.
+    // With an enabled noise model every shot runs its own noisy rewrite of the program (NoiseCircuit),
+    // which refuses Kraus operations, branches and loops.
     void run(QProg prog, size_t shots, NoiseModel model);
     // Applies the circuit to the current state as it stands; neither the walk state nor the result is
     // reset.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Core/Noise/NoiseRandom.h"
+#include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
@@ -105,7 +106,7 @@ Karus QuantumError::error_karus(const std::vector<size_t>& qubits) const {
     throw std::runtime_error("karus matrices and qubits error.");
 }
 
-std::vector<QGate> QuantumError::error_gates(const std::vector<size_t>& qubits) const {
+QCircuit QuantumError::error_circuit(const std::vector<size_t>& qubits) const {
     PauliWeights two_qubit_table;
     const PauliWeights* table = &m_error_ops;
     if (qubits.size() == 1) {
@@ -131,14 +132,14 @@ std::vector<QGate> QuantumError::error_gates(const std::vector<size_t>& qubits) 
     if (letters.size() != qubits.size()) {
         throw_reported(__FILE__, __LINE__, kErrorCircuit, "error_ops and qubits error.");
     }
-    std::vector<QGate> gates;
+    QCircuit circuit;
     for (size_t k = 0; k < letters.size(); ++k) {
         if (letters[k] != 'I') {
-            gates.emplace_back(pauli_gate_type(letters[k]), std::vector<size_t>{qubits[k]},
-                               std::vector<double>{});
+            circuit << QGateImplementation::getInstance().implement(pauli_gate_type(letters[k]), {qubits[k]},
+                                                                    {}, {});
         }
     }
-    return gates;
+    return circuit;
 }
 
 QuantumError QuantumError::compose(const QuantumError& other) const {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <variant>
 
 #include "Core/Noise/ErrorFactories.h"
 #include "Core/Noise/KrausOracle.h"
@@ -226,10 +227,15 @@ TEST(NoiseQuantumErrorKarus, KrausOperationMatchesTheQubitCount) {
 
 TEST_F(NoiseQuantumErrorDraws, CertainAndImpossibleFlips) {
     for (int shot = 0; shot < 200; ++shot) {
-        EXPECT_TRUE(pauli_x_error(0).error_gates({2}).empty());
-        EXPECT_TRUE(phase_damping_error(0).error_gates({2}).empty());
-        const std::vector<QGate> flip = pauli_x_error(1).error_gates({2});
-        ASSERT_EQ(flip.size(), 1u);
+        EXPECT_TRUE(pauli_x_error(0).error_circuit({2}).operations().empty());
+        EXPECT_TRUE(phase_damping_error(0).error_circuit({2}).operations().empty());
+        // The gates stand directly in the circuit, with no dagger or control marks over them.
+        const QCircuit circuit = pauli_x_error(1).error_circuit({2});
+        EXPECT_TRUE(circuit.dagger_marks().empty());
+        EXPECT_TRUE(circuit.control_marks().empty());
+        ASSERT_EQ(circuit.operations().size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<QGate>(circuit.operations()[0]));
+        const std::vector<QGate> flip{std::get<QGate>(circuit.operations()[0])};
         EXPECT_EQ(flip[0].gate_type(), GateType::X);
         EXPECT_EQ(flip[0].target_qubits(), (std::vector<size_t>{2}));
         EXPECT_TRUE(flip[0].control_qubits().empty());
@@ -239,13 +245,15 @@ TEST_F(NoiseQuantumErrorDraws, CertainAndImpossibleFlips) {
 }
 
 TEST_F(NoiseQuantumErrorDraws, LettersGoToQubitsInOrder) {
-    const std::vector<QGate> gates = QuantumError(PauliWeights{{"XZ", 1.0}}).error_gates({3, 5});
+    const std::vector<QGate> gates =
+        QuantumError(PauliWeights{{"XZ", 1.0}}).error_circuit({3, 5}).gate_operations(false);
     ASSERT_EQ(gates.size(), 2u);
     EXPECT_EQ(gates[0].gate_type(), GateType::X);
     EXPECT_EQ(gates[0].target_qubits(), (std::vector<size_t>{3}));
     EXPECT_EQ(gates[1].gate_type(), GateType::Z);
     EXPECT_EQ(gates[1].target_qubits(), (std::vector<size_t>{5}));
-    const std::vector<QGate> y = QuantumError(PauliWeights{{"IY", 1.0}}).error_gates({3, 5});
+    const std::vector<QGate> y =
+        QuantumError(PauliWeights{{"IY", 1.0}}).error_circuit({3, 5}).gate_operations(false);
     ASSERT_EQ(y.size(), 1u);
     EXPECT_EQ(y[0].gate_type(), GateType::Y);
     EXPECT_EQ(y[0].target_qubits(), (std::vector<size_t>{5}));
@@ -257,7 +265,7 @@ TEST_F(NoiseQuantumErrorDraws, FrequenciesFollowTheWeights) {
     int flips = 0;
     const QuantumError x = pauli_x_error(0.3);
     for (int shot = 0; shot < shots; ++shot) {
-        flips += static_cast<int>(x.error_gates({0}).size());
+        flips += static_cast<int>(x.error_circuit({0}).gate_operations(false).size());
     }
     EXPECT_NEAR(flips, 0.3 * shots, 6 * std::sqrt(shots * 0.3 * 0.7));
 
@@ -267,7 +275,7 @@ TEST_F(NoiseQuantumErrorDraws, FrequenciesFollowTheWeights) {
     const QuantumError depolarizing = depolarizing_error(1);
     const int pair_shots = 16000;
     for (int shot = 0; shot < pair_shots; ++shot) {
-        ++counts[drawn_letters(depolarizing.error_gates({0, 1}), {0, 1})];
+        ++counts[drawn_letters(depolarizing.error_circuit({0, 1}).gate_operations(false), {0, 1})];
     }
     ASSERT_EQ(counts.size(), 16u);
     double chi_square = 0;
@@ -279,7 +287,7 @@ TEST_F(NoiseQuantumErrorDraws, FrequenciesFollowTheWeights) {
     // Phase damping of 1 applies Z half of the time.
     int z_count = 0;
     for (int shot = 0; shot < shots; ++shot) {
-        z_count += static_cast<int>(phase_damping_error(1).error_gates({0}).size());
+        z_count += static_cast<int>(phase_damping_error(1).error_circuit({0}).gate_operations(false).size());
     }
     EXPECT_NEAR(z_count, 0.5 * shots, 6 * std::sqrt(shots * 0.25));
 }
@@ -291,13 +299,13 @@ TEST_F(NoiseQuantumErrorDraws, QubitCountMismatchesAreRefused) {
     for (const auto& [error, qubits] :
          {std::pair{two, std::vector<size_t>{0}}, std::pair{three, std::vector<size_t>{0, 1}}}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(error_text([&] { error.error_gates(qubits); }), "single gate quantum error qubits != 1.");
+        EXPECT_EQ(error_text([&] { error.error_circuit(qubits); }), "single gate quantum error qubits != 1.");
         const std::string line = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(line.ends_with(" error_circuit single gate quantum error qubits != 1.\n")) << line;
     }
-    EXPECT_EQ(error_text([&] { one.error_gates({}); }), "error_ops and qubits error.");
-    EXPECT_EQ(error_text([&] { one.error_gates({0, 1, 2}); }), "error_ops and qubits error.");
-    EXPECT_EQ(error_text([] { amplitude_damping_error(0.5).error_gates({0}); }),
+    EXPECT_EQ(error_text([&] { one.error_circuit({}); }), "error_ops and qubits error.");
+    EXPECT_EQ(error_text([&] { one.error_circuit({0, 1, 2}); }), "error_ops and qubits error.");
+    EXPECT_EQ(error_text([] { amplitude_damping_error(0.5).error_circuit({0}); }),
               "quantum error ops is empty.");
 }
 
@@ -309,7 +317,7 @@ TEST_F(NoiseQuantumErrorDraws, KeysOfMixedLengthFailWhenTheOddOneIsDrawn) {
     ASSERT_EQ(error.qubit_num(), probe.qubit_num());
     const std::vector<size_t> qubits = one_qubit ? std::vector<size_t>{0} : std::vector<size_t>{0, 1};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(error_text([&] { error.error_gates(qubits); }), "error_ops and qubits error.");
+    EXPECT_EQ(error_text([&] { error.error_circuit(qubits); }), "error_ops and qubits error.");
     const std::string line = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(line.ends_with(" error_circuit error_ops and qubits error.\n")) << line;
 }

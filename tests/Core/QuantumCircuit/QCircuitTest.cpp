@@ -437,7 +437,7 @@ TEST(QCircuitRemap, VectorErrorsLeaveTheCircuitAlone) {
     EXPECT_TRUE(empty.qubits().empty());
 }
 
-TEST(QCircuitFusionHook, GivesAMarkFreeCircuitWithTheSameFlatGatesAndANewName) {
+TEST(QCircuitFusionHook, GivesAMarkFreeCircuitOfFusedGatesAndANewName) {
     QCircuit circuit;
     circuit << gate(GateType::X, {0}) << gate(GateType::GATE_NOP, {1});
     circuit.control_in_place({2});
@@ -448,5 +448,6 @@ TEST(QCircuitFusionHook, GivesAMarkFreeCircuitWithTheSameFlatGatesAndANewName) {
     EXPECT_NE(circuit.name(), name);
     EXPECT_TRUE(circuit.control_marks().empty());
     EXPECT_TRUE(circuit.dagger_marks().empty());
-    EXPECT_EQ(describe(circuit.gate_operations(false)), (Texts{"H(1)+", "X(0|2)+"}));
+    // The two gates cost less as one window of three qubits than apart.
+    EXPECT_EQ(describe(circuit.gate_operations(false)), (Texts{"ORACLE(0,1,2)"}));
 }

@@ -229,10 +229,10 @@ TEST(QProgFusionHook, LeavesOnlyGatesAndFreshCaches) {
     for (const auto& element : prog.operation_list()) {
         EXPECT_TRUE(std::holds_alternative<QGate>(element));
     }
-    EXPECT_EQ(describe(prog.gate_operations(false)), (Texts{"H(0)", "X(1|5)", "CNOT(1,2|5)", "Z(2)"}));
+    EXPECT_EQ(describe(prog.gate_operations(false)), (Texts{"ORACLE(0,1,5)", "ORACLE(1,2,5)"}));
     EXPECT_TRUE(prog.cbits().empty());
     EXPECT_TRUE(prog.get_measure_nodes().empty());
-    EXPECT_EQ(prog.qubits(), (Qubits{0, 5, 1, 2}));
+    EXPECT_EQ(prog.qubits(), (Qubits{0, 1, 5, 2}));
 
     QProg empty;
     const std::string name = empty.name();

@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "Core/Noise/NoiseCircuit.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
 namespace Vantor3 {
 
 template <typename T>
 void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
-    if (model.is_enabled()) {
-        throw std::runtime_error("CPUQVM::run: noisy runs are not available in this build.");
-    }
     this->reset_traversal();
     const size_t qubit_count = prog.qubits_num();
     if (prog.control_flow()) {
@@ -31,19 +30,31 @@ void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
     result.counts.clear();
 
     auto& backend = this->m_backend;
-    const auto run_pass = [&] {
+    const auto run_pass = [&](const QProg& pass) {
         backend.set_qubits_num(qubit_count);
         backend.init_state();
-        this->process_program(prog);
+        this->process_program(pass);
         result.final_state = backend.get_state_vector();
     };
+    if (model.is_enabled()) {
+        // Every shot is its own trajectory: the rewriter draws that shot's Pauli errors, and the walk of
+        // its output draws the Kraus branches and read-out values. The rewriter belongs to this run, so
+        // noisy runs on other threads cannot disturb it.
+        this->set_optimize_status(false);
+        NoiseCircuit rewriter(std::move(model));
+        for (size_t shot = 0; shot < shots; ++shot) {
+            run_pass(rewriter.rewrite(prog));
+            result.store_measure_result();
+        }
+        return;
+    }
     if (this->is_optimize_measure()) {
-        run_pass();
+        run_pass(prog);
         this->measure_noncollapsing(shots);
         return;
     }
     for (size_t shot = 0; shot < shots; ++shot) {
-        run_pass();
+        run_pass(prog);
         result.store_measure_result();
     }
 }

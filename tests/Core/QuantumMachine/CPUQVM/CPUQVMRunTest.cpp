@@ -182,16 +182,6 @@ TEST(CpuMachineRuns, ZeroShotsPerShotRunKeepsThePreviousState) {
     EXPECT_EQ(machine.result().final_state[1], std::complex<double>(1.0));
 }
 
-TEST(CpuMachineRuns, EnabledNoiseModelIsRefusedUntilNoisyRunsExist) {
-    NoiseModel model;
-    model.add_all_qubit_read_out_error({{0.9, 0.1}, {0.1, 0.9}});
-    ASSERT_TRUE(model.is_enabled());
-    CPUQVM<double> machine;
-    machine.run(program_of({X(0)}), 1, NoiseModel());
-    EXPECT_THROW(machine.run(program_of({H(0)}), 1, model), std::runtime_error);
-    EXPECT_EQ(machine.result().final_state[1], std::complex<double>(1.0));
-}
-
 TEST(CpuMachineRuns, ReadOutErrorOfAMeasurementFlipsStoredBits) {
     seed_random_generator19937(44);
     seed_read_out_engine(45);

@@ -1,0 +1,153 @@
+#include "Core/QuantumInformation/Unitary.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+namespace Vantor3::QuantumInformation {
+
+namespace {
+
+using ComplexMatrix = Matrix<std::complex<double>>;
+
+// Beyond this an identity of side 2^n cannot even be counted.
+constexpr size_t max_listed_qubits = 31;
+
+// The kinds whose full matrix the gate itself gives: the named kinds from P0 to S and from P to TOFFOLI,
+// oracles included.
+bool has_full_matrix(GateType type) {
+    const auto value = static_cast<int>(type);
+    return (value >= static_cast<int>(GateType::P0) && value <= static_cast<int>(GateType::S)) ||
+           (value >= static_cast<int>(GateType::P) && value <= static_cast<int>(GateType::TOFFOLI));
+}
+
+void check_list_for_constructor(const std::vector<size_t>& all_qbits_with_order) {
+    if (all_qbits_with_order.empty()) {
+        throw std::runtime_error(
+            "\nError: \t<Code Pos> : Unitary Unitary::Unitary\n\t<Requirement>: The input "
+            "all_qbits_with_order.size() "
+            "shuldn't be 0.\n\t<Problem>:Here, all_qbits_with_order.size() == 0.\n");
+    }
+}
+
+}  // namespace
+
+Unitary::Unitary(std::vector<size_t> all_qbits_with_order, const QGate& gate, State::SystemType type) {
+    set_kind_tag(kind_unitary);
+    check_list_for_constructor(all_qbits_with_order);
+    take_matrix(from_gate(all_qbits_with_order, gate, type));
+}
+
+Unitary::Unitary(std::vector<size_t> all_qbits_with_order, const QCircuit& circuit, State::SystemType type) {
+    set_kind_tag(kind_unitary);
+    check_list_for_constructor(all_qbits_with_order);
+    take_matrix(from_circuit(all_qbits_with_order, circuit, type));
+}
+
+void Unitary::take_matrix(ComplexMatrix&& matrix) {
+    static_cast<ComplexMatrix&>(*this) = std::move(matrix);
+    set_kind_tag(kind_unitary);
+}
+
+ComplexMatrix Unitary::from_gate(std::vector<size_t>& all_qbits_with_order, const QGate& gate,
+                                 State::SystemType) {
+    std::vector<size_t> qubits = gate.qubits();
+    const std::unordered_set<size_t> listed(all_qbits_with_order.begin(), all_qbits_with_order.end());
+    for (const size_t qubit : qubits) {
+        if (!listed.contains(qubit)) {
+            throw std::runtime_error(
+                "\nError:\n\t<Code Pos>Unitary Unitary::from_gate\n\t<Requstment>qgate's qbits must be in "
+                "all_qbits_with_order.\n\t<Problem>Here,some qbits of qgate aren't in "
+                "all_qbits_with_order..\n");
+        }
+    }
+    // The full matrix has the lowest qubit on its least significant bit, so read against the list's
+    // order (first listed most significant) its qubits run from the highest down.
+    std::sort(qubits.begin(), qubits.end(), std::greater<>());
+    qubits.erase(std::unique(qubits.begin(), qubits.end()), qubits.end());
+    if (has_full_matrix(gate.gate_type())) {
+        return matrix_from_gate(gate).convert(qubits, all_qbits_with_order);
+    }
+    if (gate.gate_type() == GateType::BARRIER) {
+        if (qubits.size() > max_listed_qubits) {
+            throw std::runtime_error("Unitary::from_gate: a barrier over " + std::to_string(qubits.size()) +
+                                     " qubits is too wide for a matrix");
+        }
+        return ComplexMatrix(size_t{1} << qubits.size()).convert(qubits, all_qbits_with_order);
+    }
+    throw std::runtime_error(
+        "\nError: \t<Code Pos> : Unitary Unitary::from_gate\n\t<Problem>:Don't support the GateType with "
+        "enum val :" +
+        std::to_string(static_cast<int>(gate.gate_type())) + "\n");
+}
+
+ComplexMatrix Unitary::from_circuit(std::vector<size_t>& all_qbits_with_order, const QCircuit& circuit,
+                                    State::SystemType type) {
+    if (all_qbits_with_order.empty()) {
+        throw std::runtime_error(
+            "\nError:\n\t<Code Pos>Unitary Unitary::from_circuit\n\t<Requstment>all_qbits_with_order.size() "
+            "shuldn't be "
+            "0\n\t<Problem>Here,all_qbits_with_order.size() == 0.\n");
+    }
+    const std::vector<QGate> gates = circuit.gate_operations(false);
+    if (gates.empty()) {
+        if (all_qbits_with_order.size() > max_listed_qubits) {
+            throw std::runtime_error("Unitary::from_circuit: " + std::to_string(all_qbits_with_order.size()) +
+                                     " qubits are too many for a matrix");
+        }
+        return ComplexMatrix(size_t{1} << all_qbits_with_order.size());
+    }
+    ComplexMatrix product;
+    for (const QGate& gate : gates) {
+        ComplexMatrix factor = from_gate(all_qbits_with_order, gate, type);
+        product = product.size() == 0 ? std::move(factor) : factor.matrix_multply_on_left(product);
+    }
+    return product;
+}
+
+ComplexMatrix Unitary::matrix_from_gate(const QGate& gate) {
+    const GateMatrix m = gate.matrix(true);
+    ComplexMatrix result(static_cast<size_t>(m.rows()));
+    for (Eigen::Index r = 0; r < m.rows(); ++r) {
+        for (Eigen::Index c = 0; c < m.cols(); ++c) {
+            result.set(static_cast<size_t>(r), static_cast<size_t>(c), m(r, c));
+        }
+    }
+    return result;
+}
+
+size_t Unitary::get_circuit_max_qbit_idx(const QCircuit& circuit) {
+    size_t highest = 0;
+    for (const QGate& gate : circuit.gate_operations(false)) {
+        for (const size_t qubit : gate.qubits()) {
+            highest = std::max(highest, qubit);
+        }
+    }
+    return highest;
+}
+
+Eigen::MatrixXcd Unitary::to_eigen() const {
+    const auto rows = static_cast<Eigen::Index>(row_total());
+    const auto cols = static_cast<Eigen::Index>(col_total());
+    Eigen::MatrixXcd dense = Eigen::MatrixXcd::Zero(rows, cols);
+    for (const auto& [row, entries] : this->entries()) {
+        if (static_cast<Eigen::Index>(row) >= rows) {
+            break;
+        }
+        for (const auto& [col, value] : entries) {
+            if (static_cast<Eigen::Index>(col) >= cols) {
+                break;
+            }
+            dense(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(col)) = value;
+        }
+    }
+    return dense;
+}
+
+ComplexMatrix Unitary::get_state_data() const { return static_cast<const ComplexMatrix&>(*this); }
+
+ComplexMatrix Unitary::get_density_matrix() const { return ComplexMatrix(); }
+
+}  // namespace Vantor3::QuantumInformation

@@ -1,0 +1,110 @@
+#include "Core/Variational/VQCircuitTemplate.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace Vantor3 {
+
+VQCircuitTemplate::VQCircuitTemplate(const std::shared_ptr<const Parameter>& parameter)
+    : parameter_(parameter), locked(true) {}
+
+size_t VQCircuitTemplate::parameter_count() const {
+    if (!parameter_)
+        throw std::runtime_error("VQCircuitTemplate : parameter_count , no parameter is attached");
+    return parameter_->size();
+}
+
+std::vector<size_t> VQCircuitTemplate::qubits() const {
+    std::vector<size_t> sorted(qubit_s.begin(), qubit_s.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::string VQCircuitTemplate::to_string() const {
+    std::string text;
+    for (const VariationalQuantumGate& g : gates) text += g.to_string(8);
+    return text;
+}
+
+void VQCircuitTemplate::set_parameter(std::shared_ptr<const Parameter> p) {
+    if (locked) {
+        throw std::runtime_error(
+            "VQCircuitTemplate : set_parameter , locked , please use reset() to unlock for reset parameter");
+    }
+    parameter_ = std::move(p);
+    locked = true;
+}
+
+void VQCircuitTemplate::reset() {
+    parameter_.reset();
+    locked = false;
+    has_mutable_parameter = false;
+    gates.clear();
+}
+
+void VQCircuitTemplate::append(VariationalQuantumGate g) {
+    if (g.has_mutable_param()) {
+        if (parameter_) {
+            if (g.parameter() != parameter_) {
+                throw std::runtime_error("VQCircuitTemplate::append : parameters should be same. ");
+            }
+        } else {
+            parameter_ = g.parameter();
+            locked = true;
+        }
+        has_mutable_parameter = true;
+    }
+    update_qubits(g.qubits());
+    collect_variables(g);
+    gates.push_back(std::move(g));
+}
+
+void VQCircuitTemplate::append(const QGate& g) {
+    update_qubits(g.qubits());
+    gates.emplace_back(g);
+}
+
+void VQCircuitTemplate::append(const QCircuit& c) {
+    for (const QGate& g : c.gate_operations(false)) append(g);
+}
+
+void VQCircuitTemplate::append(const VQCircuitTemplate& t) {
+    // A copy first: t may be this template.
+    const std::vector<VariationalQuantumGate> copies = t.gates;
+    for (const VariationalQuantumGate& g : copies) append(g);
+}
+
+void VQCircuitTemplate::collect_variables(const VariationalQuantumGate& g) {
+    variable_s.insert(g.variables().begin(), g.variables().end());
+}
+
+void VQCircuitTemplate::update_qubits(const std::vector<size_t>& q) { qubit_s.insert(q.begin(), q.end()); }
+
+void VQCircuitTemplate::to_qcircuit_by_append(QCircuit& c, bool dagger) {
+    if (!dagger) {
+        for (VariationalQuantumGate& g : gates) c << g.to_qgate();
+        return;
+    }
+    for (auto it = gates.rbegin(); it != gates.rend(); ++it) c << it->to_qgate().dagger_in_place();
+}
+
+void VQCircuitTemplate::to_qcircuit_by_reset(QCircuit& c, bool dagger) {
+    c.clear();
+    to_qcircuit_by_append(c, dagger);
+}
+
+VQCircuitTemplate VQCircuitTemplate::another_object(
+    std::shared_ptr<Parameter> p, const std::unordered_map<size_t, size_t>& index_map) const {
+    VQCircuitTemplate rebound;
+    for (const VariationalQuantumGate& g : gates) rebound.append(g.another_object(p, index_map));
+    return rebound;
+}
+
+VQCircuitTemplate& VQCircuitTemplate::dagger_in_place() {
+    std::reverse(gates.begin(), gates.end());
+    for (VariationalQuantumGate& g : gates) g.dagger_in_place();
+    return *this;
+}
+
+}  // namespace Vantor3

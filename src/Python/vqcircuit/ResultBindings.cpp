@@ -1,0 +1,131 @@
+#include <fmt/format.h>
+#include <pybind11/stl.h>
+
+#include "Core/Variational/Parameter.h"
+#include "Core/Variational/VQCircuitResult.h"
+#include "Core/Variational/VariationalQuantumCircuit.h"
+#include "vqcircuit/Bindings.h"
+#include "vqcircuit/Docstrings.h"
+#include "vqcircuit/ResultText.h"
+
+namespace py = pybind11;
+
+namespace Vantor3::Python {
+
+using VQCircuitResult::ResGradients;
+using VQCircuitResult::ResGradientsAndExpectation;
+using VQCircuitResult::ResN;
+
+namespace {
+
+template <typename Record>
+Record group_at(const ResN<Record>& batch, size_t idx, const char* record_name) {
+    if (idx >= batch.data.size()) {
+        throw std::runtime_error(fmt::format("ResN<{}>::at : idx out of range\n", record_name));
+    }
+    return batch.data[idx];
+}
+
+py::tuple expectation_and_gradients(const ResGradientsAndExpectation& record) {
+    return py::make_tuple(record.expectation, record.gradients);
+}
+
+}  // namespace
+
+void bind_parameter(py::module_& module) {
+    py::class_<Parameter>(module, "Parameter", Docs::parameter_class)
+        .def("size", &Parameter::size, Docs::parameter_size);
+}
+
+void bind_res_gradients(py::module_& module) {
+    py::class_<ResGradients>(module, "ResGradients", Docs::res_gradients_class)
+        .def(
+            "at",
+            [](const ResGradients& r, const std::vector<size_t>& idx_s) {
+                return gradient_at(r.gradients, r.shape, idx_s);
+            },
+            py::arg("idx_s"), Docs::at_multi_index)
+        .def(
+            "at", [](const ResGradients& r, size_t idx) { return gradient_at(r.gradients, idx); },
+            py::arg("idx"), Docs::at_flat_index)
+        .def(
+            "gradients", [](const ResGradients& r) { return r.gradients; }, Docs::gradients)
+        .def("__str__", [](const ResGradients& r) { return to_text(r); })
+        .def(
+            "__len__", [](const ResGradients& r) { return r.gradients.size(); }, Docs::res_gradients_len);
+}
+
+void bind_res_n_gradients(py::module_& module) {
+    py::class_<ResN<ResGradients>>(module, "ResNGradients", Docs::res_n_gradients_class)
+        .def("__str__", [](const ResN<ResGradients>& batch) { return to_text(batch); })
+        .def(
+            "__len__", [](const ResN<ResGradients>& batch) { return batch.data.size(); },
+            Docs::res_n_gradients_len)
+        .def(
+            "at",
+            [](const ResN<ResGradients>& batch, size_t idx) { return group_at(batch, idx, "ResGradients"); },
+            py::arg("idx"), py::return_value_policy::reference_internal, Docs::res_n_gradients_at)
+        .def(
+            "data",
+            [](const ResN<ResGradients>& batch) {
+                std::vector<std::vector<double>> data;
+                data.reserve(batch.data.size());
+                for (const auto& record : batch.data) {
+                    data.push_back(record.gradients);
+                }
+                return data;
+            },
+            Docs::res_n_gradients_data);
+}
+
+void bind_diff_method(py::module_& module) {
+    py::enum_<DiffMethod>(module, "DiffMethod", Docs::diff_method_class)
+        .value("ADJOINT_DIFF", DiffMethod::ADJOINT_DIFF, Docs::adjoint_diff)
+        .export_values();
+}
+
+void bind_res_gradients_and_expectation(py::module_& module) {
+    py::class_<ResGradientsAndExpectation>(module, "ResGradientsAndExpectation",
+                                           Docs::res_gradients_and_expectation_class)
+        .def("__str__", [](const ResGradientsAndExpectation& r) { return to_text(r); })
+        .def("data", &expectation_and_gradients, Docs::res_gradients_and_expectation_data)
+        .def(
+            "expectation_val", [](const ResGradientsAndExpectation& r) { return r.expectation; },
+            Docs::expectation_val)
+        .def(
+            "gradients", [](const ResGradientsAndExpectation& r) { return r.gradients; }, Docs::gradients)
+        .def(
+            "at",
+            [](const ResGradientsAndExpectation& r, const std::vector<size_t>& idx_s) {
+                return gradient_at(r.gradients, r.shape, idx_s);
+            },
+            py::arg("idx_s"), Docs::at_multi_index)
+        .def(
+            "at",
+            [](const ResGradientsAndExpectation& r, size_t idx) { return gradient_at(r.gradients, idx); },
+            py::arg("idx"), Docs::at_flat_index);
+}
+
+void bind_res_n_gradients_and_expectation(py::module_& module) {
+    using Batch = ResN<ResGradientsAndExpectation>;
+    py::class_<Batch>(module, "ResNResGradientsAndExpectation", Docs::res_n_res_class)
+        .def(
+            "at",
+            [](const Batch& batch, size_t idx) { return group_at(batch, idx, "ResGradientsAndExpectation"); },
+            py::arg("idx"), py::return_value_policy::reference_internal, Docs::res_n_res_at)
+        .def("__str__", [](const Batch& batch) { return to_text(batch); })
+        .def(
+            "__len__", [](const Batch& batch) { return batch.data.size(); }, Docs::res_n_res_len)
+        .def(
+            "data",
+            [](const Batch& batch) {
+                py::list data;
+                for (const auto& record : batch.data) {
+                    data.append(expectation_and_gradients(record));
+                }
+                return data;
+            },
+            Docs::res_n_res_data);
+}
+
+}  // namespace Vantor3::Python

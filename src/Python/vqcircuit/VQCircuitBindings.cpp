@@ -1,0 +1,193 @@
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <tuple>
+
+#include "Core/Hamiltonian/Hamiltonian.h"
+#include "Core/QuantumCircuit/QCircuit.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Core/Variational/VariationalQuantumCircuit.h"
+#include "Core/Variational/VariationalQuantumGate.h"
+#include "vqcircuit/Bindings.h"
+#include "vqcircuit/VQCircuitDocstrings.h"
+
+namespace py = pybind11;
+
+namespace Vantor3::Python {
+
+namespace {
+
+using VQCParamSystem::ParamExpression;
+// Forced casting and a C-contiguous layout: a float64 row-major array is read in place, anything else
+// numpy can convert arrives as a fresh row-major float64 copy.
+using ParamArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using PlaceholderMap = std::vector<std::tuple<ParamExpression, ParamExpression>>;
+
+// The element count must match before any work; arrays of more than one dimension are read in
+// row-major order after a warning.
+void check_params(const ParamArray& params, size_t expected, const char* method) {
+    if (static_cast<size_t>(params.size()) != expected) {
+        throw std::runtime_error(
+            std::string("VQCircuit.") + method +
+            " : total of params should be same with total of parameter which self used.");
+    }
+    if (params.ndim() > 1) {
+        py::module_::import("warnings")
+            .attr("warn")(std::string("VQCircuit.") + method +
+                          " : The input parameter A is not a one-dimensional array." + std::string(25, ' ') +
+                          "The elements of A will be processed in row-major order.");
+    }
+}
+
+// N groups of the circuit's parameters; a product beyond 64 bits matches no element count.
+size_t batch_total(size_t total, size_t groups) {
+    size_t product = 0;
+    if (__builtin_mul_overflow(total, groups, &product)) {
+        return static_cast<size_t>(-1);
+    }
+    return product;
+}
+
+void check_param_indices(const VariationalQuantumCircuit& vqc, const std::vector<size_t>& idxs) {
+    if (idxs.empty()) {
+        throw std::runtime_error("Error. VQCircuit.Param : idxs shouldn't be without data.");
+    }
+    const auto dims = vqc.get_Param_dims();
+    if (idxs.size() != dims.size()) {
+        throw std::runtime_error(
+            "Error. VQCircuit.Param : the dims of idxs should be same with the parameter.");
+    }
+    for (size_t i = 0; i < idxs.size(); ++i) {
+        if (idxs[i] >= dims[i]) {
+            const auto n = std::to_string(i);
+            throw std::runtime_error("Error. VQCircuit.Param : the " + n +
+                                     "th idx out of the range of the parameter's " + n +
+                                     "th dim .Please check.");
+        }
+    }
+}
+
+template <typename Result>
+Result single_set(VariationalQuantumCircuit& vqc, const ParamArray& params, const Hamiltonian& observable,
+                  DiffMethod method, const char* name,
+                  Result (VariationalQuantumCircuit::*run)(const double*, const Hamiltonian&, DiffMethod)) {
+    check_params(params, vqc.mutable_parameter_total(), name);
+    return (vqc.*run)(params.data(), observable, method);
+}
+
+template <typename Result>
+Result parameter_groups(VariationalQuantumCircuit& vqc, const ParamArray& params,
+                        const Hamiltonian& observable, size_t groups, DiffMethod method, const char* name,
+                        Result (VariationalQuantumCircuit::*run)(const double*, const Hamiltonian&, size_t,
+                                                                 DiffMethod)) {
+    check_params(params, batch_total(vqc.mutable_parameter_total(), groups), name);
+    return (vqc.*run)(params.data(), observable, groups, method);
+}
+
+}  // namespace
+
+void bind_vqcircuit(py::module_& module) {
+    using VQC = VariationalQuantumCircuit;
+    using namespace VQCircuitResult;
+    py::class_<VQC>(module, "VQCircuit", Docs::vqcircuit_class)
+        .def(py::init<bool>(), py::arg("pre_split") = true, Docs::vqcircuit_init)
+        .def(
+            "__lshift__", [](VQC& vqc, const QGate& gate) -> VQC& { return vqc << gate; }, py::arg("qgate"),
+            py::return_value_policy::reference_internal, Docs::lshift_gate)
+        .def(
+            "__lshift__", [](VQC& vqc, const QCircuit& circuit) -> VQC& { return vqc << circuit; },
+            py::arg("qcircuit"), py::return_value_policy::reference_internal, Docs::lshift_circuit)
+        .def(
+            "__lshift__", [](VQC& vqc, const VariationalQuantumGate& gate) -> VQC& { return vqc << gate; },
+            py::arg("vqgate"), py::return_value_policy::reference_internal, Docs::lshift_vqgate)
+        .def(
+            "__call__",
+            [](VQC& vqc, const ParamArray& params) {
+                const std::vector<size_t> shape(params.shape(), params.shape() + params.ndim());
+                return vqc.apply_params(params.data(), shape);
+            },
+            py::arg("params"), Docs::call)
+        .def(
+            "append",
+            [](VQC& vqc, const VQC& sub_vqc, const PlaceholderMap& placeholder_map) -> VQC& {
+                return vqc.append(sub_vqc, placeholder_map);
+            },
+            py::arg("sub_vqc"), py::arg("placeholder_map"), py::return_value_policy::reference_internal,
+            Docs::append)
+        .def(
+            "get_gradients",
+            [](VQC& vqc, const ParamArray& params, const Hamiltonian& observable, DiffMethod method) {
+                return single_set<ResGradients>(vqc, params, observable, method, "get_gradients",
+                                                &VQC::get_gradients);
+            },
+            py::arg("params"), py::arg("observable"), py::arg("diff_method"), Docs::get_gradients)
+        .def(
+            "get_gradients",
+            [](VQC& vqc, const ParamArray& params, const Hamiltonian& observable, size_t groups,
+               DiffMethod method) {
+                return parameter_groups<ResN<ResGradients>>(vqc, params, observable, groups, method,
+                                                            "get_gradients", &VQC::get_gradients);
+            },
+            py::arg("params"), py::arg("observable"), py::arg("param_group_total"), py::arg("diff_method"),
+            Docs::get_gradients_batch)
+        .def(
+            "get_gradients_and_expectation",
+            [](VQC& vqc, const ParamArray& params, const Hamiltonian& observable, DiffMethod method) {
+                return single_set<ResGradientsAndExpectation>(vqc, params, observable, method,
+                                                              "get_gradients_and_expectation",
+                                                              &VQC::get_gradients_and_expectation);
+            },
+            py::arg("params"), py::arg("observable"), py::arg("diff_method"),
+            Docs::get_gradients_and_expectation)
+        .def(
+            "get_gradients_and_expectation",
+            [](VQC& vqc, const ParamArray& params, const Hamiltonian& observable, size_t groups,
+               DiffMethod method) {
+                return parameter_groups<ResN<ResGradientsAndExpectation>>(
+                    vqc, params, observable, groups, method, "get_gradients_and_expectation",
+                    &VQC::get_gradients_and_expectation);
+            },
+            py::arg("params"), py::arg("observable"), py::arg("param_group_total"), py::arg("diff_method"),
+            Docs::get_gradients_and_expectation_batch)
+        .def("display_ansatz", &VQC::display_ansatz, Docs::display_ansatz)
+        .def("get_Param_dims", &VQC::get_Param_dims, Docs::get_param_dims)
+        .def("set_Param",
+             py::overload_cast<const std::vector<size_t>&, const std::vector<std::string>&>(&VQC::set_Param),
+             py::arg("dim_size_s"), py::arg("dim_label_s"), Docs::set_param_labels)
+        .def("set_Param", py::overload_cast<const std::vector<size_t>&>(&VQC::set_Param),
+             py::arg("dim_size_s"), Docs::set_param)
+        .def(
+            "Param",
+            [](VQC& vqc, const std::vector<size_t>& idxs, const std::string& label) {
+                check_param_indices(vqc, idxs);
+                if (label.empty()) {
+                    throw std::runtime_error(
+                        "Error. VQCircuit.Param : Can't set '' as label to a data element in the parameter");
+                }
+                return vqc.Param(idxs, label);
+            },
+            py::arg("idxs"), py::arg("emement_label"), Docs::param_labelled)
+        .def(
+            "Param",
+            [](const VQC& vqc, const std::vector<size_t>& idxs) {
+                check_param_indices(vqc, idxs);
+                return vqc.Param(idxs);
+            },
+            py::arg("idxs"), Docs::param)
+        .def(
+            "Param",
+            [](const VQC& vqc, const std::string& label) {
+                try {
+                    return vqc.Param(label);
+                } catch (const std::exception&) {
+                    throw std::runtime_error("Error. VQCircuit.Param : not found a data with label '" +
+                                             label + "' in the parameter");
+                }
+            },
+            py::arg("emement_label"), Docs::param_by_label)
+        .def("mutable_parameter_total", &VQC::mutable_parameter_total, Docs::mutable_parameter_total)
+        .def("qubits", &VQC::qubits, Docs::qubits);
+}
+
+}  // namespace Vantor3::Python
