@@ -143,7 +143,7 @@ def slower_lines(rows):
 
 def write_report(meta, rows, out_dir):
     libs = meta["libs"]
-    versions = "; ".join(f"{TITLES[lib]}: {v}" for lib, v in meta["versions"].items())
+    versions = "; ".join(f"{TITLES[lib]}: {v}" for lib, v in meta["versions"].items() if lib != OURS)
     parts = [
         "# Benchmarks against peer simulators",
         "",
