@@ -1,5 +1,11 @@
-"""Writes RESULTS.md and one PNG per workload from the measured rows."""
+"""Writes RESULTS.md and one PNG per workload from the measured rows.
 
+Run on its own to rewrite the page from a results.json of an earlier run, for example with notes:
+    python bench/peers/report.py bench/results/results.json --notes notes.md
+"""
+
+import argparse
+import json
 import os
 
 import matplotlib
@@ -56,14 +62,15 @@ def fmt_time(seconds):
     return f"{seconds:.3g} s"
 
 
-def fmt_cell(result):
+def fmt_cell(result, footnotes):
     if result is None:
         return "n/a"
     if result["status"] == "ok":
         return f"{fmt_time(result['median'])} ({result['peak_bytes'] / 2**20:.0f} MiB)"
     if result["status"] == "mismatch":
         return f"**differs by {result['deviation']:.1e}**"
-    return result["status"]
+    footnotes.append(result.get("error", ""))
+    return f"{result['status']} [{len(footnotes)}]"
 
 
 def best_peer(row):
@@ -88,13 +95,17 @@ def table(rows, libs):
     cols = [lib for lib in libs if any(lib in row["results"] for row in rows)]
     head = ["n", "L", "params"] + [TITLES[lib] for lib in cols] + ["best peer", "ratio"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    footnotes = []
     for row in rows:
         best, r = best_peer(row), ratio(row)
         cells = [str(row["n"]), str(row["layers"] or "–"), str(row["params"] or "–")]
-        cells += [fmt_cell(row["results"].get(lib)) for lib in cols]
+        cells += [fmt_cell(row["results"].get(lib), footnotes) for lib in cols]
         cells.append(TITLES[best[1]] if best else "–")
         cells.append("–" if r is None else (f"{r:.2f}" if r <= 1.0 else f"**{r:.2f}**"))
         lines.append("| " + " | ".join(cells) + " |")
+    if footnotes:
+        lines.append("")
+        lines += [f"[{k}] {text}" + ("  " if k < len(footnotes) else "") for k, text in enumerate(footnotes, 1)]
     return "\n".join(lines)
 
 
@@ -150,7 +161,7 @@ def write_report(meta, rows, out_dir):
         ("**Quick mode: small sizes, for trying the script out; not the benchmark.**\n" if meta["quick"] else "")
         + f"Measured {meta['date']} at commit {meta['commit']} on {meta['cpu']}, {meta['cores']} cores, "
           f"{meta['memory_gib']} GiB, shared with other work (load average {meta['load'][0]:.1f} when the timing "
-          f"began, {meta['load'][1]:.1f} when it ended). Every library ran on **{meta['threads']} threads** (OMP_NUM_THREADS and the other "
+          f"began, {meta['load'][1]:.1f} when it ended). Every library ran on **{meta['threads']} thread{'s' if meta['threads'] != 1 else ''}** (OMP_NUM_THREADS and the other "
           "thread-count variables set before any import; Aer's `max_parallel_threads` and this library's "
           "`used_threads` given the same number), in double precision, one warm-up then the **median of "
           f"{meta['runs']} runs**, each measurement in a fresh process.",
@@ -178,6 +189,8 @@ def write_report(meta, rows, out_dir):
         parts += ["", f"## {title}", "", table(key_rows, libs), "", f"![{title}]({image})"]
     parts += ["", "## Where this library is slower than the best peer", ""]
     parts += slower_lines(rows) or ["Nowhere: the ratio is at most 1.00 on every row."]
+    if meta.get("notes"):
+        parts += ["", "## Notes", "", meta["notes"].strip()]
     parts += ["", "## What is timed", "",
               "Circuits, observables and devices are built once, outside the timing; a timed run binds the "
               "parameter values and computes the result, Python overhead included.", ""]
@@ -190,3 +203,22 @@ def write_report(meta, rows, out_dir):
               "the most significant bit: its adapter runs qubit q on wire n−1−q.", ""]
     with open(os.path.join(out_dir, "RESULTS.md"), "w") as f:
         f.write("\n".join(parts))
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Rewrites RESULTS.md and the plots from a results.json.")
+    parser.add_argument("results", help="results.json written by run.py")
+    parser.add_argument("--notes", help="a markdown file to add as the page's notes")
+    args = parser.parse_args()
+    with open(args.results) as f:
+        data = json.load(f)
+    if args.notes:
+        with open(args.notes) as f:
+            data["meta"]["notes"] = f.read()
+        with open(args.results, "w") as f:
+            json.dump(data, f, indent=1)
+    write_report(data["meta"], data["rows"], os.path.dirname(os.path.dirname(os.path.abspath(args.results))))
+
+
+if __name__ == "__main__":
+    main()

@@ -71,6 +71,7 @@ def parse_args():
     parser.add_argument("--out-dir", help="where RESULTS.md goes, with the plots and the raw numbers in results/ "
                                           "(default: bench/ for a full run, build/peers-quick/ for --quick)")
     parser.add_argument("--command", help="the command line to record on the results page")
+    parser.add_argument("--notes", help="a markdown file to add to the results page as its notes")
     return parser.parse_args()
 
 
@@ -265,6 +266,9 @@ def main():
         "versions": collect_versions(rows),
         "libs": libs,
     }
+    if args.notes:
+        with open(args.notes) as f:
+            meta["notes"] = f.read()
     os.makedirs(os.path.join(out_dir, "results"), exist_ok=True)
     with open(os.path.join(out_dir, "results", "results.json"), "w") as f:
         json.dump({"meta": meta, "rows": rows}, f, indent=1)
