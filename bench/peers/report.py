@@ -1,0 +1,224 @@
+"""Writes RESULTS.md and one PNG per workload from the measured rows.
+
+Run on its own to rewrite the page from a results.json of an earlier run, for example with notes:
+    python bench/peers/report.py bench/results/results.json --notes notes.md
+"""
+
+import argparse
+import json
+import os
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib.ticker import MaxNLocator  # noqa: E402
+
+from libs import OURS, TITLES  # noqa: E402
+
+SECTIONS = {
+    "expval": ("1. Forward expectation value", "time against n, L = {layers}"),
+    "gradient": ("2. Gradients of all parameters (adjoint / reverse mode)", "time against n"),
+    "qft": ("3. Final state of a QFT", "time against n"),
+    "sweep": ("4. Gradients against the number of parameters", "time against parameters, n = {n}"),
+}
+
+TIMED = {
+    "expval": {
+        "vodovere3": "`vqc(params).expval_hamiltonian(H, threads)`: binds the parameters to the `VQCircuit` "
+                     "template, generates the circuit and evaluates every term on its final state.",
+        "qiskit-aer": "`AerSimulator(method=\"statevector\", precision=\"double\")` running the parameterised "
+                      "circuit with `parameter_binds` and `save_expectation_value` of a `SparsePauliOp` "
+                      "(Aer's default gate fusion on).",
+        "lightning": "a QNode on `lightning.qubit` (complex128) returning `qml.expval` of a `qml.Hamiltonian`.",
+        "qulacs": "`set_parameter` on a `ParametricQuantumCircuit`, `update_quantum_state` from |0...0> and "
+                  "`Observable.get_expectation_value`.",
+    },
+    "gradient": {
+        "vodovere3": "`get_gradients_and_expectation(params, H, DiffMethod.ADJOINT_DIFF)` (gradients and the "
+                     "expectation value together).",
+        "qiskit-reverse": "`ReverseEstimatorGradient().run(...)` of qiskit-algorithms, Qiskit's reverse-mode "
+                          "gradient, on the same `QuantumCircuit` and `SparsePauliOp`.",
+        "lightning": "`qml.grad` of a QNode on `lightning.qubit` with `diff_method=\"adjoint\"`.",
+        "qulacs": "`ParametricQuantumCircuit.backprop(observable)` after `set_parameter`.",
+    },
+    "qft": {
+        "vodovere3": "the C++ benchmark `bench/QftBench.cpp`: `CPUQVM<double>::run` of the program, one shot, "
+                     "no noise, final state left in `result().final_state` (the Python package binds no way "
+                     "to read a final state, so this row alone is timed from C++).",
+        "qiskit-aer": "`AerSimulator` running the circuit with `save_statevector`, the state returned to Python.",
+        "lightning": "a QNode on `lightning.qubit` returning `qml.state()`.",
+        "qulacs": "`update_quantum_state` of a `QuantumCircuit` on a `QuantumState` reset to |0...0> "
+                  "(the state stays in the `QuantumState`).",
+    },
+}
+
+
+def fmt_time(seconds):
+    if seconds < 1e-3:
+        return f"{seconds * 1e6:.3g} µs"
+    if seconds < 1.0:
+        return f"{seconds * 1e3:.3g} ms"
+    return f"{seconds:.3g} s"
+
+
+def fmt_cell(result, footnotes):
+    if result is None:
+        return "n/a"
+    if result["status"] == "ok":
+        return f"{fmt_time(result['median'])} ({result['peak_bytes'] / 2**20:.0f} MiB)"
+    if result["status"] == "mismatch":
+        return f"**differs by {result['deviation']:.1e}**"
+    footnotes.append(result.get("error", ""))
+    return f"{result['status']} [{len(footnotes)}]"
+
+
+def best_peer(row):
+    peers = [(r["median"], lib) for lib, r in row["results"].items() if lib != OURS and r["status"] == "ok"]
+    return min(peers) if peers else None
+
+
+def ratio(row):
+    ours, best = row["results"].get(OURS), best_peer(row)
+    if ours is None or ours["status"] != "ok" or best is None:
+        return None
+    return ours["median"] / best[0]
+
+
+def row_label(row):
+    if row["workload"] == "qft":
+        return f"n={row['n']}"
+    return f"n={row['n']}, L={row['layers']}"
+
+
+def table(rows, libs):
+    cols = [lib for lib in libs if any(lib in row["results"] for row in rows)]
+    head = ["n", "L", "params"] + [TITLES[lib] for lib in cols] + ["best peer", "ratio"]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    footnotes = []
+    for row in rows:
+        best, r = best_peer(row), ratio(row)
+        cells = [str(row["n"]), str(row["layers"] or "–"), str(row["params"] or "–")]
+        cells += [fmt_cell(row["results"].get(lib), footnotes) for lib in cols]
+        cells.append(TITLES[best[1]] if best else "–")
+        cells.append("–" if r is None else (f"{r:.2f}" if r <= 1.0 else f"**{r:.2f}**"))
+        lines.append("| " + " | ".join(cells) + " |")
+    if footnotes:
+        lines.append("")
+        lines += [f"[{k}] {text}" + ("  " if k < len(footnotes) else "") for k, text in enumerate(footnotes, 1)]
+    return "\n".join(lines)
+
+
+def plot(key, rows, libs, path):
+    fig, ax = plt.subplots(figsize=(7, 4.5))
+    styles = ["-", "--", ":", "-."]
+    series_keys = sorted({row["layers"] for row in rows}) if key == "gradient" else [None]
+    for color, lib in zip(plt.rcParams["axes.prop_cycle"].by_key()["color"], libs):
+        for style, layers in zip(styles, series_keys):
+            points = [(row["params"] if key == "sweep" else row["n"], row["results"][lib]["median"])
+                      for row in rows if lib in row["results"] and row["results"][lib]["status"] == "ok"
+                      and (layers is None or row["layers"] == layers)]
+            if points:
+                xs, ys = zip(*points)
+                label = TITLES[lib] + (f", L={layers}" if layers is not None else "")
+                ax.plot(xs, ys, style, marker="o", color=color, label=label, linewidth=2.2 if lib == OURS else 1.2)
+    ax.set_yscale("log")
+    ax.xaxis.set_major_locator(MaxNLocator(integer=True))
+    if key == "sweep":
+        ax.set_xscale("log", base=2)
+    ax.set_xlabel("parameters" if key == "sweep" else "qubits n")
+    ax.set_ylabel("median time [s]")
+    title, subtitle = SECTIONS[key]
+    ax.set_title(f"{title}\n{subtitle.format(layers=rows[0]['layers'], n=rows[0]['n'])}", fontsize=10)
+    ax.grid(True, which="both", alpha=0.3)
+    ax.legend(fontsize=8)
+    fig.tight_layout()
+    fig.savefig(path, dpi=110)
+    plt.close(fig)
+
+
+def slower_lines(rows):
+    lines = []
+    for row in rows:
+        ours, best, r = row["results"].get(OURS), best_peer(row), ratio(row)
+        if ours is None:
+            continue
+        where = f"{SECTIONS[row['key']][0][3:]}, {row_label(row)}"
+        if ours["status"] != "ok":
+            lines.append(f"- {where}: this library {ours['status']} ({ours.get('error', '')}).")
+        elif r is not None and r > 1.0:
+            lines.append(f"- {where}: {r:.2f}× the time of {TITLES[best[1]]} "
+                         f"({fmt_time(ours['median'])} against {fmt_time(best[0])}).")
+    return lines
+
+
+def write_report(meta, rows, out_dir):
+    libs = meta["libs"]
+    versions = "; ".join(f"{TITLES[lib]}: {v}" for lib, v in meta["versions"].items() if lib != OURS)
+    parts = [
+        "# Benchmarks against peer simulators",
+        "",
+        ("**Quick mode: small sizes, for trying the script out; not the benchmark.**\n" if meta["quick"] else "")
+        + f"Measured {meta['date']} at commit {meta['commit']} on {meta['cpu']}, {meta['cores']} cores, "
+          f"{meta['memory_gib']} GiB, shared with other work (load average {meta['load'][0]:.1f} when the timing "
+          f"began, {meta['load'][1]:.1f} when it ended). Every library ran on **{meta['threads']} thread{'s' if meta['threads'] != 1 else ''}** (OMP_NUM_THREADS and the other "
+          "thread-count variables set before any import; Aer's `max_parallel_threads` and this library's "
+          "`used_threads` given the same number), in double precision, one warm-up then the **median of "
+          f"{meta['runs']} runs**, each measurement in a fresh process.",
+        "",
+        f"Command: `{meta['command']}`",
+        "",
+        f"Before timing, every library's numbers were compared at n = 6: expectation values and gradients "
+        f"against the element-wise median of all libraries, QFT states amplitude by amplitude against the "
+        f"closed form exp(2πi·x·k/2^n)/2^(n/2). Every row was checked the same way at its own size from its "
+        f"warm-up run; the tolerance is {meta['tolerance']:g} (absolute).",
+        "",
+        "A cell is the median time and, in brackets, the peak resident memory that the measurement added to "
+        "its process after the imports. Ratio = this library's time / the best peer's time: at most 1.00 "
+        "means at least as fast as every peer; bold means slower.",
+        "",
+        f"Python {meta['python']}. Peers: {versions}.",
+    ]
+    for key in ("expval", "gradient", "qft", "sweep"):
+        key_rows = [row for row in rows if row["key"] == key]
+        if not key_rows:
+            continue
+        title, _ = SECTIONS[key]
+        image = f"results/{key}.png"
+        plot(key, key_rows, libs, os.path.join(out_dir, image))
+        parts += ["", f"## {title}", "", table(key_rows, libs), "", f"![{title}]({image})"]
+    parts += ["", "## Where this library is slower than the best peer", ""]
+    parts += slower_lines(rows) or ["Nowhere: the ratio is at most 1.00 on every row."]
+    if meta.get("notes"):
+        parts += ["", "## Notes", "", meta["notes"].strip()]
+    parts += ["", "## What is timed", "",
+              "Circuits, observables and devices are built once, outside the timing; a timed run binds the "
+              "parameter values and computes the result, Python overhead included.", ""]
+    for workload, entries in TIMED.items():
+        for lib, text in entries.items():
+            if lib in libs:
+                parts.append(f"- {workload}, {TITLES[lib]}: {text}")
+    parts += ["", "Qulacs rotates by exp(+iθP/2): its adapter negates the angles and the gradients, so every "
+              "library computes the same function of the same parameters. PennyLane numbers its wires from "
+              "the most significant bit: its adapter runs qubit q on wire n−1−q.", ""]
+    with open(os.path.join(out_dir, "RESULTS.md"), "w") as f:
+        f.write("\n".join(parts))
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Rewrites RESULTS.md and the plots from a results.json.")
+    parser.add_argument("results", help="results.json written by run.py")
+    parser.add_argument("--notes", help="a markdown file to add as the page's notes")
+    args = parser.parse_args()
+    with open(args.results) as f:
+        data = json.load(f)
+    if args.notes:
+        with open(args.notes) as f:
+            data["meta"]["notes"] = f.read()
+        with open(args.results, "w") as f:
+            json.dump(data, f, indent=1)
+    write_report(data["meta"], data["rows"], os.path.dirname(os.path.dirname(os.path.abspath(args.results))))
+
+
+if __name__ == "__main__":
+    main()
