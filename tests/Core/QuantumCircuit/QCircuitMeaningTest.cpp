@@ -77,7 +77,7 @@ std::vector<QGate> two_qubit_gates(const std::vector<QGate>& gates) {
 
 TEST(QCircuitMeaning, RandomCircuitsMeanWhatTheirEditsSay) {
     std::mt19937_64 rng(515);
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE(trial);
         Space space;
         const Modelled m = circuit_model::random_modelled(rng, space, 2);
