@@ -15,7 +15,8 @@ namespace {
 std::vector<size_t> ascending_ranks(const std::vector<size_t>& qubits) {
     std::vector<size_t> ranks;
     for (size_t qubit : qubits) {
-        const auto below = std::count_if(qubits.begin(), qubits.end(), [qubit](size_t q) { return q < qubit; });
+        const auto below =
+            std::count_if(qubits.begin(), qubits.end(), [qubit](size_t q) { return q < qubit; });
         ranks.push_back(static_cast<size_t>(below));
     }
     std::vector<size_t> sorted = ranks;

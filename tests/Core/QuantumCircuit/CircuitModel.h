@@ -6,6 +6,7 @@
 // unitaries are products of textbook gate operators over the qubits 0 .. total - 1.
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ inline std::string text(const QGate& gate) {
         out += std::to_string(q) + ",";
     }
     return out + ")" + (gate.is_dagger() ? "+" : "");
+}
+
+// The gates on exactly two qubits, controls counted: what a gate list keeps with its two-qubit flag.
+inline std::vector<QGate> two_qubit_gates(const std::vector<QGate>& gates) {
+    std::vector<QGate> kept;
+    std::copy_if(gates.begin(), gates.end(), std::back_inserter(kept),
+                 [](const QGate& gate) { return gate.qubits_num() == 2; });
+    return kept;
 }
 
 inline std::vector<std::string> texts(const std::vector<QGate>& gates) {

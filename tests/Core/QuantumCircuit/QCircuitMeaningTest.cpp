@@ -16,6 +16,7 @@ using namespace Vantor3;
 using circuit_model::Modelled;
 using circuit_model::Space;
 using circuit_model::texts;
+using circuit_model::two_qubit_gates;
 using program_reference::Qubits;
 using textbook::Mat;
 using textbook::matrices_near;
@@ -64,13 +65,6 @@ std::vector<Qubits> asap_layers(const std::vector<QGate>& gates) {
         layers[level].push_back(i);
     }
     return layers;
-}
-
-std::vector<QGate> two_qubit_gates(const std::vector<QGate>& gates) {
-    std::vector<QGate> kept;
-    std::copy_if(gates.begin(), gates.end(), std::back_inserter(kept),
-                 [](const QGate& gate) { return gate.qubits_num() == 2; });
-    return kept;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ using namespace Vantor3;
 using circuit_model::Modelled;
 using circuit_model::Space;
 using circuit_model::texts;
+using circuit_model::two_qubit_gates;
 using program_reference::Qubits;
 using textbook::Mat;
 using textbook::matrices_near;
@@ -94,13 +95,6 @@ ModelledProgram random_program(std::mt19937_64& rng, Space& space, int depth) {
     return m;
 }
 
-std::vector<QGate> two_qubit_gates(const std::vector<QGate>& gates) {
-    std::vector<QGate> kept;
-    std::copy_if(gates.begin(), gates.end(), std::back_inserter(kept),
-                 [](const QGate& gate) { return gate.qubits_num() == 2; });
-    return kept;
-}
-
 // A program's structure as text: its kind (with "*" when its control-flow flag is set), its conditions
 // as bit texts separated by "|" (the while condition of a loop), then its elements.
 std::string summary(const QProg& prog);
@@ -110,8 +104,8 @@ std::string element_summary(const QProgOperation& element) {
         return Vantor3::CircuitTesting::describe(*gate);
     }
     if (const auto* measure = std::get_if<QMeasure>(&element)) {
-        return "M(" + std::to_string(measure->get_qubit()) + "->" + std::to_string(measure->get_cbit().index) +
-               ")";
+        return "M(" + std::to_string(measure->get_qubit()) + "->" +
+               std::to_string(measure->get_cbit().index) + ")";
     }
     if (std::holds_alternative<Karus>(element)) {
         return "K";
@@ -212,7 +206,8 @@ TEST(QProgMeaning, GateListOfNestedProgramsEqualsTheModelAndItsUnitary) {
 TEST(QProgMeaning, BranchAndLoopProgramsKeepConditionsAndBodiesThroughCopyRemapAndFlatten) {
     const std::string branch_text =
         "QIF{0|1,2||}[QPROG*{}[C(X(1|4) ) M(1->1) ] QPROG*{}[QPROG{}[H(2) ] ] QPROG*{}[Z(0) ] ]";
-    const std::string flat_branch_text = "QIF{0|1,2||}[QPROG*{}[X(1|4) M(1->1) ] QPROG*{}[H(2) ] QPROG*{}[Z(0) ] ]";
+    const std::string flat_branch_text =
+        "QIF{0|1,2||}[QPROG*{}[X(1|4) M(1->1) ] QPROG*{}[H(2) ] QPROG*{}[Z(0) ] ]";
     const std::string remapped_branch_text =
         "QIF{10|11,12||}[QPROG*{}[X(6|8) M(6->11) ] QPROG*{}[H(7) ] QPROG*{}[Z(5) ] ]";
     const std::string loop_text = "QWHILE{1,3}[QPROG{}[C(S(0)+ ) M(0->3) ] ]";
@@ -270,7 +265,7 @@ TEST(QProgMeaning, QueriesEqualAFreshScanAfterRandomEdits) {
         }
         std::set<size_t> qubits;
         std::set<size_t> cbits;
-        std::vector<std::pair<size_t, size_t>> own_measures;     // this program's own elements
+        std::vector<std::pair<size_t, size_t>> own_measures;    // this program's own elements
         std::vector<std::pair<size_t, size_t>> plain_measures;  // inside plain sub-programs
         for (int step = 0; step < 20; ++step) {
             const size_t q = rng() % 6;

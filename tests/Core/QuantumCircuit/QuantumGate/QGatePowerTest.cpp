@@ -167,9 +167,9 @@ namespace {
 // A random one-qubit gate of any kind with a matrix, daggered half of the time, with up to two
 // controls, and its textbook matrix (dagger applied, controls left out: a power keeps them as they are).
 PowerCase random_one_qubit_gate(std::mt19937_64& rng) {
-    const GateType kinds[] = {GateType::H,  GateType::X,  GateType::Y,  GateType::Z,    GateType::T,
-                              GateType::S,  GateType::X1, GateType::Y1, GateType::Z1,   GateType::P,
-                              GateType::RX, GateType::RY, GateType::RZ, GateType::U1,   GateType::RPHI,
+    const GateType kinds[] = {GateType::H,  GateType::X,  GateType::Y,  GateType::Z,     GateType::T,
+                              GateType::S,  GateType::X1, GateType::Y1, GateType::Z1,    GateType::P,
+                              GateType::RX, GateType::RY, GateType::RZ, GateType::U1,    GateType::RPHI,
                               GateType::U2, GateType::U3, GateType::U4, GateType::ORACLE};
     std::uniform_real_distribution<double> angle(-pi, pi);
     const GateType type = kinds[rng() % std::size(kinds)];
