@@ -1,5 +1,6 @@
 #include "Core/QuantumCircuit/OperationHandler.h"
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -10,12 +11,55 @@
 namespace Vantor3 {
 
 namespace {
+// Position of each listed qubit in the ascending order of the list; empty when a qubit repeats.
+std::vector<size_t> ascending_ranks(const std::vector<size_t>& qubits) {
+    std::vector<size_t> ranks;
+    for (size_t qubit : qubits) {
+        const auto below =
+            std::count_if(qubits.begin(), qubits.end(), [qubit](size_t q) { return q < qubit; });
+        ranks.push_back(static_cast<size_t>(below));
+    }
+    std::vector<size_t> sorted = ranks;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() ? ranks : std::vector<size_t>{};
+}
+
+// An oracle on three or more qubits is written over its qubits in ascending order, whatever the order of
+// its list. When renumbering changes that order, the matrix's index bits move with their qubits, so the
+// gate still acts on each qubit as before.
+GateMatrix follow_renumbering(const GateMatrix& matrix, const std::vector<size_t>& old_targets,
+                              const std::vector<size_t>& new_targets) {
+    const size_t n = old_targets.size();
+    if (n < 3 || n >= 32 || matrix.rows() != (Eigen::Index{1} << n) || matrix.cols() != matrix.rows()) {
+        return matrix;
+    }
+    const std::vector<size_t> old_ranks = ascending_ranks(old_targets);
+    const std::vector<size_t> new_ranks = ascending_ranks(new_targets);
+    if (old_ranks.empty() || new_ranks.empty() || old_ranks == new_ranks) {
+        return matrix;
+    }
+    std::vector<Eigen::Index> moved(static_cast<size_t>(matrix.rows()), 0);
+    for (Eigen::Index index = 0; index < matrix.rows(); ++index) {
+        for (size_t j = 0; j < n; ++j) {
+            moved[static_cast<size_t>(index)] |= ((index >> old_ranks[j]) & 1) << new_ranks[j];
+        }
+    }
+    GateMatrix result(matrix.rows(), matrix.cols());
+    for (Eigen::Index c = 0; c < matrix.cols(); ++c) {
+        for (Eigen::Index r = 0; r < matrix.rows(); ++r) {
+            result(moved[static_cast<size_t>(r)], moved[static_cast<size_t>(c)]) = matrix(r, c);
+        }
+    }
+    return result;
+}
+
 // A gate has no setter for its qubit lists, so a renumbered gate is rebuilt through the constructor
 // that made it; every other field is carried over.
 QGate with_qubits(const QGate& gate, std::vector<size_t> targets, std::vector<size_t> controls) {
     QGate rebuilt;
     if (gate.gate_type() == GateType::ORACLE) {
-        rebuilt = QGate(gate.oracle_matrix(), std::move(targets));
+        const GateMatrix matrix = follow_renumbering(gate.oracle_matrix(), gate.target_qubits(), targets);
+        rebuilt = QGate(matrix, std::move(targets));
         rebuilt.control_in_place(controls);
     } else if (gate.name() == "unknown") {
         // A default-built gate has no targets and keeps the name "unknown".

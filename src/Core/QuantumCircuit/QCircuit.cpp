@@ -175,6 +175,16 @@ void QCircuit::settle_partial_control_marks() {
     if (m_control_marks.back().first == count) {
         common = m_control_marks.back().second;
     }
+    // Controls added while the circuit was empty cover no operation; a mark at 0 keeps reporting them.
+    std::vector<size_t> first_list;
+    if (m_control_marks.front().first == 0) {
+        const auto* widest = covering_controls(0);
+        for (size_t qubit : m_control_marks.front().second) {
+            if (widest == nullptr || !contains(*widest, qubit) || contains(common, qubit)) {
+                first_list.push_back(qubit);
+            }
+        }
+    }
     for (size_t i = 0; i < count; ++i) {
         const auto* controls = covering_controls(i);
         if (controls == nullptr) {
@@ -191,6 +201,9 @@ void QCircuit::settle_partial_control_marks() {
                    m_operations[i]);
     }
     m_control_marks.clear();
+    if (first_list.size() > common.size()) {
+        m_control_marks.emplace_back(0, std::move(first_list));
+    }
     if (!common.empty()) {
         m_control_marks.emplace_back(count, std::move(common));
     }

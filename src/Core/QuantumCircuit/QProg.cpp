@@ -195,8 +195,11 @@ void QProg::add_condition_branch(CBitConditionExpression condition, const QProg&
         throw std::runtime_error("The prog is not branch qprog, shouldn't add_condition_branch");
     }
     auto& conditions = m_branch_data->conditions;
-    if (std::any_of(conditions.begin(), conditions.end(),
-                    [&condition](const auto& earlier) { return earlier.hash() == condition.hash(); })) {
+    // Equal hashes only suggest the same condition; equal bit texts decide it.
+    const auto same = [&condition](const CBitConditionExpression& earlier) {
+        return earlier.hash() == condition.hash() && earlier.to_string("") == condition.to_string("");
+    };
+    if (std::any_of(conditions.begin(), conditions.end(), same)) {
         throw std::runtime_error("Shouldn't use same CBitConditionExpression");
     }
     QProg body(branch);

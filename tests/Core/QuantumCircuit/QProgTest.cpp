@@ -216,6 +216,23 @@ TEST(QProgBranches, RepeatedConditionsAreRefused) {
     EXPECT_EQ(branch.operation_list().size(), 2u);
 }
 
+// Two one-bit conditions whose key texts differ but whose 64-bit string hashes coincide, found by a
+// collision search for this standard library's string hash.
+TEST(QProgBranches, ConditionsWithEqualHashesButDifferentBitsAreDifferent) {
+    const CBitConditionExpression first({16946223058288078270u});
+    const CBitConditionExpression second({15862136575498314679u});
+    if (first.hash() != second.hash()) {
+        GTEST_SKIP() << "the string hash of this standard library differs: no known collision";
+    }
+    QProg branch = branch_program();
+    branch.add_condition_branch(first, QProg());
+    branch.add_condition_branch(second, QProg());
+    EXPECT_EQ(branch.branch_exps().size(), 2u);
+    EXPECT_EQ(error_text([&] { branch.add_condition_branch(second, QProg()); }),
+              "Shouldn't use same CBitConditionExpression");
+    EXPECT_EQ(branch.operation_list().size(), 2u);
+}
+
 TEST(QProgBranches, AddingAfterFinishingStillWorksAndStillRefusesRepeats) {
     QProg branch = branch_program();
     branch.add_condition_branch(CBitConditionExpression({0}), QProg());

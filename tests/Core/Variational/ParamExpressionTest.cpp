@@ -259,6 +259,72 @@ TEST(VariationalParamExpression, ChainRuleMatchesFiniteDifferences) {
     }
 }
 
+// Expressions over several elements with their derivatives worked out by hand, checked against the
+// chain rule and against central finite differences.
+TEST(VariationalParamExpression, TableOfExpressionsAgainstAnalyticDerivatives) {
+    auto p = block({3});
+    const ParamExpression x = element(p, 0), y = element(p, 1), z = element(p, 2);
+    using Values = std::vector<double>;
+    const struct {
+        std::string text;
+        ParamExpression expr;
+        std::function<double(const Values&)> value;
+        std::function<Values(const Values&)> gradient;
+    } cases[] = {
+        {"x + y", x + y, [](const Values& v) { return v[0] + v[1]; },
+         [](const Values&) {
+             return Values{1, 1, 0};
+         }},
+        {"x * y", x * y, [](const Values& v) { return v[0] * v[1]; },
+         [](const Values& v) {
+             return Values{v[1], v[0], 0};
+         }},
+        {"x * x", x * x, [](const Values& v) { return v[0] * v[0]; },
+         [](const Values& v) {
+             return Values{2 * v[0], 0, 0};
+         }},
+        {"(x + 2) * y * 3", (x + 2.0) * y * 3.0, [](const Values& v) { return (v[0] + 2) * v[1] * 3; },
+         [](const Values& v) {
+             return Values{3 * v[1], 3 * (v[0] + 2), 0};
+         }},
+        {"x * y * z + z", x * y * z + z, [](const Values& v) { return v[0] * v[1] * v[2] + v[2]; },
+         [](const Values& v) {
+             return Values{v[1] * v[2], v[0] * v[2], v[0] * v[1] + 1};
+         }},
+        {"(x + y) * (y + z)", (x + y) * (y + z),
+         [](const Values& v) { return (v[0] + v[1]) * (v[1] + v[2]); },
+         [](const Values& v) {
+             return Values{v[1] + v[2], v[0] + 2 * v[1] + v[2], v[0] + v[1]};
+         }},
+        {"z * -0.5 + y * y * y", z * -0.5 + y * y * y,
+         [](const Values& v) { return -0.5 * v[2] + v[1] * v[1] * v[1]; },
+         [](const Values& v) {
+             return Values{0, 3 * v[1] * v[1], -0.5};
+         }},
+    };
+    const Values points[] = {{0.3, -1.2, 2.5}, {-2.0, 0.0, 0.7}};
+    for (const auto& c : cases) {
+        for (const Values& v : points) {
+            SCOPED_TRACE(c.text);
+            ParamExpression e = c.expr;
+            EXPECT_NEAR(evaluate(e, *p, v), c.value(v), 1e-12);
+            e.calculate_gradient_val(1.0);
+            const Values analytic = c.gradient(v);
+            const Values chained = p->gradients();
+            ASSERT_EQ(chained.size(), 3u);
+            const double h = 1e-6;
+            for (size_t j = 0; j < 3; ++j) {
+                EXPECT_NEAR(chained[j], analytic[j], 1e-12) << "element " << j;
+                Values up = v, down = v;
+                up[j] += h;
+                down[j] -= h;
+                const double numeric = (evaluate(e, *p, up) - evaluate(e, *p, down)) / (2 * h);
+                EXPECT_NEAR(numeric, analytic[j], 1e-6 * (1.0 + std::abs(analytic[j]))) << "element " << j;
+            }
+        }
+    }
+}
+
 TEST(VariationalParamExpression, OperandsMustShareTheParameter) {
     auto p = block({2});
     auto q = block({2});

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VQCircuitTemplate.h"
 #include "DenseCircuitOracle.h"
@@ -103,6 +104,83 @@ TEST_F(VQCircuitTemplateTest, InverseCircuitUndoesTheForwardCircuit) {
     const auto v = DenseCircuitOracle::circuit_unitary(inverse.gate_operations(false), 3);
     EXPECT_LT((v * u - DenseCircuitOracle::Matrix::Identity(8, 8)).norm(), 1e-12);
     EXPECT_GT((u - DenseCircuitOracle::Matrix::Identity(8, 8)).norm(), 0.1);
+}
+
+// For random bound values, the template's circuit has the unitary of the same gates built directly with
+// those values, and its inverted circuit the inverse unitary.
+TEST_F(VQCircuitTemplateTest, CircuitForBoundValuesEqualsTheFixedGatesBuiltWithThoseValues) {
+    param->set_dims_info({4});
+    const ParamExpression a = element(0), b = element(1), c = element(2), d = element(3);
+    VQCircuitTemplate t;
+    t.append(H(1));
+    t.append(RX(0, a));
+    t.append(RY(1, b * c));
+    t.append(RZ(2, d + 0.7));
+    t.append(U1(0, c));
+    t.append(P(1, a * 2.0));
+    t.append(CP(0, 2, b));
+    t.append(RXX(0, 1, c));
+    t.append(RYY(1, 2, d));
+    t.append(RZZ(0, 2, a + b));
+    t.append(RZX(2, 0, b));
+    t.append(CNOT(0, 1));
+    t.append(CRX(0, 1, c));
+    t.append(CRY(2, 0, d));
+    t.append(CRZ(1, 2, a));
+    t.append(U2(1, a, 0.3));
+    t.append(RPHI(2, 0.4, b));
+    t.append(U3(0, a, b, c));
+    t.append(U4(1, 0.1, c, d, 0.5));
+    t.append(CU(0, 2, a, b, c, d));
+    VariationalQuantumGate daggered = RY(2, a * b);
+    daggered.dagger_in_place();
+    t.append(daggered);
+
+    std::mt19937_64 rng(1414);
+    std::uniform_real_distribution<double> angle(-3.0, 3.0);
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::vector<double> v = {angle(rng), angle(rng), angle(rng), angle(rng)};
+        bind(v);
+        const std::vector<QGate> fixed = {
+            H(1),
+            RX(0, v[0]),
+            RY(1, v[1] * v[2]),
+            RZ(2, v[3] + 0.7),
+            U1(0, v[2]),
+            P(1, v[0] * 2.0),
+            CP(0, 2, v[1]),
+            RXX(0, 1, v[2]),
+            RYY(1, 2, v[3]),
+            RZZ(0, 2, v[0] + v[1]),
+            RZX(2, 0, v[1]),
+            CNOT(0, 1),
+            RX(1, v[2]).control(size_t{0}),
+            RY(0, v[3]).control(size_t{2}),
+            RZ(2, v[0]).control(size_t{1}),
+            U2(1, v[0], 0.3),
+            RPHI(2, 0.4, v[1]),
+            U3(0, v[0], v[1], v[2]),
+            U4(1, 0.1, v[2], v[3], 0.5),
+            CU(0, 2, v[0], v[1], v[2], v[3]),
+            RY(2, v[0] * v[1]).dagger(),
+        };
+        QCircuit direct;
+        for (const QGate& g : fixed) {
+            direct << g;
+        }
+        const Eigen::MatrixXcd expected = direct.matrix();
+        ASSERT_EQ(expected.rows(), 8);
+        // The fixed gates' unitary, cross-checked against textbook matrices.
+        EXPECT_LT((program_reference::unitary(fixed, {0, 1, 2}) - expected).cwiseAbs().maxCoeff(), 1e-12);
+
+        QCircuit forward;
+        QCircuit inverse;
+        t.to_qcircuit_by_reset(forward, false);
+        t.to_qcircuit_by_reset(inverse, true);
+        EXPECT_LT((forward.matrix() - expected).cwiseAbs().maxCoeff(), 1e-12);
+        EXPECT_LT((inverse.matrix() - expected.adjoint()).cwiseAbs().maxCoeff(), 1e-12);
+    }
 }
 
 TEST_F(VQCircuitTemplateTest, QubitsAccumulateAndSurviveReset) {

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -157,5 +159,89 @@ TEST(QGatePowerErrors, GatesWithoutAUnitaryTwoByTwoMatrixAndNonFiniteExponents) 
                       QGate(GateType::H, {0}, {}).power(p);
                   }).find("power of gate H needs a finite exponent"),
                   std::string::npos);
+    }
+}
+
+namespace {
+
+// A random one-qubit gate of any kind with a matrix, daggered half of the time, with up to two
+// controls, and its textbook matrix (dagger applied, controls left out: a power keeps them as they are).
+PowerCase random_one_qubit_gate(std::mt19937_64& rng) {
+    const GateType kinds[] = {GateType::H,  GateType::X,  GateType::Y,  GateType::Z,     GateType::T,
+                              GateType::S,  GateType::X1, GateType::Y1, GateType::Z1,    GateType::P,
+                              GateType::RX, GateType::RY, GateType::RZ, GateType::U1,    GateType::RPHI,
+                              GateType::U2, GateType::U3, GateType::U4, GateType::ORACLE};
+    std::uniform_real_distribution<double> angle(-pi, pi);
+    const GateType type = kinds[rng() % std::size(kinds)];
+    size_t angles = 0;
+    switch (type) {
+        case GateType::P:
+        case GateType::RX:
+        case GateType::RY:
+        case GateType::RZ:
+        case GateType::U1:
+            angles = 1;
+            break;
+        case GateType::RPHI:
+        case GateType::U2:
+            angles = 2;
+            break;
+        case GateType::U3:
+            angles = 3;
+            break;
+        case GateType::U4:
+            angles = 4;
+            break;
+        default:
+            break;
+    }
+    std::vector<double> params;
+    for (size_t k = 0; k < angles; ++k) {
+        params.push_back(angle(rng));
+    }
+    PowerCase c{"", QGate(), Mat()};
+    if (type == GateType::ORACLE) {
+        c.matrix = textbook::random_unitary(1, static_cast<unsigned>(rng()));
+        c.gate = QGate(c.matrix, {2});
+    } else {
+        c.gate = QGate(type, {2}, params);
+        c.matrix = textbook::single_qubit(type, params);
+    }
+    c.label = c.gate.name();
+    if (rng() % 2 == 0) {
+        c.gate.set_dagger(true);
+        c.matrix.adjointInPlace();
+        c.label += "+";
+    }
+    const size_t control_count = rng() % 3;
+    for (size_t k = 0; k < control_count; ++k) {
+        c.gate.add_control_in_place(std::vector<size_t>{5 + k});
+    }
+    return c;
+}
+
+}  // namespace
+
+// A power of a power multiplies the exponents. Exponents a in (0, 1] keep every eigenphase of G^a on
+// the principal branch, where (G^a)^b = G^(ab) holds for any real b.
+TEST(QGatePowerIdentities, PowerOfAPowerMultipliesExponentsOverRandomGates) {
+    std::mt19937_64 rng(20240915);
+    std::vector<PowerCase> cases = one_qubit_gates();
+    for (int k = 0; k < 60; ++k) {
+        cases.push_back(random_one_qubit_gate(rng));
+    }
+    std::uniform_real_distribution<double> inner(0.0, 1.0);
+    std::uniform_real_distribution<double> outer(-2.5, 2.5);
+    for (const PowerCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_TRUE(matrices_near(power_matrix(c.gate, 1.0), c.matrix, 1e-12));
+        for (int k = 0; k < 4; ++k) {
+            const double a = k == 0 ? 1.0 : 1.0 - inner(rng);
+            const double b = outer(rng);
+            SCOPED_TRACE(std::to_string(a) + " then " + std::to_string(b));
+            const QGate once = c.gate.power(a);
+            EXPECT_EQ(once.control_qubits(), c.gate.control_qubits());
+            EXPECT_TRUE(matrices_near(power_matrix(once, b), power_matrix(c.gate, a * b), 1e-12));
+        }
     }
 }

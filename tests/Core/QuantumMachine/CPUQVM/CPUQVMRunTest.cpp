@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -231,4 +233,65 @@ TEST(CpuMachineRuns, KrausTrajectoriesAverageToTheChannel) {
         EXPECT_LT((average - expected).cwiseAbs().maxCoeff(), 5.0 / std::sqrt(double(trajectories)))
             << "first listed qubit " << qubits[0];
     }
+}
+
+TEST(CpuMachineRuns, GhzCountsAreAllZerosOrAllOnesInBothRunModes) {
+    const size_t shots = 10000;
+    for (bool per_shot : {false, true}) {
+        SCOPED_TRACE(per_shot ? "a walk per shot" : "sampled from one pass");
+        seed_random_generator19937(per_shot ? 48 : 49);
+        QProg prog = program_of({H(0), CNOT(0, 1), CNOT(1, 2)});
+        prog << measure(0, 0) << measure(1, 1) << measure(2, 2);
+        prog.set_control_flow(per_shot);
+        CPUQVM<double> machine;
+        machine.run(prog, shots, NoiseModel());
+        EXPECT_EQ(is_basis_state(machine.result().final_state), per_shot);
+        const auto& counts = machine.result().counts;
+        ASSERT_EQ(counts.size(), 2U);
+        EXPECT_EQ(counts.at("000") + counts.at("111"), shots);
+        EXPECT_NEAR(double(counts.at("000")), shots / 2.0, six_sigma_count(0.5, shots));
+    }
+    // Keys put the highest classical bit first: bit 3 is always 1, bit 0 always 0, bits 1 and 2 equal.
+    seed_random_generator19937(50);
+    QProg marked = program_of({X(3), H(0), CNOT(0, 1)});
+    marked << measure(3, 3) << measure(0, 1) << measure(1, 2) << measure(4, 0);
+    CPUQVM<double> machine;
+    machine.run(marked, 1000, NoiseModel());
+    const auto& counts = machine.result().counts;
+    ASSERT_EQ(counts.size(), 2U);
+    EXPECT_EQ(counts.at("1000") + counts.at("1110"), 1000U);
+}
+
+// Teleportation: a random state on qubit 0 reaches qubit 2 through two mid-circuit measurements and two
+// branches on their bits; every shot ends with qubit 2 in that state and qubits 0 and 1 in the measured
+// basis state.
+TEST(CpuMachineRuns, TeleportationGivesTheRightFinalStateOnEveryShot) {
+    seed_random_generator19937(51);
+    std::mt19937_64 rng(52);
+    std::uniform_real_distribution<double> angle(-pi, pi);
+    const double theta = angle(rng), phi = angle(rng), lambda = angle(rng);
+    // U3(theta, phi, lambda)|0> by the textbook formula.
+    const DenseVector psi =
+        (DenseVector(2) << std::cos(theta / 2), std::polar(1.0, phi) * std::sin(theta / 2)).finished();
+    QProg prog = program_of({U3(0, theta, phi, lambda), H(1), CNOT(1, 2), CNOT(0, 1), H(0)});
+    prog << measure(0, 0) << measure(1, 1)
+         << branch_program({{CBitConditionExpression({1}), program_of({X(2)})}})
+         << branch_program({{CBitConditionExpression({0}), program_of({Z(2)})}});
+    CPUQVM<double> machine;
+    std::map<std::string, int> outcomes;
+    for (int shot = 0; shot < 200; ++shot) {
+        machine.run(prog, 1, NoiseModel());
+        const auto& result = machine.result();
+        ASSERT_EQ(result.counts.size(), 1U);
+        const std::string key = result.counts.begin()->first;
+        ++outcomes[key];
+        const size_t m0 = key[1] == '1' ? 1 : 0;
+        const size_t m1 = key[0] == '1' ? 1 : 0;
+        DenseVector expected = DenseVector::Zero(8);
+        expected(static_cast<Eigen::Index>(m0 + 2 * m1)) = psi(0);
+        expected(static_cast<Eigen::Index>(m0 + 2 * m1 + 4)) = psi(1);
+        ASSERT_LT((to_dense(result.final_state) - expected).cwiseAbs().maxCoeff(), 1e-12)
+            << "shot " << shot << " measured " << key;
+    }
+    EXPECT_EQ(outcomes.size(), 4U);
 }
