@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace Vantor3::HamiltonianPauli {
@@ -10,12 +11,36 @@ namespace {
 
 using Complex = std::complex<double>;
 
-bool odd_parity(std::uint64_t index, std::uint64_t sign) { return (std::popcount(index & sign) & 1) != 0; }
+// 0 or 1. The kernels index a pair {x, -x} with it: a branch on the parity of a random sign mask is
+// mispredicted half the time.
+size_t parity(std::uint64_t index, std::uint64_t sign) {
+    return static_cast<size_t>(std::popcount(index & sign) & 1);
+}
+
+// x * y by the textbook formula, the same value std::complex gives for finite parts. The std::complex
+// product also tests every result for NaN, to recover infinities, at the cost of a compare and a branch
+// per product in the loops below.
+Complex times(Complex x, Complex y) {
+    return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
+}
 
 // k with a 0 bit inserted at position p.
 std::uint64_t insert_zero_bit(std::uint64_t k, size_t p) {
     const std::uint64_t low = (std::uint64_t{1} << p) - 1;
     return ((k << 1) & ~((low << 1) | 1)) | (k & low);
+}
+
+// The pair kernels walk the state in order and meet each partner E XOR flip out of order, which the
+// hardware prefetchers do not follow. Once per cache line of four amplitudes they ask for the partner
+// line this many pairs ahead.
+constexpr std::int64_t kPartnerPrefetchPairs = 128;
+
+// The partner that iteration k + kPartnerPrefetchPairs will read, when k starts a cache line and that
+// iteration exists; otherwise nothing to prefetch.
+std::optional<std::uint64_t> partner_to_prefetch(std::int64_t k, std::int64_t pairs, size_t pivot,
+                                                 std::uint64_t flip) {
+    if ((k & 3) != 0 || k + kPartnerPrefetchPairs >= pairs) return std::nullopt;
+    return insert_zero_bit(static_cast<std::uint64_t>(k + kPartnerPrefetchPairs), pivot) ^ flip;
 }
 
 }  // namespace
@@ -25,26 +50,33 @@ void add_pauli_term(const Complex* state, Complex* out, size_t size, const Pauli
     const std::uint64_t flip = masks.flip;
     const std::uint64_t sign = masks.sign;
     const std::int64_t count = static_cast<std::int64_t>(size);
+    // One product per amplitude instead of two. For a phase that is a power of i (every term of an
+    // operator) the result is the same to the bit: multiplying by 1, -1, i or -i only moves and negates
+    // parts. Another phase (a caller's scale) only rounds differently.
+    const Complex factor = coef * phase;
+    const Complex signed_factor[2] = {factor, -factor};
     if (flip != 0) {
         // Iteration k owns the pair (E, E XOR flip) whose pivot bit is clear in E, so no entry is shared.
         const size_t pivot = masks.pivot;
+        const std::int64_t pairs = count / 2;
+        // parity(E XOR flip) = parity(E) XOR parity(flip).
+        const size_t flip_parity = parity(flip, sign);
 #pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
-        for (std::int64_t k = 0; k < count / 2; ++k) {
+        for (std::int64_t k = 0; k < pairs; ++k) {
+            if (const auto ahead = partner_to_prefetch(k, pairs, pivot, flip)) {
+                __builtin_prefetch(state + *ahead, 0);
+                __builtin_prefetch(out + *ahead, 1);
+            }
             const std::uint64_t e = insert_zero_bit(static_cast<std::uint64_t>(k), pivot);
             const std::uint64_t b = e ^ flip;
-            Complex t = phase * state[b];
-            if (odd_parity(e, sign)) t = -t;
-            out[e] += coef * t;
-            Complex u = phase * state[e];
-            if (odd_parity(b, sign)) u = -u;
-            out[b] += coef * u;
+            const size_t parity_e = parity(e, sign);
+            out[e] += times(signed_factor[parity_e], state[b]);
+            out[b] += times(signed_factor[parity_e ^ flip_parity], state[e]);
         }
     } else {
 #pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
         for (std::int64_t j = 0; j < count; ++j) {
-            Complex u = phase * state[j];
-            if (odd_parity(static_cast<std::uint64_t>(j), sign)) u = -u;
-            out[j] += coef * u;
+            out[j] += times(signed_factor[parity(static_cast<std::uint64_t>(j), sign)], state[j]);
         }
     }
 }
@@ -63,6 +95,14 @@ double pauli_term_expectation(const Complex* state, size_t size, const PauliMask
     const std::uint64_t sign = masks.sign;
     const size_t pivot = masks.pivot;
     const std::int64_t count = static_cast<std::int64_t>(flip != 0 ? size / 2 : size);
+    const double sigma[2] = {1.0, -1.0};
+    // A pair (r, v = r XOR flip) adds sigma(r) Re(phase w) + sigma(v) Re(phase conj(w)) with
+    // w = conj(state[r]) state[v], and sigma(v) = sigma(r) sigma(flip): that is sigma(r) 2 Re(phase) Re(w)
+    // when sigma(flip) = 1 and -sigma(r) 2 Im(phase) Im(w) when sigma(flip) = -1. An amplitude alone
+    // (nothing flips) adds sigma(j) Re(phase) |state[j]|^2.
+    const bool flip_odd = parity(flip, sign) != 0;
+    const double real_weight = flip_odd ? 0.0 : 2.0 * phase.real();
+    const double imag_weight = flip_odd ? -2.0 * phase.imag() : 0.0;
     double total = 0.0;
 #pragma omp parallel num_threads(team) if (team > 1)
     {
@@ -70,14 +110,15 @@ double pauli_term_expectation(const Complex* state, size_t size, const PauliMask
 #pragma omp for schedule(static)
         for (std::int64_t k = 0; k < count; ++k) {
             if (flip != 0) {
+                if (const auto ahead = partner_to_prefetch(k, count, pivot, flip)) {
+                    __builtin_prefetch(state + *ahead, 0);
+                }
                 const std::uint64_t r = insert_zero_bit(static_cast<std::uint64_t>(k), pivot);
-                const std::uint64_t v = r ^ flip;
-                const double rv = std::real(std::conj(state[r]) * phase * state[v]);
-                const double vr = std::real(std::conj(state[v]) * phase * state[r]);
-                partial += (odd_parity(r, sign) ? -rv : rv) + (odd_parity(v, sign) ? -vr : vr);
+                const Complex w = times(std::conj(state[r]), state[r ^ flip]);
+                partial += sigma[parity(r, sign)] * (real_weight * w.real() + imag_weight * w.imag());
             } else {
-                const double jj = std::real(std::conj(state[k]) * phase * state[k]);
-                partial += odd_parity(static_cast<std::uint64_t>(k), sign) ? -jj : jj;
+                partial += sigma[parity(static_cast<std::uint64_t>(k), sign)] * phase.real() *
+                           (state[k].real() * state[k].real() + state[k].imag() * state[k].imag());
             }
         }
 #pragma omp atomic
