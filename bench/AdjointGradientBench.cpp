@@ -1,20 +1,69 @@
 // Adjoint gradients of a hardware-efficient ansatz: per layer RY and RZ on every qubit, then a CNOT
-// ladder; observable H = sum Z_i Z_{i+1} + sum X_i. BM_ForwardSimulation evolves the same circuit once,
-// so the ratio of the two times is the cost of a gradient in forward simulations.
+// ladder; observable H = sum Z_i Z_{i+1} + sum X_i. Arguments: qubits n and layers L. Thread count:
+// OMP_NUM_THREADS.
+//
+// BM_Expectation evaluates E once on the concrete circuit (the way a user gets one value);
+// BM_GradientsAndExpectation is one adjoint call. The ratio of their times is the cost of a gradient in
+// expectation values.
+//
+// Memory counters, in state vectors of 16 * 2^n bytes, measured over the timed calls:
+//   peak_heap_sv: peak of the bytes live through operator new, above those live before the calls;
+//   rss_growth_sv: growth of the process's peak resident set, meaningful only when the case runs alone in
+//   its process (--benchmark_filter='BM_GradientsAndExpectation/20/8$').
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <omp.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <complex>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Core/Hamiltonian/Expval.h"
 #include "Core/Hamiltonian/PauliOperator.h"
+#include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
-#include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
+
+namespace {
+
+std::atomic<size_t> live_bytes{0};
+std::atomic<size_t> peak_bytes{0};
+
+// Every block carries its size in front, so that an unsized delete can subtract it.
+constexpr size_t header = alignof(std::max_align_t);
+
+void* counted_allocation(size_t size) {
+    void* block = std::malloc(size + header);
+    if (block == nullptr) throw std::bad_alloc();
+    *static_cast<size_t*>(block) = size;
+    const size_t now = live_bytes.fetch_add(size) + size;
+    size_t peak = peak_bytes.load();
+    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(block) + header;
+}
+
+void counted_release(void* p) noexcept {
+    if (p == nullptr) return;
+    void* block = static_cast<char*>(p) - header;
+    live_bytes.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return counted_allocation(size); }
+void* operator new[](size_t size) { return counted_allocation(size); }
+void operator delete(void* p) noexcept { counted_release(p); }
+void operator delete[](void* p) noexcept { counted_release(p); }
+void operator delete(void* p, size_t) noexcept { counted_release(p); }
+void operator delete[](void* p, size_t) noexcept { counted_release(p); }
 
 namespace {
 
@@ -45,50 +94,62 @@ std::vector<double> random_angles(size_t count) {
     return values;
 }
 
-void report(benchmark::State& state, size_t qubits, size_t layers, size_t parameters) {
-    state.counters["qubits"] = static_cast<double>(qubits);
-    state.counters["layers"] = static_cast<double>(layers);
-    state.counters["params"] = static_cast<double>(parameters);
-    state.counters["threads"] = omp_get_max_threads();
+double peak_rss_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-void BM_AdjointGradient(benchmark::State& state) {
+// Runs the timed loop and reports the case and its memory counters.
+template <typename Call>
+void measure(benchmark::State& state, size_t qubits, size_t layers, Call&& call) {
+    const double rss_before = peak_rss_bytes();
+    const size_t live_before = live_bytes.load();
+    peak_bytes.store(live_before);
+    for (auto _ : state) call();
+    const double state_vector = 16.0 * static_cast<double>(size_t{1} << qubits);
+    state.counters["n"] = static_cast<double>(qubits);
+    state.counters["L"] = static_cast<double>(layers);
+    state.counters["threads"] = omp_get_max_threads();
+    state.counters["peak_heap_sv"] = static_cast<double>(peak_bytes.load() - live_before) / state_vector;
+    state.counters["rss_growth_sv"] = (peak_rss_bytes() - rss_before) / state_vector;
+}
+
+void BM_Expectation(benchmark::State& state) {
     const auto qubits = static_cast<size_t>(state.range(0));
     const auto layers = static_cast<size_t>(state.range(1));
     VariationalQuantumCircuit vqc;
     build_ansatz(vqc, qubits, layers);
     const PauliOperator op = observable(qubits);
     const std::vector<double> values = random_angles(vqc.mutable_parameter_total());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(vqc.get_gradients_and_expectation(values.data(), op, ADJOINT_DIFF));
-    }
-    report(state, qubits, layers, values.size());
+    VQCircuitResultOld generated = vqc.apply_params(values.data(), vqc.get_Param_dims());
+    const QProg prog(generated.circuits()[0]);
+    const auto threads = static_cast<size_t>(omp_get_max_threads());
+    measure(state, qubits, layers, [&] {
+        benchmark::DoNotOptimize(expval_pauli_operator<double>(prog, op, 0, NoiseModel(), threads, "CPU"));
+    });
 }
 
-void BM_ForwardSimulation(benchmark::State& state) {
+void BM_GradientsAndExpectation(benchmark::State& state) {
     const auto qubits = static_cast<size_t>(state.range(0));
     const auto layers = static_cast<size_t>(state.range(1));
     VariationalQuantumCircuit vqc;
     build_ansatz(vqc, qubits, layers);
+    const PauliOperator op = observable(qubits);
     const std::vector<double> values = random_angles(vqc.mutable_parameter_total());
-    VQCircuitResultOld generated = vqc.apply_params(values.data(), vqc.get_Param_dims());
-    const QCircuit& circuit = generated.circuits()[0];
-    for (auto _ : state) {
-        CPUQVM<double> machine;
-        machine.state().init_state(qubits, {});
-        benchmark::DoNotOptimize(machine.evolve(circuit).data());
-    }
-    report(state, qubits, layers, values.size());
+    measure(state, qubits, layers, [&] {
+        benchmark::DoNotOptimize(vqc.get_gradients_and_expectation(values.data(), op, ADJOINT_DIFF));
+    });
 }
 
 void grid(benchmark::internal::Benchmark* b) {
-    for (int64_t qubits : {12, 14, 16, 18, 20}) {
-        for (int64_t layers : {1, 4}) b->Args({qubits, layers});
+    for (int64_t qubits : {12, 16, 20, 22}) {
+        for (int64_t layers : {2, 8}) b->Args({qubits, layers});
     }
 }
 
-BENCHMARK(BM_AdjointGradient)->Apply(grid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ForwardSimulation)->Apply(grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientsAndExpectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

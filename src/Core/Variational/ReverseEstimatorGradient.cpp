@@ -14,9 +14,9 @@ namespace {
 
 using adjoint_kernels::StateVector;
 
-// Applies the inverse of gates [begin, end): reversed, each daggered.
-void undo(CPUQVM<double>& machine, const std::vector<QGate>& gates, size_t begin, size_t end) {
-    for (size_t i = end; i-- > begin;) machine.process_gate(gates[i].dagger());
+// Applies the inverse of the gates [begin, end) of a segment, given their daggered forms: reversed.
+void undo(CPUQVM<double>& machine, const std::vector<QGate>& daggered, size_t begin, size_t end) {
+    for (size_t i = end; i-- > begin;) machine.process_gate(daggered[i]);
 }
 
 size_t parametrised_gate_index(const VQCircuitTemplate& segment) {
@@ -59,8 +59,10 @@ void ReverseEstimatorGradient::split() {
     for (const VariationalQuantumGate& g : circuit_template->vqgates()) {
         pending.append(g);
         if (!g.has_mutable_param()) continue;
-        segment_s.push_back({first_expression(g), pending});
-        pending.reset();
+        // A fresh template per segment: a reset one would keep every variable seen so far, and copying
+        // those sets made the cut quadratic in the number of parametrised gates.
+        segment_s.push_back({first_expression(g), std::move(pending)});
+        pending = VQCircuitTemplate();
     }
     // Fixed gates after the last parametrised gate belong to the last segment; without any segment
     // there is nothing to differentiate.
@@ -100,11 +102,16 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
     // dE/dtheta = 2 Re <lambda| dG/dtheta |phi> with lambda and G phi taken right after the gate.
     std::vector<double> derivatives(segment_s.size());
     for (size_t k = segment_s.size(); k-- > 0;) {
-        std::vector<QGate> gates;
-        for (VariationalQuantumGate& g : segment_s[k].vqc_template.vqgates()) gates.push_back(g.to_qgate());
+        // Each inverse gate is made once and applied to both states.
+        std::vector<QGate> daggered;
+        for (VariationalQuantumGate& g : segment_s[k].vqc_template.vqgates()) {
+            QGate inverse = g.to_qgate();
+            inverse.dagger_in_place();
+            daggered.push_back(std::move(inverse));
+        }
         const size_t position = rule_positions[k];
-        undo(state_machine, gates, position + 1, gates.size());
-        undo(adjoint_machine, gates, position + 1, gates.size());
+        undo(state_machine, daggered, position + 1, daggered.size());
+        undo(adjoint_machine, daggered, position + 1, daggered.size());
         const DerivativeRule& rule = rules[k];
         const std::complex<double> overlap = adjoint_kernels::controlled_pauli_inner_product(
             lambda, psi, rule.letter, rule.target, rule.controls);
@@ -112,8 +119,8 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
 
         // Nothing is read before the first segment.
         if (k > 0) {
-            undo(state_machine, gates, 0, position + 1);
-            undo(adjoint_machine, gates, 0, position + 1);
+            undo(state_machine, daggered, 0, position + 1);
+            undo(adjoint_machine, daggered, 0, position + 1);
         }
     }
 
