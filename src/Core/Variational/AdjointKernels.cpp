@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
@@ -40,40 +41,85 @@ void add_pair(const std::complex<double>* bra, const std::complex<double>* ket, 
     }
 }
 
+// exp(-i angle letter / 2) on the pair (v[i0], v[i1]), with c = cos(angle / 2) and s = sin(angle / 2),
+// written out for the same reason as the products above.
 template <GateType Letter>
-std::complex<double> sum_pairs(const StateVector& bra, const StateVector& ket, size_t target,
-                               const std::vector<size_t>& controls) {
-    const int threads = engine_thread_count(bra.size());
-    const std::complex<double>* b = bra.data();
-    const std::complex<double>* k = ket.data();
+void rotate_pair(std::complex<double>* v, std::uint64_t i0, std::uint64_t i1, double c, double s) {
+    const double re0 = v[i0].real();
+    const double im0 = v[i0].imag();
+    const double re1 = v[i1].real();
+    const double im1 = v[i1].imag();
+    if constexpr (Letter == GateType::X) {
+        v[i0] = {c * re0 + s * im1, c * im0 - s * re1};
+        v[i1] = {c * re1 + s * im0, c * im1 - s * re0};
+    } else if constexpr (Letter == GateType::Y) {
+        v[i0] = {c * re0 - s * re1, c * im0 - s * im1};
+        v[i1] = {s * re0 + c * re1, s * im0 + c * im1};
+    } else {
+        v[i0] = {c * re0 + s * im0, c * im0 - s * re0};
+        v[i1] = {c * re1 - s * im1, c * im1 + s * re1};
+    }
+}
+
+// Calls visit(i0, i1, re, im) for every amplitude pair (i0, i1 = i0 | target bit) where every control is
+// 1, on the engine's threads, and returns the sums visit made into re and im.
+template <typename Visit>
+std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vector<size_t>& controls,
+                                Visit visit) {
+    const int threads = engine_thread_count(amplitudes);
     const std::uint64_t target_bit = std::uint64_t{1} << target;
     double re = 0.0;
     double im = 0.0;
     if (controls.empty()) {
-        const auto pairs = static_cast<std::int64_t>(bra.size() / 2);
+        const auto pairs = static_cast<std::int64_t>(amplitudes / 2);
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
         for (std::int64_t g = 0; g < pairs; ++g) {
             const std::uint64_t i0 = CPUKernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
-            add_pair<Letter>(b, k, i0, i0 | target_bit, re, im);
+            visit(i0, i0 | target_bit, re, im);
         }
         return {re, im};
     }
 
-    // Only the amplitudes where every control is 1: a zero bit opened at every control and at the target,
-    // then the controls set.
+    // A zero bit opened at every control and at the target, then the controls set.
     std::vector<size_t> positions = controls;
     positions.push_back(target);
     std::sort(positions.begin(), positions.end());
     std::uint64_t control_mask = 0;
     for (size_t c : controls) control_mask |= std::uint64_t{1} << c;
     const CPUKernels::InsertionMasks masks = CPUKernels::insertion_masks(positions.data(), positions.size());
-    const auto groups = static_cast<std::int64_t>(bra.size() >> positions.size());
+    const auto groups = static_cast<std::int64_t>(amplitudes >> positions.size());
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
     for (std::int64_t g = 0; g < groups; ++g) {
         const auto i0 = static_cast<std::uint64_t>(CPUKernels::insert_zero_bits(masks, g)) | control_mask;
-        add_pair<Letter>(b, k, i0, i0 | target_bit, re, im);
+        visit(i0, i0 | target_bit, re, im);
     }
     return {re, im};
+}
+
+template <GateType Letter>
+std::complex<double> sum_pairs(const StateVector& bra, const StateVector& ket, size_t target,
+                               const std::vector<size_t>& controls) {
+    const std::complex<double>* b = bra.data();
+    const std::complex<double>* k = ket.data();
+    return over_pairs(bra.size(), target, controls,
+                      [b, k](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
+                          add_pair<Letter>(b, k, i0, i1, re, im);
+                      });
+}
+
+template <GateType Letter>
+std::complex<double> sum_pairs_then_rotate(StateVector& bra, StateVector& ket, size_t target,
+                                           const std::vector<size_t>& controls, double angle) {
+    std::complex<double>* b = bra.data();
+    std::complex<double>* k = ket.data();
+    const double c = std::cos(angle / 2);
+    const double s = std::sin(angle / 2);
+    return over_pairs(bra.size(), target, controls,
+                      [b, k, c, s](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
+                          add_pair<Letter>(b, k, i0, i1, re, im);
+                          rotate_pair<Letter>(b, i0, i1, c, s);
+                          rotate_pair<Letter>(k, i0, i1, c, s);
+                      });
 }
 
 }  // namespace
@@ -102,6 +148,20 @@ std::complex<double> controlled_pauli_inner_product(const StateVector& bra, cons
             return sum_pairs<GateType::Y>(bra, ket, target, controls);
         default:
             return sum_pairs<GateType::Z>(bra, ket, target, controls);
+    }
+}
+
+std::complex<double> controlled_pauli_inner_product_then_rotate(StateVector& bra, StateVector& ket,
+                                                                GateType letter, size_t target,
+                                                                const std::vector<size_t>& controls,
+                                                                double angle) {
+    switch (letter) {
+        case GateType::X:
+            return sum_pairs_then_rotate<GateType::X>(bra, ket, target, controls, angle);
+        case GateType::Y:
+            return sum_pairs_then_rotate<GateType::Y>(bra, ket, target, controls, angle);
+        default:
+            return sum_pairs_then_rotate<GateType::Z>(bra, ket, target, controls, angle);
     }
 }
 

@@ -113,15 +113,21 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
         undo(state_machine, daggered, position + 1, daggered.size());
         undo(adjoint_machine, daggered, position + 1, daggered.size());
         const DerivativeRule& rule = rules[k];
-        const std::complex<double> overlap = adjoint_kernels::controlled_pauli_inner_product(
-            lambda, psi, rule.letter, rule.target, rule.controls);
-        derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
-
-        // Nothing is read before the first segment.
-        if (k > 0) {
-            undo(state_machine, daggered, 0, position + 1);
-            undo(adjoint_machine, daggered, 0, position + 1);
+        std::complex<double> overlap;
+        if (k == 0) {
+            // Nothing is read before the first segment.
+            overlap = adjoint_kernels::controlled_pauli_inner_product(lambda, psi, rule.letter, rule.target,
+                                                                      rule.controls);
+        } else {
+            // The overlap and the undoing of the rotation itself share one pass over both states.
+            const QGate& inverse = daggered[position];
+            const double angle = inverse.parameters().at(0);
+            overlap = adjoint_kernels::controlled_pauli_inner_product_then_rotate(
+                lambda, psi, rule.letter, rule.target, rule.controls, inverse.is_dagger() ? -angle : angle);
+            undo(state_machine, daggered, 0, position);
+            undo(adjoint_machine, daggered, 0, position);
         }
+        derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
     }
 
     // Only a completed sweep reaches the Parameter.
