@@ -23,32 +23,40 @@ inline double im_conj_product(const std::complex<double>& a, const std::complex<
     return a.real() * b.imag() - a.imag() * b.real();
 }
 
-// The amplitude pair (i0, i1 = i0 | target bit) contributes conj(bra) * (letter ket) at both entries;
-// only the letter's action differs.
+// The amplitudes of one pair (i0, i1 = i0 | target bit), read once: the fused kernel writes both vectors
+// while reading them.
+struct Pair {
+    std::complex<double> a0;
+    std::complex<double> a1;
+};
+
+inline Pair load(const std::complex<double>* v, std::uint64_t i0, std::uint64_t i1) { return {v[i0], v[i1]}; }
+
+// A pair contributes conj(bra) * (letter ket) at both entries; only the letter's action differs.
 template <GateType Letter>
-void add_pair(const std::complex<double>* bra, const std::complex<double>* ket, std::uint64_t i0,
-              std::uint64_t i1, double& re, double& im) {
+inline void add_pair(const Pair& bra, const Pair& ket, double& re, double& im) {
     if constexpr (Letter == GateType::X) {
-        re += re_conj_product(bra[i0], ket[i1]) + re_conj_product(bra[i1], ket[i0]);
-        im += im_conj_product(bra[i0], ket[i1]) + im_conj_product(bra[i1], ket[i0]);
+        re += re_conj_product(bra.a0, ket.a1) + re_conj_product(bra.a1, ket.a0);
+        im += im_conj_product(bra.a0, ket.a1) + im_conj_product(bra.a1, ket.a0);
     } else if constexpr (Letter == GateType::Y) {
         // -i (conj(bra0) ket1 - conj(bra1) ket0)
-        re += im_conj_product(bra[i0], ket[i1]) - im_conj_product(bra[i1], ket[i0]);
-        im -= re_conj_product(bra[i0], ket[i1]) - re_conj_product(bra[i1], ket[i0]);
+        re += im_conj_product(bra.a0, ket.a1) - im_conj_product(bra.a1, ket.a0);
+        im -= re_conj_product(bra.a0, ket.a1) - re_conj_product(bra.a1, ket.a0);
     } else {
-        re += re_conj_product(bra[i0], ket[i0]) - re_conj_product(bra[i1], ket[i1]);
-        im += im_conj_product(bra[i0], ket[i0]) - im_conj_product(bra[i1], ket[i1]);
+        re += re_conj_product(bra.a0, ket.a0) - re_conj_product(bra.a1, ket.a1);
+        im += im_conj_product(bra.a0, ket.a0) - im_conj_product(bra.a1, ket.a1);
     }
 }
 
-// exp(-i angle letter / 2) on the pair (v[i0], v[i1]), with c = cos(angle / 2) and s = sin(angle / 2),
-// written out for the same reason as the products above.
+// exp(-i angle letter / 2) on the pair, stored at (v[i0], v[i1]), with c = cos(angle / 2) and
+// s = sin(angle / 2); written out for the same reason as the products above.
 template <GateType Letter>
-void rotate_pair(std::complex<double>* v, std::uint64_t i0, std::uint64_t i1, double c, double s) {
-    const double re0 = v[i0].real();
-    const double im0 = v[i0].imag();
-    const double re1 = v[i1].real();
-    const double im1 = v[i1].imag();
+inline void store_rotated(const Pair& p, double c, double s, std::complex<double>* v, std::uint64_t i0,
+                          std::uint64_t i1) {
+    const double re0 = p.a0.real();
+    const double im0 = p.a0.imag();
+    const double re1 = p.a1.real();
+    const double im1 = p.a1.imag();
     if constexpr (Letter == GateType::X) {
         v[i0] = {c * re0 + s * im1, c * im0 - s * re1};
         v[i1] = {c * re1 + s * im0, c * im1 - s * re0};
@@ -103,7 +111,7 @@ std::complex<double> sum_pairs(const StateVector& bra, const StateVector& ket, s
     const std::complex<double>* k = ket.data();
     return over_pairs(bra.size(), target, controls,
                       [b, k](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
-                          add_pair<Letter>(b, k, i0, i1, re, im);
+                          add_pair<Letter>(load(b, i0, i1), load(k, i0, i1), re, im);
                       });
 }
 
@@ -116,9 +124,11 @@ std::complex<double> sum_pairs_then_rotate(StateVector& bra, StateVector& ket, s
     const double s = std::sin(angle / 2);
     return over_pairs(bra.size(), target, controls,
                       [b, k, c, s](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
-                          add_pair<Letter>(b, k, i0, i1, re, im);
-                          rotate_pair<Letter>(b, i0, i1, c, s);
-                          rotate_pair<Letter>(k, i0, i1, c, s);
+                          const Pair bra = load(b, i0, i1);
+                          const Pair ket = load(k, i0, i1);
+                          add_pair<Letter>(bra, ket, re, im);
+                          store_rotated<Letter>(bra, c, s, b, i0, i1);
+                          store_rotated<Letter>(ket, c, s, k, i0, i1);
                       });
 }
 
