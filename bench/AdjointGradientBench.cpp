@@ -8,6 +8,7 @@
 //
 // Memory counters, in state vectors of 16 * 2^n bytes, measured over the timed calls:
 //   peak_heap_sv: peak of the bytes live through operator new, above those live before the calls;
+//   peak_state_vectors_sv: the same over blocks of at least one state vector alone;
 //   rss_growth_sv: growth of the process's peak resident set, meaningful only when the case runs alone in
 //   its process (--benchmark_filter='BM_GradientsAndExpectation/20/8$').
 
@@ -18,7 +19,9 @@
 
 #include <atomic>
 #include <complex>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <random>
 #include <string>
@@ -32,8 +35,29 @@
 
 namespace {
 
-std::atomic<size_t> live_bytes{0};
-std::atomic<size_t> peak_bytes{0};
+// Bytes live through operator new, in every block and in blocks of at least large_block bytes (one state
+// vector), each with its peak.
+struct Tally {
+    std::atomic<std::int64_t> live{0};
+    std::atomic<std::int64_t> peak{0};
+
+    void add(std::int64_t bytes) {
+        const std::int64_t now = live.fetch_add(bytes) + bytes;
+        std::int64_t before = peak.load();
+        while (now > before && !peak.compare_exchange_weak(before, now)) {
+        }
+    }
+    // Restarts the peak from what is live now and returns that.
+    std::int64_t restart() {
+        const std::int64_t now = live.load();
+        peak.store(now);
+        return now;
+    }
+};
+
+Tally all_blocks;
+Tally large_blocks;
+std::atomic<size_t> large_block{std::numeric_limits<size_t>::max()};
 
 // Every block carries its size in front, so that an unsized delete can subtract it.
 constexpr size_t header = alignof(std::max_align_t);
@@ -42,17 +66,17 @@ void* counted_allocation(size_t size) {
     void* block = std::malloc(size + header);
     if (block == nullptr) throw std::bad_alloc();
     *static_cast<size_t*>(block) = size;
-    const size_t now = live_bytes.fetch_add(size) + size;
-    size_t peak = peak_bytes.load();
-    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-    }
+    all_blocks.add(static_cast<std::int64_t>(size));
+    if (size >= large_block.load()) large_blocks.add(static_cast<std::int64_t>(size));
     return static_cast<char*>(block) + header;
 }
 
 void counted_release(void* p) noexcept {
     if (p == nullptr) return;
     void* block = static_cast<char*>(p) - header;
-    live_bytes.fetch_sub(*static_cast<size_t*>(block));
+    const size_t size = *static_cast<size_t*>(block);
+    all_blocks.add(-static_cast<std::int64_t>(size));
+    if (size >= large_block.load()) large_blocks.add(-static_cast<std::int64_t>(size));
     std::free(block);
 }
 
@@ -103,16 +127,21 @@ double peak_rss_bytes() {
 // Runs the timed loop and reports the case and its memory counters.
 template <typename Call>
 void measure(benchmark::State& state, size_t qubits, size_t layers, Call&& call) {
+    const size_t state_vector = 16 * (size_t{1} << qubits);
+    large_block.store(state_vector);
     const double rss_before = peak_rss_bytes();
-    const size_t live_before = live_bytes.load();
-    peak_bytes.store(live_before);
+    const std::int64_t all_before = all_blocks.restart();
+    const std::int64_t large_before = large_blocks.restart();
     for (auto _ : state) call();
-    const double state_vector = 16.0 * static_cast<double>(size_t{1} << qubits);
+    const auto in_state_vectors = [&](double bytes) { return bytes / static_cast<double>(state_vector); };
     state.counters["n"] = static_cast<double>(qubits);
     state.counters["L"] = static_cast<double>(layers);
     state.counters["threads"] = omp_get_max_threads();
-    state.counters["peak_heap_sv"] = static_cast<double>(peak_bytes.load() - live_before) / state_vector;
-    state.counters["rss_growth_sv"] = (peak_rss_bytes() - rss_before) / state_vector;
+    state.counters["peak_heap_sv"] = in_state_vectors(static_cast<double>(all_blocks.peak.load() - all_before));
+    state.counters["peak_state_vectors_sv"] =
+        in_state_vectors(static_cast<double>(large_blocks.peak.load() - large_before));
+    state.counters["rss_growth_sv"] = in_state_vectors(peak_rss_bytes() - rss_before);
+    large_block.store(std::numeric_limits<size_t>::max());
 }
 
 void BM_Expectation(benchmark::State& state) {

@@ -14,58 +14,50 @@ namespace {
 
 constexpr size_t serial_amplitude_limit = 512;
 
-// conj(a) * b written out: the library's complex product guards against infinities, which finite states
-// never hold, at a cost that shows in these loops.
-inline double re_conj_product(const std::complex<double>& a, const std::complex<double>& b) {
-    return a.real() * b.real() + a.imag() * b.imag();
-}
-inline double im_conj_product(const std::complex<double>& a, const std::complex<double>& b) {
-    return a.real() * b.imag() - a.imag() * b.real();
-}
-
-// The amplitudes of one pair (i0, i1 = i0 | target bit), read once: the fused kernel writes both vectors
-// while reading them.
+// The parts of one amplitude pair (i0, i1 = i0 | target bit), read once as plain numbers: the fused kernel
+// writes both vectors while reading them, and the parts are multiplied out by hand because the library's
+// complex product guards against infinities, which finite states never hold, at a cost that shows here.
 struct Pair {
-    std::complex<double> a0;
-    std::complex<double> a1;
+    double re0;
+    double im0;
+    double re1;
+    double im1;
 };
 
-inline Pair load(const std::complex<double>* v, std::uint64_t i0, std::uint64_t i1) { return {v[i0], v[i1]}; }
+inline Pair load(const std::complex<double>* v, std::uint64_t i0, std::uint64_t i1) {
+    return {v[i0].real(), v[i0].imag(), v[i1].real(), v[i1].imag()};
+}
 
 // A pair contributes conj(bra) * (letter ket) at both entries; only the letter's action differs.
 template <GateType Letter>
-inline void add_pair(const Pair& bra, const Pair& ket, double& re, double& im) {
+inline void add_pair(const Pair& b, const Pair& k, double& re, double& im) {
     if constexpr (Letter == GateType::X) {
-        re += re_conj_product(bra.a0, ket.a1) + re_conj_product(bra.a1, ket.a0);
-        im += im_conj_product(bra.a0, ket.a1) + im_conj_product(bra.a1, ket.a0);
+        re += (b.re0 * k.re1 + b.im0 * k.im1) + (b.re1 * k.re0 + b.im1 * k.im0);
+        im += (b.re0 * k.im1 - b.im0 * k.re1) + (b.re1 * k.im0 - b.im1 * k.re0);
     } else if constexpr (Letter == GateType::Y) {
         // -i (conj(bra0) ket1 - conj(bra1) ket0)
-        re += im_conj_product(bra.a0, ket.a1) - im_conj_product(bra.a1, ket.a0);
-        im -= re_conj_product(bra.a0, ket.a1) - re_conj_product(bra.a1, ket.a0);
+        re += (b.re0 * k.im1 - b.im0 * k.re1) - (b.re1 * k.im0 - b.im1 * k.re0);
+        im -= (b.re0 * k.re1 + b.im0 * k.im1) - (b.re1 * k.re0 + b.im1 * k.im0);
     } else {
-        re += re_conj_product(bra.a0, ket.a0) - re_conj_product(bra.a1, ket.a1);
-        im += im_conj_product(bra.a0, ket.a0) - im_conj_product(bra.a1, ket.a1);
+        re += (b.re0 * k.re0 + b.im0 * k.im0) - (b.re1 * k.re1 + b.im1 * k.im1);
+        im += (b.re0 * k.im0 - b.im0 * k.re0) - (b.re1 * k.im1 - b.im1 * k.re1);
     }
 }
 
 // exp(-i angle letter / 2) on the pair, stored at (v[i0], v[i1]), with c = cos(angle / 2) and
-// s = sin(angle / 2); written out for the same reason as the products above.
+// s = sin(angle / 2).
 template <GateType Letter>
 inline void store_rotated(const Pair& p, double c, double s, std::complex<double>* v, std::uint64_t i0,
                           std::uint64_t i1) {
-    const double re0 = p.a0.real();
-    const double im0 = p.a0.imag();
-    const double re1 = p.a1.real();
-    const double im1 = p.a1.imag();
     if constexpr (Letter == GateType::X) {
-        v[i0] = {c * re0 + s * im1, c * im0 - s * re1};
-        v[i1] = {c * re1 + s * im0, c * im1 - s * re0};
+        v[i0] = {c * p.re0 + s * p.im1, c * p.im0 - s * p.re1};
+        v[i1] = {c * p.re1 + s * p.im0, c * p.im1 - s * p.re0};
     } else if constexpr (Letter == GateType::Y) {
-        v[i0] = {c * re0 - s * re1, c * im0 - s * im1};
-        v[i1] = {s * re0 + c * re1, s * im0 + c * im1};
+        v[i0] = {c * p.re0 - s * p.re1, c * p.im0 - s * p.im1};
+        v[i1] = {s * p.re0 + c * p.re1, s * p.im0 + c * p.im1};
     } else {
-        v[i0] = {c * re0 + s * im0, c * im0 - s * re0};
-        v[i1] = {c * re1 - s * im1, c * im1 + s * re1};
+        v[i0] = {c * p.re0 + s * p.im0, c * p.im0 - s * p.re0};
+        v[i1] = {c * p.re1 - s * p.im1, c * p.im1 + s * p.re1};
     }
 }
 
@@ -144,7 +136,7 @@ double real_inner_product(const StateVector& bra, const StateVector& ket) {
     const std::complex<double>* k = ket.data();
     double sum = 0.0;
 #pragma omp parallel for num_threads(engine_thread_count(bra.size())) schedule(static) reduction(+ : sum)
-    for (std::int64_t i = 0; i < n; ++i) sum += re_conj_product(b[i], k[i]);
+    for (std::int64_t i = 0; i < n; ++i) sum += b[i].real() * k[i].real() + b[i].imag() * k[i].imag();
     return sum;
 }
 
