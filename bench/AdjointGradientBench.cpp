@@ -137,7 +137,8 @@ void measure(benchmark::State& state, size_t qubits, size_t layers, Call&& call)
     state.counters["n"] = static_cast<double>(qubits);
     state.counters["L"] = static_cast<double>(layers);
     state.counters["threads"] = omp_get_max_threads();
-    state.counters["peak_heap_sv"] = in_state_vectors(static_cast<double>(all_blocks.peak.load() - all_before));
+    state.counters["peak_heap_sv"] =
+        in_state_vectors(static_cast<double>(all_blocks.peak.load() - all_before));
     state.counters["peak_state_vectors_sv"] =
         in_state_vectors(static_cast<double>(large_blocks.peak.load() - large_before));
     state.counters["rss_growth_sv"] = in_state_vectors(peak_rss_bytes() - rss_before);

@@ -29,10 +29,13 @@ double shifted(const Circuit& c, std::vector<QGate> gates, size_t index, double 
 }
 
 double shift_rule(const Circuit& c, const std::vector<QGate>& gates, size_t index, bool controlled) {
-    const auto difference = [&](double s) { return shifted(c, gates, index, s) - shifted(c, gates, index, -s); };
+    const auto difference = [&](double s) {
+        return shifted(c, gates, index, s) - shifted(c, gates, index, -s);
+    };
     if (!controlled) return difference(M_PI / 2) / 2;
     const double root2 = std::sqrt(2.0);
-    return (root2 + 1) / (4 * root2) * difference(M_PI / 2) - (root2 - 1) / (4 * root2) * difference(3 * M_PI / 2);
+    return (root2 + 1) / (4 * root2) * difference(M_PI / 2) -
+           (root2 - 1) / (4 * root2) * difference(3 * M_PI / 2);
 }
 
 // The gradient of every element: each gate's shift-rule derivative, carried to the elements through the
@@ -61,7 +64,8 @@ TEST(ParameterShiftTest, AdjointGradientsEqualTheShiftRuleOnOneToEightQubits) {
         EXPECT_NEAR(result.expectation, c.dense_expectation(values), 1e-10);
         const std::vector<double> expected = parameter_shift_gradients(c, values);
         ASSERT_EQ(result.gradients.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(result.gradients[i], expected[i], 1e-10) << i;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(result.gradients[i], expected[i], 1e-10) << i;
     }
 }
 

@@ -116,8 +116,8 @@ struct Circuit {
                     std::min((controlled_kind ? 1 : 0) + static_cast<size_t>(pick(rng) % 3 == 0), qubits - 1);
                 QGate embedded(rotation, {t}, other_qubits(t, control_count), {0.0});
                 embedded.set_dagger(pick(rng) < 2);
-                const Angle angle{static_cast<Angle::Form>(pick(rng)), element(rng), element(rng), element(rng),
-                                  constant(rng)};
+                const Angle angle{static_cast<Angle::Form>(pick(rng)), element(rng), element(rng),
+                                  element(rng), constant(rng)};
                 vqc << VariationalQuantumGate(embedded, {expression(angle)}, kind);
                 rotations.push_back({gate_total++, angle, control_count > 0});
 
