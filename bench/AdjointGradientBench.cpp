@@ -1,20 +1,93 @@
 // Adjoint gradients of a hardware-efficient ansatz: per layer RY and RZ on every qubit, then a CNOT
-// ladder; observable H = sum Z_i Z_{i+1} + sum X_i. BM_ForwardSimulation evolves the same circuit once,
-// so the ratio of the two times is the cost of a gradient in forward simulations.
+// ladder; observable H = sum Z_i Z_{i+1} + sum X_i. Arguments: qubits n and layers L. Thread count:
+// OMP_NUM_THREADS.
+//
+// BM_Expectation evaluates E once on the concrete circuit (the way a user gets one value);
+// BM_GradientsAndExpectation is one adjoint call. The ratio of their times is the cost of a gradient in
+// expectation values.
+//
+// Memory counters, in state vectors of 16 * 2^n bytes, measured over the timed calls:
+//   peak_heap_sv: peak of the bytes live through operator new, above those live before the calls;
+//   peak_state_vectors_sv: the same over blocks of at least one state vector alone;
+//   rss_growth_sv: growth of the process's peak resident set, meaningful only when the case runs alone in
+//   its process (--benchmark_filter='BM_GradientsAndExpectation/20/8$').
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <omp.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Core/Hamiltonian/Expval.h"
 #include "Core/Hamiltonian/PauliOperator.h"
+#include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
-#include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
+
+namespace {
+
+// Bytes live through operator new, in every block and in blocks of at least large_block bytes (one state
+// vector), each with its peak.
+struct Tally {
+    std::atomic<std::int64_t> live{0};
+    std::atomic<std::int64_t> peak{0};
+
+    void add(std::int64_t bytes) {
+        const std::int64_t now = live.fetch_add(bytes) + bytes;
+        std::int64_t before = peak.load();
+        while (now > before && !peak.compare_exchange_weak(before, now)) {
+        }
+    }
+    // Restarts the peak from what is live now and returns that.
+    std::int64_t restart() {
+        const std::int64_t now = live.load();
+        peak.store(now);
+        return now;
+    }
+};
+
+Tally all_blocks;
+Tally large_blocks;
+std::atomic<size_t> large_block{std::numeric_limits<size_t>::max()};
+
+// Every block carries its size in front, so that an unsized delete can subtract it.
+constexpr size_t header = alignof(std::max_align_t);
+
+void* counted_allocation(size_t size) {
+    void* block = std::malloc(size + header);
+    if (block == nullptr) throw std::bad_alloc();
+    *static_cast<size_t*>(block) = size;
+    all_blocks.add(static_cast<std::int64_t>(size));
+    if (size >= large_block.load()) large_blocks.add(static_cast<std::int64_t>(size));
+    return static_cast<char*>(block) + header;
+}
+
+void counted_release(void* p) noexcept {
+    if (p == nullptr) return;
+    void* block = static_cast<char*>(p) - header;
+    const size_t size = *static_cast<size_t*>(block);
+    all_blocks.add(-static_cast<std::int64_t>(size));
+    if (size >= large_block.load()) large_blocks.add(-static_cast<std::int64_t>(size));
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return counted_allocation(size); }
+void* operator new[](size_t size) { return counted_allocation(size); }
+void operator delete(void* p) noexcept { counted_release(p); }
+void operator delete[](void* p) noexcept { counted_release(p); }
+void operator delete(void* p, size_t) noexcept { counted_release(p); }
+void operator delete[](void* p, size_t) noexcept { counted_release(p); }
 
 namespace {
 
@@ -45,50 +118,68 @@ std::vector<double> random_angles(size_t count) {
     return values;
 }
 
-void report(benchmark::State& state, size_t qubits, size_t layers, size_t parameters) {
-    state.counters["qubits"] = static_cast<double>(qubits);
-    state.counters["layers"] = static_cast<double>(layers);
-    state.counters["params"] = static_cast<double>(parameters);
-    state.counters["threads"] = omp_get_max_threads();
+double peak_rss_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-void BM_AdjointGradient(benchmark::State& state) {
+// Runs the timed loop and reports the case and its memory counters.
+template <typename Call>
+void measure(benchmark::State& state, size_t qubits, size_t layers, Call&& call) {
+    const size_t state_vector = 16 * (size_t{1} << qubits);
+    large_block.store(state_vector);
+    const double rss_before = peak_rss_bytes();
+    const std::int64_t all_before = all_blocks.restart();
+    const std::int64_t large_before = large_blocks.restart();
+    for (auto _ : state) call();
+    const auto in_state_vectors = [&](double bytes) { return bytes / static_cast<double>(state_vector); };
+    state.counters["n"] = static_cast<double>(qubits);
+    state.counters["L"] = static_cast<double>(layers);
+    state.counters["threads"] = omp_get_max_threads();
+    state.counters["peak_heap_sv"] =
+        in_state_vectors(static_cast<double>(all_blocks.peak.load() - all_before));
+    state.counters["peak_state_vectors_sv"] =
+        in_state_vectors(static_cast<double>(large_blocks.peak.load() - large_before));
+    state.counters["rss_growth_sv"] = in_state_vectors(peak_rss_bytes() - rss_before);
+    large_block.store(std::numeric_limits<size_t>::max());
+}
+
+void BM_Expectation(benchmark::State& state) {
     const auto qubits = static_cast<size_t>(state.range(0));
     const auto layers = static_cast<size_t>(state.range(1));
     VariationalQuantumCircuit vqc;
     build_ansatz(vqc, qubits, layers);
     const PauliOperator op = observable(qubits);
     const std::vector<double> values = random_angles(vqc.mutable_parameter_total());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(vqc.get_gradients_and_expectation(values.data(), op, ADJOINT_DIFF));
-    }
-    report(state, qubits, layers, values.size());
+    VQCircuitResultOld generated = vqc.apply_params(values.data(), vqc.get_Param_dims());
+    const QProg prog(generated.circuits()[0]);
+    const auto threads = static_cast<size_t>(omp_get_max_threads());
+    measure(state, qubits, layers, [&] {
+        benchmark::DoNotOptimize(expval_pauli_operator<double>(prog, op, 0, NoiseModel(), threads, "CPU"));
+    });
 }
 
-void BM_ForwardSimulation(benchmark::State& state) {
+void BM_GradientsAndExpectation(benchmark::State& state) {
     const auto qubits = static_cast<size_t>(state.range(0));
     const auto layers = static_cast<size_t>(state.range(1));
     VariationalQuantumCircuit vqc;
     build_ansatz(vqc, qubits, layers);
+    const PauliOperator op = observable(qubits);
     const std::vector<double> values = random_angles(vqc.mutable_parameter_total());
-    VQCircuitResultOld generated = vqc.apply_params(values.data(), vqc.get_Param_dims());
-    const QCircuit& circuit = generated.circuits()[0];
-    for (auto _ : state) {
-        CPUQVM<double> machine;
-        machine.state().init_state(qubits, {});
-        benchmark::DoNotOptimize(machine.evolve(circuit).data());
-    }
-    report(state, qubits, layers, values.size());
+    measure(state, qubits, layers, [&] {
+        benchmark::DoNotOptimize(vqc.get_gradients_and_expectation(values.data(), op, ADJOINT_DIFF));
+    });
 }
 
 void grid(benchmark::internal::Benchmark* b) {
-    for (int64_t qubits : {12, 14, 16, 18, 20}) {
-        for (int64_t layers : {1, 4}) b->Args({qubits, layers});
+    for (int64_t qubits : {12, 16, 20, 22}) {
+        for (int64_t layers : {2, 8}) b->Args({qubits, layers});
     }
 }
 
-BENCHMARK(BM_AdjointGradient)->Apply(grid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ForwardSimulation)->Apply(grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientsAndExpectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
@@ -13,67 +14,114 @@ namespace {
 
 constexpr size_t serial_amplitude_limit = 512;
 
-// conj(a) * b written out: the library's complex product guards against infinities, which finite states
-// never hold, at a cost that shows in these loops.
-inline double re_conj_product(const std::complex<double>& a, const std::complex<double>& b) {
-    return a.real() * b.real() + a.imag() * b.imag();
-}
-inline double im_conj_product(const std::complex<double>& a, const std::complex<double>& b) {
-    return a.real() * b.imag() - a.imag() * b.real();
+// The parts of one amplitude pair (i0, i1 = i0 | target bit), read once as plain numbers: the fused kernel
+// writes both vectors while reading them, and the parts are multiplied out by hand because the library's
+// complex product guards against infinities, which finite states never hold, at a cost that shows here.
+struct Pair {
+    double re0;
+    double im0;
+    double re1;
+    double im1;
+};
+
+inline Pair load(const std::complex<double>* v, std::uint64_t i0, std::uint64_t i1) {
+    return {v[i0].real(), v[i0].imag(), v[i1].real(), v[i1].imag()};
 }
 
-// The amplitude pair (i0, i1 = i0 | target bit) contributes conj(bra) * (letter ket) at both entries;
-// only the letter's action differs.
+// A pair contributes conj(bra) * (letter ket) at both entries; only the letter's action differs.
 template <GateType Letter>
-void add_pair(const std::complex<double>* bra, const std::complex<double>* ket, std::uint64_t i0,
-              std::uint64_t i1, double& re, double& im) {
+inline void add_pair(const Pair& b, const Pair& k, double& re, double& im) {
     if constexpr (Letter == GateType::X) {
-        re += re_conj_product(bra[i0], ket[i1]) + re_conj_product(bra[i1], ket[i0]);
-        im += im_conj_product(bra[i0], ket[i1]) + im_conj_product(bra[i1], ket[i0]);
+        re += (b.re0 * k.re1 + b.im0 * k.im1) + (b.re1 * k.re0 + b.im1 * k.im0);
+        im += (b.re0 * k.im1 - b.im0 * k.re1) + (b.re1 * k.im0 - b.im1 * k.re0);
     } else if constexpr (Letter == GateType::Y) {
         // -i (conj(bra0) ket1 - conj(bra1) ket0)
-        re += im_conj_product(bra[i0], ket[i1]) - im_conj_product(bra[i1], ket[i0]);
-        im -= re_conj_product(bra[i0], ket[i1]) - re_conj_product(bra[i1], ket[i0]);
+        re += (b.re0 * k.im1 - b.im0 * k.re1) - (b.re1 * k.im0 - b.im1 * k.re0);
+        im -= (b.re0 * k.re1 + b.im0 * k.im1) - (b.re1 * k.re0 + b.im1 * k.im0);
     } else {
-        re += re_conj_product(bra[i0], ket[i0]) - re_conj_product(bra[i1], ket[i1]);
-        im += im_conj_product(bra[i0], ket[i0]) - im_conj_product(bra[i1], ket[i1]);
+        re += (b.re0 * k.re0 + b.im0 * k.im0) - (b.re1 * k.re1 + b.im1 * k.im1);
+        im += (b.re0 * k.im0 - b.im0 * k.re0) - (b.re1 * k.im1 - b.im1 * k.re1);
     }
 }
 
+// exp(-i angle letter / 2) on the pair, stored at (v[i0], v[i1]), with c = cos(angle / 2) and
+// s = sin(angle / 2).
 template <GateType Letter>
-std::complex<double> sum_pairs(const StateVector& bra, const StateVector& ket, size_t target,
-                               const std::vector<size_t>& controls) {
-    const int threads = engine_thread_count(bra.size());
-    const std::complex<double>* b = bra.data();
-    const std::complex<double>* k = ket.data();
+inline void store_rotated(const Pair& p, double c, double s, std::complex<double>* v, std::uint64_t i0,
+                          std::uint64_t i1) {
+    if constexpr (Letter == GateType::X) {
+        v[i0] = {c * p.re0 + s * p.im1, c * p.im0 - s * p.re1};
+        v[i1] = {c * p.re1 + s * p.im0, c * p.im1 - s * p.re0};
+    } else if constexpr (Letter == GateType::Y) {
+        v[i0] = {c * p.re0 - s * p.re1, c * p.im0 - s * p.im1};
+        v[i1] = {s * p.re0 + c * p.re1, s * p.im0 + c * p.im1};
+    } else {
+        v[i0] = {c * p.re0 + s * p.im0, c * p.im0 - s * p.re0};
+        v[i1] = {c * p.re1 - s * p.im1, c * p.im1 + s * p.re1};
+    }
+}
+
+// Calls visit(i0, i1, re, im) for every amplitude pair (i0, i1 = i0 | target bit) where every control is
+// 1, on the engine's threads, and returns the sums visit made into re and im.
+template <typename Visit>
+std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vector<size_t>& controls,
+                                Visit visit) {
+    const int threads = engine_thread_count(amplitudes);
     const std::uint64_t target_bit = std::uint64_t{1} << target;
     double re = 0.0;
     double im = 0.0;
     if (controls.empty()) {
-        const auto pairs = static_cast<std::int64_t>(bra.size() / 2);
+        const auto pairs = static_cast<std::int64_t>(amplitudes / 2);
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
         for (std::int64_t g = 0; g < pairs; ++g) {
             const std::uint64_t i0 = CPUKernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
-            add_pair<Letter>(b, k, i0, i0 | target_bit, re, im);
+            visit(i0, i0 | target_bit, re, im);
         }
         return {re, im};
     }
 
-    // Only the amplitudes where every control is 1: a zero bit opened at every control and at the target,
-    // then the controls set.
+    // A zero bit opened at every control and at the target, then the controls set.
     std::vector<size_t> positions = controls;
     positions.push_back(target);
     std::sort(positions.begin(), positions.end());
     std::uint64_t control_mask = 0;
     for (size_t c : controls) control_mask |= std::uint64_t{1} << c;
     const CPUKernels::InsertionMasks masks = CPUKernels::insertion_masks(positions.data(), positions.size());
-    const auto groups = static_cast<std::int64_t>(bra.size() >> positions.size());
+    const auto groups = static_cast<std::int64_t>(amplitudes >> positions.size());
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
     for (std::int64_t g = 0; g < groups; ++g) {
         const auto i0 = static_cast<std::uint64_t>(CPUKernels::insert_zero_bits(masks, g)) | control_mask;
-        add_pair<Letter>(b, k, i0, i0 | target_bit, re, im);
+        visit(i0, i0 | target_bit, re, im);
     }
     return {re, im};
+}
+
+template <GateType Letter>
+std::complex<double> sum_pairs(const StateVector& bra, const StateVector& ket, size_t target,
+                               const std::vector<size_t>& controls) {
+    const std::complex<double>* b = bra.data();
+    const std::complex<double>* k = ket.data();
+    return over_pairs(bra.size(), target, controls,
+                      [b, k](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
+                          add_pair<Letter>(load(b, i0, i1), load(k, i0, i1), re, im);
+                      });
+}
+
+template <GateType Letter>
+std::complex<double> sum_pairs_then_rotate(StateVector& bra, StateVector& ket, size_t target,
+                                           const std::vector<size_t>& controls, double angle) {
+    std::complex<double>* b = bra.data();
+    std::complex<double>* k = ket.data();
+    const double c = std::cos(angle / 2);
+    const double s = std::sin(angle / 2);
+    return over_pairs(bra.size(), target, controls,
+                      [b, k, c, s](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
+                          const Pair bra = load(b, i0, i1);
+                          const Pair ket = load(k, i0, i1);
+                          add_pair<Letter>(bra, ket, re, im);
+                          store_rotated<Letter>(bra, c, s, b, i0, i1);
+                          store_rotated<Letter>(ket, c, s, k, i0, i1);
+                      });
 }
 
 }  // namespace
@@ -88,7 +136,7 @@ double real_inner_product(const StateVector& bra, const StateVector& ket) {
     const std::complex<double>* k = ket.data();
     double sum = 0.0;
 #pragma omp parallel for num_threads(engine_thread_count(bra.size())) schedule(static) reduction(+ : sum)
-    for (std::int64_t i = 0; i < n; ++i) sum += re_conj_product(b[i], k[i]);
+    for (std::int64_t i = 0; i < n; ++i) sum += b[i].real() * k[i].real() + b[i].imag() * k[i].imag();
     return sum;
 }
 
@@ -102,6 +150,20 @@ std::complex<double> controlled_pauli_inner_product(const StateVector& bra, cons
             return sum_pairs<GateType::Y>(bra, ket, target, controls);
         default:
             return sum_pairs<GateType::Z>(bra, ket, target, controls);
+    }
+}
+
+std::complex<double> controlled_pauli_inner_product_then_rotate(StateVector& bra, StateVector& ket,
+                                                                GateType letter, size_t target,
+                                                                const std::vector<size_t>& controls,
+                                                                double angle) {
+    switch (letter) {
+        case GateType::X:
+            return sum_pairs_then_rotate<GateType::X>(bra, ket, target, controls, angle);
+        case GateType::Y:
+            return sum_pairs_then_rotate<GateType::Y>(bra, ket, target, controls, angle);
+        default:
+            return sum_pairs_then_rotate<GateType::Z>(bra, ket, target, controls, angle);
     }
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 using adjoint_kernels::StateVector;
 
-// Applies the inverse of gates [begin, end): reversed, each daggered.
-void undo(CPUQVM<double>& machine, const std::vector<QGate>& gates, size_t begin, size_t end) {
-    for (size_t i = end; i-- > begin;) machine.process_gate(gates[i].dagger());
+// Applies the inverse of the gates [begin, end) of a segment, given their daggered forms: reversed.
+void undo(CPUQVM<double>& machine, const std::vector<QGate>& daggered, size_t begin, size_t end) {
+    for (size_t i = end; i-- > begin;) machine.process_gate(daggered[i]);
 }
 
 size_t parametrised_gate_index(const VQCircuitTemplate& segment) {
@@ -59,8 +59,10 @@ void ReverseEstimatorGradient::split() {
     for (const VariationalQuantumGate& g : circuit_template->vqgates()) {
         pending.append(g);
         if (!g.has_mutable_param()) continue;
-        segment_s.push_back({first_expression(g), pending});
-        pending.reset();
+        // A fresh template per segment: a reset one would keep every variable seen so far, and copying
+        // those sets made the cut quadratic in the number of parametrised gates.
+        segment_s.push_back({first_expression(g), std::move(pending)});
+        pending = VQCircuitTemplate();
     }
     // Fixed gates after the last parametrised gate belong to the last segment; without any segment
     // there is nothing to differentiate.
@@ -100,21 +102,32 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
     // dE/dtheta = 2 Re <lambda| dG/dtheta |phi> with lambda and G phi taken right after the gate.
     std::vector<double> derivatives(segment_s.size());
     for (size_t k = segment_s.size(); k-- > 0;) {
-        std::vector<QGate> gates;
-        for (VariationalQuantumGate& g : segment_s[k].vqc_template.vqgates()) gates.push_back(g.to_qgate());
-        const size_t position = rule_positions[k];
-        undo(state_machine, gates, position + 1, gates.size());
-        undo(adjoint_machine, gates, position + 1, gates.size());
-        const DerivativeRule& rule = rules[k];
-        const std::complex<double> overlap = adjoint_kernels::controlled_pauli_inner_product(
-            lambda, psi, rule.letter, rule.target, rule.controls);
-        derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
-
-        // Nothing is read before the first segment.
-        if (k > 0) {
-            undo(state_machine, gates, 0, position + 1);
-            undo(adjoint_machine, gates, 0, position + 1);
+        // Each inverse gate is made once and applied to both states.
+        std::vector<QGate> daggered;
+        for (VariationalQuantumGate& g : segment_s[k].vqc_template.vqgates()) {
+            QGate inverse = g.to_qgate();
+            inverse.dagger_in_place();
+            daggered.push_back(std::move(inverse));
         }
+        const size_t position = rule_positions[k];
+        undo(state_machine, daggered, position + 1, daggered.size());
+        undo(adjoint_machine, daggered, position + 1, daggered.size());
+        const DerivativeRule& rule = rules[k];
+        std::complex<double> overlap;
+        if (k == 0) {
+            // Nothing is read before the first segment.
+            overlap = adjoint_kernels::controlled_pauli_inner_product(lambda, psi, rule.letter, rule.target,
+                                                                      rule.controls);
+        } else {
+            // The overlap and the undoing of the rotation itself share one pass over both states.
+            const QGate& inverse = daggered[position];
+            const double angle = inverse.parameters().at(0);
+            overlap = adjoint_kernels::controlled_pauli_inner_product_then_rotate(
+                lambda, psi, rule.letter, rule.target, rule.controls, inverse.is_dagger() ? -angle : angle);
+            undo(state_machine, daggered, 0, position);
+            undo(adjoint_machine, daggered, 0, position);
+        }
+        derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
     }
 
     // Only a completed sweep reaches the Parameter.

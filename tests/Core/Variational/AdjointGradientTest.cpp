@@ -13,8 +13,8 @@
 #include "Core/Hamiltonian/DensePauliOracle.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
-#include "DenseCircuitOracle.h"
 #include "ExpectThrowWith.h"
+#include "RandomVariationalCircuit.h"
 
 namespace {
 
@@ -24,119 +24,13 @@ using VQCParamSystem::ParamExpression;
 // One Pauli string with coefficient 1.
 PauliOperator pauli(const std::string& text) { return PauliOperator({text}, {1.0}); }
 
-// A random circuit over every parametrised kind with a derivative rule, each gate possibly daggered and
-// carrying controls beyond its own, angles made of sums, products, scalings and shifts of shared
-// elements, with fixed gates (some daggered or controlled) in between.
-struct RandomCircuit {
-    size_t qubits;
-    VariationalQuantumCircuit vqc;
-    PauliOperator op;
-
-    RandomCircuit(std::mt19937_64& rng, size_t qubit_count, size_t layers) : qubits(qubit_count) {
-        vqc.set_Param({2, 3});
-        std::uniform_int_distribution<size_t> qubit(0, qubits - 1);
-        std::uniform_int_distribution<int> pick(0, 5);
-        std::uniform_real_distribution<double> constant(-1.5, 1.5);
-        const auto element = [&] {
-            return vqc.Param({std::uniform_int_distribution<size_t>(0, 1)(rng),
-                              std::uniform_int_distribution<size_t>(0, 2)(rng)});
-        };
-        const auto expression = [&]() -> ParamExpression {
-            switch (pick(rng)) {
-                case 0:
-                    return element();
-                case 1:
-                    return element() * constant(rng);
-                case 2:
-                    return element() + constant(rng);
-                case 3:
-                    return element() + element();
-                case 4:
-                    return element() * element();
-                default:
-                    return (element() * element() + element()) * constant(rng);
-            }
-        };
-        const auto other_qubits = [&](size_t target, size_t count) {
-            std::vector<size_t> chosen;
-            while (chosen.size() < count) {
-                const size_t q = qubit(rng);
-                if (q != target && std::find(chosen.begin(), chosen.end(), q) == chosen.end())
-                    chosen.push_back(q);
-            }
-            return chosen;
-        };
-        const GateType kinds[] = {GateType::RX,  GateType::RY,  GateType::RZ,
-                                  GateType::CRX, GateType::CRY, GateType::CRZ};
-        for (size_t layer = 0; layer < layers; ++layer) {
-            for (size_t t = 0; t < qubits; ++t) {
-                const GateType kind = kinds[pick(rng)];
-                const bool controlled_kind = static_cast<int>(kind) >= static_cast<int>(GateType::CRX);
-                const GateType rotation =
-                    controlled_kind ? static_cast<GateType>(static_cast<int>(kind) - 32) : kind;
-                const size_t control_count =
-                    (controlled_kind ? 1 : 0) + static_cast<size_t>(pick(rng) % 3 == 0);
-                QGate embedded(rotation, {t}, other_qubits(t, std::min(control_count, qubits - 1)), {0.0});
-                embedded.set_dagger(pick(rng) < 2);
-                vqc << VariationalQuantumGate(embedded, {expression()}, kind);
-
-                switch (pick(rng)) {
-                    case 0:
-                        vqc << H(t);
-                        break;
-                    case 1:
-                        vqc << CNOT(t, other_qubits(t, 1)[0]);
-                        break;
-                    case 2:
-                        vqc << CZ(other_qubits(t, 1)[0], t);
-                        break;
-                    case 3:
-                        vqc << T(t).dagger();
-                        break;
-                    case 4:
-                        vqc << S(t).control(other_qubits(t, 1));
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
-        op = DensePauliOracle::build(DensePauliOracle::random_terms(rng, qubits, 6), qubits);
-    }
-
-    // The dense expectation value of the circuit generated for these values.
-    double dense_expectation(std::vector<double> values) {
-        VQCircuitResultOld generated = vqc.apply_params(values.data(), {2, 3});
-        const auto psi = DenseCircuitOracle::run(generated.circuits()[0].gate_operations(false), qubits);
-        return DenseCircuitOracle::expectation(psi, op, qubits);
-    }
-
-    std::vector<double> finite_difference_gradients(const std::vector<double>& values) {
-        const double h = 1e-5;
-        std::vector<double> gradients;
-        for (size_t i = 0; i < values.size(); ++i) {
-            std::vector<double> plus = values;
-            std::vector<double> minus = values;
-            plus[i] += h;
-            minus[i] -= h;
-            gradients.push_back((dense_expectation(plus) - dense_expectation(minus)) / (2 * h));
-        }
-        return gradients;
-    }
-};
-
-std::vector<double> random_values(std::mt19937_64& rng, size_t count) {
-    std::uniform_real_distribution<double> angle(-M_PI, M_PI);
-    std::vector<double> values;
-    for (size_t i = 0; i < count; ++i) values.push_back(angle(rng));
-    return values;
-}
+using RandomVariationalCircuit::random_values;
 
 TEST(AdjointGradientTest, RandomCircuitsMatchDenseValuesAndFiniteDifferences) {
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937_64 rng(seed);
-        RandomCircuit c(rng, 3 + seed % 3, 2);
+        RandomVariationalCircuit::Circuit c(rng, 1 + (seed - 1) % 8, 2);
         const std::vector<double> values = random_values(rng, 6);
 
         const auto result = c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);
@@ -153,7 +47,7 @@ TEST(AdjointGradientTest, RandomCircuitsMatchDenseValuesAndFiniteDifferences) {
 
 TEST(AdjointGradientTest, BatchOfSetsEqualsSingleSets) {
     std::mt19937_64 rng(99);
-    RandomCircuit c(rng, 4, 2);
+    RandomVariationalCircuit::Circuit c(rng, 4, 2);
     const std::vector<double> values = random_values(rng, 18);
 
     const auto batch = c.vqc.get_gradients_and_expectation(values.data(), Hamiltonian(c.op), 3, ADJOINT_DIFF);
@@ -179,7 +73,7 @@ TEST(AdjointGradientTest, BatchOfSetsEqualsSingleSets) {
 TEST(AdjointGradientTest, ResultsDoNotDependOnTheThreadCount) {
     // Ten qubits: every loop of the engine and of the simulator runs above its serial limit.
     std::mt19937_64 rng(5);
-    RandomCircuit c(rng, 10, 1);
+    RandomVariationalCircuit::Circuit c(rng, 10, 1);
     const std::vector<double> values = random_values(rng, 6);
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -324,6 +218,25 @@ TEST_F(ReverseEstimatorGradientTest, RunsAccumulateUntilTheNextBinding) {
     EXPECT_NEAR(param->expectation_val(), std::cos(0.9), 1e-14);
     param->bind_data(values.data());
     EXPECT_EQ(param->gradient_at(0), 0.0);
+    EXPECT_EQ(param->expectation_val(), 0.0);
+}
+
+// The two refusals come at different steps: a number as the differentiated parameter already at the cut,
+// a kind without a derivative rule only when the sweep runs, before anything is added.
+TEST_F(ReverseEstimatorGradientTest, NumberFirstFailsTheSplitAndU3FailsTheRun) {
+    circuit_template->append(U2(0, 0.5, element(0)));
+    EXPECT_THROW_WITH(engine.split(), std::bad_variant_access, "Unexpected index");
+
+    circuit_template->reset();
+    circuit_template->append(RY(1, element(1)));
+    circuit_template->append(U3(0, element(0), 0.2, 0.3));
+    engine.split();
+    ASSERT_EQ(engine.segments().size(), 2U);
+    const std::vector<double> values = {0.4, 0.5};
+    param->bind_data(values.data());
+    EXPECT_THROW_WITH(engine.run_unique(pauli("Z0"), true), std::runtime_error,
+                      "Cannot implement gradient for GateType:U3");
+    EXPECT_EQ(param->gradients(), std::vector<double>({0.0, 0.0}));
     EXPECT_EQ(param->expectation_val(), 0.0);
 }
 

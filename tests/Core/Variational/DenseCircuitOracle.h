@@ -124,9 +124,13 @@ inline Matrix circuit_unitary(const std::vector<Vantor3::QGate>& gates, size_t n
     return u;
 }
 
-// The state the gates prepare from |0...0>.
+// The state the gates prepare from |0...0>, gate by gate (a matrix-vector product each, so that eight
+// qubits stay cheap).
 inline Vector run(const std::vector<Vantor3::QGate>& gates, size_t n) {
-    return circuit_unitary(gates, n).col(0);
+    Vector psi = Vector::Zero(static_cast<Eigen::Index>(size_t{1} << n));
+    psi(0) = 1;
+    for (const Vantor3::QGate& g : gates) psi = (full_unitary(g, n) * psi).eval();
+    return psi;
 }
 
 inline double expectation(const Vector& psi, const Vantor3::PauliOperator& op, size_t n) {
