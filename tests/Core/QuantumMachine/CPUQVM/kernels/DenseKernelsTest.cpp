@@ -209,6 +209,37 @@ TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
     }
 }
 
+// Diagonal matrices take a kernel of their own (one product per amplitude) unless the portable dense
+// kernels are forced; both must agree with the reference, controls and dagger included.
+TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
+    std::uint64_t seed = 700;
+    for (const auto& c : dense_cases) {
+        const std::size_t dim = std::size_t{1} << c.targets.size();
+        const Eigen::VectorXcd diagonal =
+            random_unitary(dim, ++seed).col(0).unaryExpr([](std::complex<double> z) {
+                return z / std::abs(z);
+            });
+        const Eigen::MatrixXcd matrix = diagonal.asDiagonal();
+        const auto start = narrowed<TypeParam>(random_state(c.qubit_num, ++seed));
+        for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+            for (const bool dagger : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "n=" << c.qubit_num << " targets=" << ::testing::PrintToString(c.targets)
+                             << " controls=" << ::testing::PrintToString(c.controls) << " dagger=" << dagger
+                             << " scalar=" << (choice == KernelChoice::force_scalar));
+                auto state = start;
+                auto targets = c.targets;
+                apply_dense_gate<TypeParam>(state, c.qubit_num, targets, c.controls, row_major(matrix),
+                                            dagger, choice);
+                const Amplitudes expected = reference_apply(
+                    narrowed<double>(Amplitudes(start.begin(), start.end())), sorted(c.targets), c.controls,
+                    dagger ? Eigen::MatrixXcd(matrix.adjoint()) : matrix);
+                EXPECT_LE(max_difference(state, expected), tolerance<TypeParam>());
+            }
+        }
+    }
+}
+
 // No group has a target bit set in its base index, so a control on a target is never satisfied.
 TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
     const std::size_t n = 6;
@@ -219,6 +250,12 @@ TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
         auto targets = targets_listed;
         apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
                                     row_major(random_unitary(std::size_t{1} << targets.size(), 3)), false);
+        EXPECT_EQ(state, start);
+        // The same for the diagonal kernel.
+        const std::size_t dim = std::size_t{1} << targets.size();
+        apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
+                                    row_major(Eigen::MatrixXcd(Eigen::MatrixXcd::Identity(dim, dim) * -1.0)),
+                                    false);
         EXPECT_EQ(state, start);
     }
 }
