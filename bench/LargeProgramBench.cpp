@@ -4,8 +4,10 @@
 // BM_Run* time one run of a program walked gate by gate, as it stands: the original (the direct path),
 // its gate-fused form and its block-collected form. BM_Fuse and BM_CollectBlocks time the two rewrites
 // alone; BM_RunLargeProgramPath is what `CPUQVM::run` does by default (block collection, then the run).
-// Counter `gates` is the number of gates simulated. Run with --benchmark_repetitions and read the
-// medians.
+// Counter `gates` is the number of gates simulated. On a shared machine, interleave repetitions and read
+// the medians:
+//   LargeProgramBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//                     --benchmark_display_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 #include <omp.h>

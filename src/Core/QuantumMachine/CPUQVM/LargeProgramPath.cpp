@@ -11,7 +11,7 @@ namespace Vantor3::LargeProgramPath {
 
 namespace {
 
-// Below these sizes the walk gate by gate is as fast as blocks, counting the cost of building them.
+// Smaller programs would gain too little from blocks to pay for building them.
 constexpr size_t run_min_qubits = 11;
 constexpr size_t evolve_min_qubits = 18;
 constexpr size_t evolve_min_gates = 1001;
