@@ -137,14 +137,25 @@ template <class T>
 void diagonal_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
                           std::size_t target_num, const std::vector<std::complex<T>>& diagonal,
                           std::uint64_t control_mask) {
-    const std::size_t dim = std::size_t{1} << target_num;
-    std::vector<std::int64_t> offsets(dim, 0);
-    for (std::size_t j = 0; j < dim; ++j) {
+    // Amplitudes whose entry is exactly 1 stay as they are, and are not even read: a block of phase gates
+    // leaves many entries at 1.
+    std::vector<std::int64_t> offsets;
+    std::vector<std::complex<T>> factors;
+    for (std::size_t j = 0; j < (std::size_t{1} << target_num); ++j) {
+        if (diagonal[j] == std::complex<T>(1)) {
+            continue;
+        }
+        std::int64_t offset = 0;
         for (std::size_t i = 0; i < target_num; ++i) {
             if ((j >> i) & 1U) {
-                offsets[j] += std::int64_t{1} << sorted_targets[i];
+                offset += std::int64_t{1} << sorted_targets[i];
             }
         }
+        offsets.push_back(offset);
+        factors.push_back(diagonal[j]);
+    }
+    if (offsets.empty()) {
+        return;
     }
     const InsertionMasks masks = insertion_masks(sorted_targets, target_num);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - target_num);
@@ -155,8 +166,8 @@ void diagonal_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const s
                 continue;
             }
             std::complex<T>* const base = state + base_index;
-            for (std::size_t j = 0; j < dim; ++j) {
-                base[offsets[j]] = multiply(diagonal[j], base[offsets[j]]);
+            for (std::size_t j = 0; j < offsets.size(); ++j) {
+                base[offsets[j]] = multiply(factors[j], base[offsets[j]]);
             }
         }
     });

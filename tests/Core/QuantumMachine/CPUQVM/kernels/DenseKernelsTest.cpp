@@ -240,6 +240,30 @@ TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
     }
 }
 
+// A block of phase gates has many entries of exactly 1: their amplitudes are skipped, not multiplied.
+TYPED_TEST(CpuDenseGate, DiagonalEntriesOfOneLeaveTheirAmplitudesUntouched) {
+    const std::size_t n = 7;
+    const std::vector<std::size_t> listed = {5, 1, 3};
+    // Entry j is 1 unless bits 0 and 2 of j are both set (targets 1 and 5 both 1).
+    Eigen::MatrixXcd matrix = Eigen::MatrixXcd::Identity(8, 8);
+    matrix(5, 5) = matrix(7, 7) = std::polar(1.0, 0.7);
+    const auto start = narrowed<TypeParam>(random_state(n, 21));
+    auto state = start;
+    auto targets = listed;
+    apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(matrix), false);
+    EXPECT_LE(max_difference(state, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+                                                    targets, {}, matrix)),
+              tolerance<TypeParam>());
+    for (std::size_t i = 0; i < state.size(); ++i) {
+        if (((i >> 1) & 1U) == 0 || ((i >> 5) & 1U) == 0) {
+            EXPECT_EQ(state[i], start[i]) << "index " << i;
+        }
+    }
+    auto unchanged = start;
+    apply_dense_gate<TypeParam>(unchanged, n, targets, {}, row_major(Eigen::MatrixXcd::Identity(8, 8)), true);
+    EXPECT_EQ(unchanged, start);
+}
+
 // No group has a target bit set in its base index, so a control on a target is never satisfied.
 TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
     const std::size_t n = 6;
