@@ -18,6 +18,11 @@ namespace Vantor3 {
 //
 // After a run, result().final_state holds the last pass's state: CPUQVM<double> moves its state there,
 // leaving current_state() empty until the next start; CPUQVM<float> hands over a widened copy.
+//
+// Large programs (run: more than 10 qubits; evolve: at least 18 qubits and more than 1000 gates) of
+// one- and two-qubit unitaries, noiseless and with measurements only at the end of their qubits, are
+// simulated as dense gates over blocks of up to 4 qubits. The state is that of the gate-by-gate walk,
+// up to rounding.
 template <typename T>
 class CPUQVM : public QuantumState<QStateCPU<T>> {
   public:
@@ -36,9 +41,16 @@ class CPUQVM : public QuantumState<QStateCPU<T>> {
     // then evolves.
     Amplitudes& evolve(const QCircuit& circuit, const Amplitudes& init);
 
+    // On by default. Off, every program is walked gate by gate: for a caller that has already turned a
+    // program into blocks, or that compares against the plain walk.
+    void set_large_program_path(bool enabled) { m_large_program_path = enabled; }
+
     QResult& result() { return this->m_result; }
     const QResult& result() const { return this->m_result; }
     Amplitudes& current_state() { return this->m_backend.current_state(); }
+
+  private:
+    bool m_large_program_path = true;
 };
 
 extern template class CPUQVM<double>;

@@ -21,6 +21,13 @@ constexpr const char* too_wide_for_state = "get_circuit_state not support circui
 // Far beyond any block worth simulating densely; it keeps the matrix side within range.
 constexpr size_t max_block_qubits = 30;
 
+void check_block_size(size_t qubit_count) {
+    if (qubit_count > max_block_qubits) {
+        throw std::runtime_error("QProg::generate_operation_oracle: a block of " +
+                                 std::to_string(qubit_count) + " qubits is too large for a dense matrix");
+    }
+}
+
 // Barriers and waits do nothing to the state.
 bool is_collected(const QGate& gate) {
     const auto type = static_cast<int>(gate.gate_type());
@@ -243,16 +250,42 @@ QProg QProg::collect_nq_blocks(int n) const {
     }
 
     const BlockAssignment blocks(gates, static_cast<size_t>(n));
-    QProg collected;
+    std::vector<size_t> order;
     for (const auto& level : blocks.levels()) {
-        for (const size_t b : level) {
+        order.insert(order.end(), level.begin(), level.end());
+    }
+    for (const size_t b : order) {
+        check_block_size(blocks.qubits_of(b).size());
+    }
+    // One team shares out the blocks, each computed by one thread: a block's matrix is far too little
+    // work to split, and a team per block would cost more than the matrix, all the more on busy cores.
+    // An exception must not leave the parallel region: each block keeps its own, and the first block's
+    // in program order is thrown.
+    const auto block_count = static_cast<std::ptrdiff_t>(order.size());
+    std::vector<std::vector<size_t>> block_qubits(order.size());
+    std::vector<Eigen::MatrixXcd> unitaries(order.size());
+    std::vector<std::exception_ptr> failures(order.size());
+#pragma omp parallel for schedule(dynamic)
+    for (std::ptrdiff_t i = 0; i < block_count; ++i) {
+        const auto slot = static_cast<size_t>(i);
+        try {
+            const size_t b = order[slot];
             std::vector<QGate> block_gates;
             for (const size_t g : blocks.gates_of(b)) {
                 block_gates.push_back(gates[g]);
             }
-            std::vector<size_t> qubits(blocks.qubits_of(b).begin(), blocks.qubits_of(b).end());
-            collected << generate_operation_oracle(block_gates, qubits);
+            block_qubits[slot].assign(blocks.qubits_of(b).begin(), blocks.qubits_of(b).end());
+            unitaries[slot] = BlockUnitary::gates_unitary(block_gates, block_qubits[slot]);
+        } catch (...) {
+            failures[slot] = std::current_exception();
         }
+    }
+    QProg collected;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (failures[i]) {
+            std::rethrow_exception(failures[i]);
+        }
+        collected << BlockUnitary::gate_from_unitary(block_qubits[i], unitaries[i]);
     }
     for (const auto& measure : get_measure_nodes()) {
         collected << std::get<QMeasure>(measure);
@@ -269,10 +302,7 @@ QGate QProg::generate_operation_oracle(std::vector<QGate>& gates, std::vector<si
     const std::vector<BlockUnitary::LocalGate> local = block_gates(gates, position_of);
 
     const size_t k = qubits.size();
-    if (k > max_block_qubits) {
-        throw std::runtime_error("QProg::generate_operation_oracle: a block of " + std::to_string(k) +
-                                 " qubits is too large for a dense matrix");
-    }
+    check_block_size(k);
     const auto dim = static_cast<std::ptrdiff_t>(size_t{1} << k);
     Eigen::MatrixXcd unitary(dim, dim);
     // Columns are independent: each thread simulates its own basis states. An exception must not leave

@@ -10,6 +10,7 @@
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumInformation/Unitary.h"
 #include "Core/QuantumMachine/CPUQVM.h"
+#include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
 
 namespace Vantor3::QuantumInformation {
 
@@ -18,6 +19,26 @@ namespace {
 // Every column is a state of 2^n amplitudes and the matrix holds 4^n entries; far below this the memory
 // runs out, and beyond it the sizes cannot even be counted.
 constexpr size_t max_simulated_qubits = 30;
+
+// The machine would turn a large program into blocks for every column alike: it is done once, before
+// the columns, and their machines walk the result as it stands. Each column's state keeps the size of
+// its basis vector, however few qubits the blocks touch.
+QProg simulated_program(const QCircuit& circuit, size_t qubit_count) {
+    QProg program;
+    program << circuit;
+    if (LargeProgramPath::suits_run(program, qubit_count, false)) {
+        return LargeProgramPath::as_blocks(program);
+    }
+    return program;
+}
+
+void simulate_column(QProg& prepared, const Unitary::Amplitudes& init, Unitary::Amplitudes& out) {
+    CPUQVM<double> machine;
+    machine.set_large_program_path(false);
+    machine.init_state(init);
+    machine.run(prepared, 1, NoiseModel());
+    out = machine.result().final_state;
+}
 
 }  // namespace
 
@@ -33,8 +54,7 @@ Unitary::Unitary(const QCircuit& circuit, State::SystemType) {
 
     // The pool fills the cores with columns, so each column's kernels run on its own thread alone.
     const size_t worker_count = std::min(dim, static_cast<size_t>(std::max(1, omp_get_max_threads())));
-    QProg program;
-    program << circuit;
+    const QProg program = simulated_program(circuit, qubit_count);
     // A program refreshes its caches on const queries: every worker gets its own copy.
     std::vector<QProg> programs(worker_count, program);
     std::vector<Amplitudes> columns(dim);
@@ -53,7 +73,7 @@ Unitary::Unitary(const QCircuit& circuit, State::SystemType) {
             try {
                 Amplitudes basis(dim);
                 basis[column] = 1.0;
-                evolve_cols(own_program, basis, columns[column]);
+                simulate_column(own_program, basis, columns[column]);
                 if (columns[column].size() != dim) {
                     throw std::runtime_error("Unitary: the simulation of column " + std::to_string(column) +
                                              " gave a state of the wrong size");

@@ -250,4 +250,20 @@ TEST(CircuitUnitary, QubitListErrors) {
     EXPECT_THROW(Unitary({0, 0}, H(0), qubit_system), std::runtime_error);
 }
 
+TEST(CircuitUnitary, LargeCircuitsAsBlocksKeepEveryQubit) {
+    // Gates on qubits 0 .. 2 and a barrier alone on qubit 10: above 10 qubits the columns run the
+    // circuit as blocks, which leave the barrier out; the matrix still spans all 11 qubits.
+    const std::vector<QGate> gates = {H(0), CNOT(0, 1), RZ(2, 0.3), CU(2, 0, 0.1, 0.2, 0.3, 0.4)};
+    QCircuit circuit = circuit_of(gates);
+    circuit << BARRIER({10});
+    const Mat small = program_reference::unitary(gates, first_qubits(3));
+    const Mat u = circuit.matrix();
+    ASSERT_EQ(u.rows(), 2048);
+    Mat expected = Mat::Zero(2048, 2048);
+    for (Eigen::Index high = 0; high < 256; ++high) {
+        expected.block(8 * high, 8 * high, 8, 8) = small;
+    }
+    EXPECT_TRUE(matrices_near(u, expected, 1e-12));
+}
+
 }  // namespace

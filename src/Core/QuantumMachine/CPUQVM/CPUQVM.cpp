@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Core/Noise/NoiseCircuit.h"
+#include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
 namespace Vantor3 {
@@ -15,6 +16,9 @@ template <typename T>
 void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
     this->reset_traversal();
     const size_t qubit_count = prog.qubits_num();
+    if (m_large_program_path && LargeProgramPath::suits_run(prog, qubit_count, model.is_enabled())) {
+        prog = LargeProgramPath::as_blocks(prog);
+    }
     if (prog.control_flow()) {
         this->set_optimize_status(false);
     }
@@ -61,7 +65,11 @@ void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
 
 template <typename T>
 typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit) {
-    this->process_circuit(circuit);
+    if (m_large_program_path && LargeProgramPath::suits_evolve(circuit)) {
+        this->process_circuit(LargeProgramPath::as_blocks(circuit));
+    } else {
+        this->process_circuit(circuit);
+    }
     return current_state();
 }
 

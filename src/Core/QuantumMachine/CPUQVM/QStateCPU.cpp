@@ -9,6 +9,7 @@
 
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/MeasureKernels.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/OneQubitKernels.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/TwoQubitKernels.h"
@@ -74,6 +75,18 @@ void conjugate_transpose_4x4(Matrix& m) {
     for (size_t i = 0; i < 16; ++i) {
         m[i] = std::conj(m[i]);
     }
+}
+
+// The same matrix with the two bits of its row and column indices exchanged.
+Matrix with_swapped_bits_4x4(const Matrix& m) {
+    const auto swapped = [](size_t index) { return ((index & 1U) << 1) | (index >> 1); };
+    Matrix result(16);
+    for (size_t row = 0; row < 4; ++row) {
+        for (size_t column = 0; column < 4; ++column) {
+            result[4 * swapped(row) + swapped(column)] = m[4 * row + column];
+        }
+    }
+    return result;
 }
 
 template <typename T>
@@ -627,6 +640,14 @@ void QStateCPU<T>::_double_qubit_normal_unitary(size_t q0, size_t q1, const std:
                                                 Matrix& matrix, bool dagger) {
     if (dagger) {
         conjugate_transpose_4x4(matrix);
+    }
+    if (controls.empty()) {
+        // The dense kernels (AVX2, or one product per amplitude for a diagonal matrix) are faster; they
+        // take the lower-numbered target as the low bit of the matrix index, where this gate takes q0.
+        std::vector<size_t> targets = {q0, q1};
+        kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, no_controls,
+                                     q0 < q1 ? matrix : with_swapped_bits_4x4(matrix), false);
+        return;
     }
     const std::vector<Amplitude> m = convert(matrix);
     with_control_mask(controls, [&](std::uint64_t mask) {

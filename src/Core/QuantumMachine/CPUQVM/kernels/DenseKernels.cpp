@@ -3,6 +3,7 @@
 #include <array>
 #include <type_traits>
 
+#include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
 #include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
@@ -120,6 +121,63 @@ void dense_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std:
     for_each_block(groups, work_thread_count(static_cast<std::size_t>(groups)),
                    [&gate](std::int64_t begin, std::int64_t end) { gate.apply_groups(begin, end); });
 }
+
+bool is_diagonal(std::span<const std::complex<double>> matrix, std::size_t dim) {
+    for (std::size_t row = 0; row < dim; ++row) {
+        for (std::size_t column = 0; column < dim; ++column) {
+            if (row != column && matrix[row * dim + column] != std::complex<double>(0.0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+template <class T>
+void diagonal_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
+                          std::size_t target_num, const std::vector<std::complex<T>>& diagonal,
+                          std::uint64_t control_mask) {
+    // Amplitudes whose entry is exactly 1 stay as they are, and are not even read: a block of phase gates
+    // leaves many entries at 1.
+    std::vector<std::int64_t> offsets;
+    std::vector<std::complex<T>> factors;
+    for (std::size_t j = 0; j < (std::size_t{1} << target_num); ++j) {
+        if (diagonal[j] == std::complex<T>(1)) {
+            continue;
+        }
+        std::int64_t offset = 0;
+        for (std::size_t i = 0; i < target_num; ++i) {
+            if ((j >> i) & 1U) {
+                offset += std::int64_t{1} << sorted_targets[i];
+            }
+        }
+        offsets.push_back(offset);
+        factors.push_back(diagonal[j]);
+    }
+    if (offsets.empty()) {
+        return;
+    }
+    const InsertionMasks masks = insertion_masks(sorted_targets, target_num);
+    const std::int64_t groups = std::int64_t{1} << (qubit_num - target_num);
+    for_each_block(groups, work_thread_count(groups), [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t group = begin; group < end; ++group) {
+            const std::int64_t base_index = insert_zero_bits(masks, group);
+            if ((static_cast<std::uint64_t>(base_index) & control_mask) != control_mask) {
+                continue;
+            }
+            std::complex<T>* const base = state + base_index;
+            for (std::size_t j = 0; j < offsets.size(); ++j) {
+                base[offsets[j]] = multiply(factors[j], base[offsets[j]]);
+            }
+        }
+    });
+}
+
+template void diagonal_gate_scalar<double>(std::complex<double>*, std::size_t, const std::size_t*,
+                                           std::size_t, const std::vector<std::complex<double>>&,
+                                           std::uint64_t);
+template void diagonal_gate_scalar<float>(std::complex<float>*, std::size_t, const std::size_t*, std::size_t,
+                                          const std::vector<std::complex<float>>&, std::uint64_t);
 
 template ColumnMajorMatrix<double> working_matrix<double>(std::span<const std::complex<double>>, std::size_t,
                                                           bool);

@@ -31,4 +31,16 @@ void dense_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std:
                        std::size_t target_num, const ColumnMajorMatrix<T>& matrix,
                        std::uint64_t control_mask);
 
+// Whether every entry off the diagonal of the dim x dim row-major matrix is zero.
+bool is_diagonal(std::span<const std::complex<double>> matrix, std::size_t dim);
+
+// A diagonal matrix, given by its 2^target_num diagonal entries, applied to every group whose control
+// bits are all set: each amplitude of a group is multiplied by the entry of its target bits alone, so a
+// pass costs one complex product per amplitude in place of 2^target_num. Entries of exactly 1 leave
+// their amplitudes untouched, bit for bit.
+template <class T>
+void diagonal_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
+                          std::size_t target_num, const std::vector<std::complex<T>>& diagonal,
+                          std::uint64_t control_mask);
+
 }  // namespace Vantor3::CPUKernels

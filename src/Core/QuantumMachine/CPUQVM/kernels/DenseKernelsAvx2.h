@@ -1,9 +1,9 @@
 #pragma once
 
-// AVX2 and FMA kernels of a dense gate on 3, 4 or 5 targets without controls. Call them only when
+// AVX2 and FMA kernels of a dense gate on 2 to 5 targets without controls. Call them only when
 // is_supported_avx2() is true; the checked entry apply_dense_gate (KernelDispatch.h) does so.
 //
-// sorted_targets: target_num (3, 4 or 5) distinct qubits below qubit_num, ascending.
+// sorted_targets: target_num (2 to 5) distinct qubits below qubit_num (at least 3), ascending.
 // matrix: 2^k x 2^k, row-major, double precision whatever the state's; bit j of a matrix index is the
 // value of the j-th smallest target. With dagger set the conjugate transpose is applied.
 //

@@ -205,8 +205,9 @@ void run_for_targets(std::complex<typename Lanes::Real>* state, std::size_t qubi
     while (low_targets < K && sorted_targets[low_targets] < Lanes::lane_bits) {
         ++low_targets;
     }
-    run_for_low_targets<Lanes, K>(low_targets, state, qubit_num, sorted_targets, matrix, dagger,
-                                  std::make_index_sequence<Lanes::lane_bits + 1>{});
+    run_for_low_targets<Lanes, K>(
+        low_targets, state, qubit_num, sorted_targets, matrix, dagger,
+        std::make_index_sequence<(Lanes::lane_bits < K ? Lanes::lane_bits : K) + 1>{});
 }
 
 template <class Lanes>
@@ -214,6 +215,9 @@ void dense_gate_avx2_entry(std::complex<typename Lanes::Real>* state, std::size_
                            const std::size_t* sorted_targets, std::size_t target_num,
                            const std::complex<double>* matrix, bool dagger) {
     switch (target_num) {
+        case 2:
+            run_for_targets<Lanes, 2>(state, qubit_num, sorted_targets, matrix, dagger);
+            break;
         case 3:
             run_for_targets<Lanes, 3>(state, qubit_num, sorted_targets, matrix, dagger);
             break;

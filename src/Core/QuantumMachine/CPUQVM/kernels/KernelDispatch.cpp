@@ -51,16 +51,27 @@ void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
     std::sort(targets.begin(), targets.end());
     const std::size_t target_num = targets.size();
 
-    if (target_num >= 3 && target_num <= 5 && controls.empty() && choice == KernelChoice::automatic &&
-        is_supported_avx2()) {
-        dense_gate_avx2(state.data(), qubit_num, targets.data(), target_num, matrix.data(), dagger);
-        return;
-    }
+    const std::size_t dim = std::size_t{1} << target_num;
     std::uint64_t control_mask = 0;
     for (const std::size_t control : controls) {
         control_mask |= std::uint64_t{1} << control;
     }
-    const auto m = working_matrix<T>(matrix, std::size_t{1} << target_num, dagger);
+    if (choice == KernelChoice::automatic && is_diagonal(matrix, dim)) {
+        std::vector<std::complex<T>> diagonal(dim);
+        for (std::size_t j = 0; j < dim; ++j) {
+            const std::complex<double> entry = dagger ? std::conj(matrix[j * dim + j]) : matrix[j * dim + j];
+            diagonal[j] = {static_cast<T>(entry.real()), static_cast<T>(entry.imag())};
+        }
+        diagonal_gate_scalar<T>(state.data(), qubit_num, targets.data(), target_num, diagonal, control_mask);
+        return;
+    }
+    // The AVX2 kernels move whole 64-byte blocks: 8 amplitudes in single precision.
+    if (target_num >= 2 && target_num <= 5 && qubit_num >= 3 && controls.empty() &&
+        choice == KernelChoice::automatic && is_supported_avx2()) {
+        dense_gate_avx2(state.data(), qubit_num, targets.data(), target_num, matrix.data(), dagger);
+        return;
+    }
+    const auto m = working_matrix<T>(matrix, dim, dagger);
     const auto run = [&](auto kernel) {
         kernel(state.data(), qubit_num, targets.data(), target_num, m, control_mask);
     };

@@ -12,16 +12,18 @@
 namespace Vantor3::CPUKernels {
 
 enum class KernelChoice {
-    automatic,     // the AVX2 kernels where the processor allows them
-    force_scalar,  // the portable kernels only, whatever the processor
+    automatic,     // the diagonal kernel for a diagonal matrix, else AVX2 where the processor allows it
+    force_scalar,  // the portable dense kernels only, whatever the matrix and the processor
 };
 
 // Applies the 2^k x 2^k matrix (its conjugate transpose with dagger) to the k targets, on the part of
 // the state where every control qubit is 1. Bit j of a matrix index is the value of the j-th smallest
 // target; the order in which targets are listed plays no part. targets is left sorted ascending.
-// Kernel: AVX2 for 3 to 5 targets without controls when the processor has AVX2 and FMA (the lane layout
-// chosen from the target positions), otherwise fixed-size portable kernels up to 5 targets and the
-// general kernel beyond. A control that is also a target leaves the state unchanged.
+// Kernel, automatic choice: the diagonal kernel for a matrix with nothing off its diagonal (one product
+// per amplitude); else AVX2 for 2 to 5 targets without controls on at least 3 qubits when the processor has
+// AVX2 and FMA (the lane layout chosen from the target positions); otherwise, and always when forced,
+// fixed-size portable kernels up to 5 targets and the general kernel beyond. A control that is also a target
+// leaves the state unchanged.
 template <class T>
 void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
                       std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,

@@ -60,13 +60,16 @@ std::vector<std::complex<T>> fma_order_emulation(const std::vector<std::complex<
 }
 
 // Every combination of low targets (qubits 0, 1, 2, the span of one 64-byte block in single precision;
-// double precision uses qubits 0 and 1) with 3, 4 and 5 targets, the rest high: this selects every lane
+// double precision uses qubits 0 and 1) with 2 to 5 targets, the rest high: this selects every lane
 // layout of both precisions. Targets are listed unsorted.
 std::vector<std::vector<std::size_t>> layout_target_sets() {
     const std::size_t high_pool[] = {8, 3, 6, 4, 7, 5};
     std::vector<std::vector<std::size_t>> sets;
-    for (std::size_t k = 3; k <= 5; ++k) {
+    for (std::size_t k = 2; k <= 5; ++k) {
         for (unsigned low = 0; low < 8; ++low) {
+            if (static_cast<std::size_t>(std::popcount(low)) > k) {
+                continue;
+            }
             std::vector<std::size_t> targets;
             for (std::size_t high = 0; high + static_cast<std::size_t>(std::popcount(low)) < k; ++high) {
                 targets.push_back(high_pool[high]);
@@ -127,6 +130,7 @@ TYPED_TEST(CpuDenseGateAvx2, EveryLaneLayoutMatchesReferenceAndDocumentedArithme
 
 // One group: the whole state is a single work item.
 TYPED_TEST(CpuDenseGateAvx2, TargetsCoveringWholeState) {
+    this->check(3, {2, 1}, true, 29);
     this->check(3, {2, 0, 1}, false, 31);
     this->check(4, {3, 1, 0, 2}, true, 33);
     this->check(5, {0, 4, 1, 3, 2}, false, 35);

@@ -209,6 +209,61 @@ TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
     }
 }
 
+// Diagonal matrices take a kernel of their own (one product per amplitude) unless the portable dense
+// kernels are forced; both must agree with the reference, controls and dagger included.
+TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
+    std::uint64_t seed = 700;
+    for (const auto& c : dense_cases) {
+        const std::size_t dim = std::size_t{1} << c.targets.size();
+        const Eigen::VectorXcd diagonal =
+            random_unitary(dim, ++seed).col(0).unaryExpr([](std::complex<double> z) {
+                return z / std::abs(z);
+            });
+        const Eigen::MatrixXcd matrix = diagonal.asDiagonal();
+        const auto start = narrowed<TypeParam>(random_state(c.qubit_num, ++seed));
+        for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
+            for (const bool dagger : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "n=" << c.qubit_num << " targets=" << ::testing::PrintToString(c.targets)
+                             << " controls=" << ::testing::PrintToString(c.controls) << " dagger=" << dagger
+                             << " scalar=" << (choice == KernelChoice::force_scalar));
+                auto state = start;
+                auto targets = c.targets;
+                apply_dense_gate<TypeParam>(state, c.qubit_num, targets, c.controls, row_major(matrix),
+                                            dagger, choice);
+                const Amplitudes expected = reference_apply(
+                    narrowed<double>(Amplitudes(start.begin(), start.end())), sorted(c.targets), c.controls,
+                    dagger ? Eigen::MatrixXcd(matrix.adjoint()) : matrix);
+                EXPECT_LE(max_difference(state, expected), tolerance<TypeParam>());
+            }
+        }
+    }
+}
+
+// A block of phase gates has many entries of exactly 1: their amplitudes are skipped, not multiplied.
+TYPED_TEST(CpuDenseGate, DiagonalEntriesOfOneLeaveTheirAmplitudesUntouched) {
+    const std::size_t n = 7;
+    const std::vector<std::size_t> listed = {5, 1, 3};
+    // Entry j is 1 unless bits 0 and 2 of j are both set (targets 1 and 5 both 1).
+    Eigen::MatrixXcd matrix = Eigen::MatrixXcd::Identity(8, 8);
+    matrix(5, 5) = matrix(7, 7) = std::polar(1.0, 0.7);
+    const auto start = narrowed<TypeParam>(random_state(n, 21));
+    auto state = start;
+    auto targets = listed;
+    apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(matrix), false);
+    EXPECT_LE(max_difference(state, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+                                                    targets, {}, matrix)),
+              tolerance<TypeParam>());
+    for (std::size_t i = 0; i < state.size(); ++i) {
+        if (((i >> 1) & 1U) == 0 || ((i >> 5) & 1U) == 0) {
+            EXPECT_EQ(state[i], start[i]) << "index " << i;
+        }
+    }
+    auto unchanged = start;
+    apply_dense_gate<TypeParam>(unchanged, n, targets, {}, row_major(Eigen::MatrixXcd::Identity(8, 8)), true);
+    EXPECT_EQ(unchanged, start);
+}
+
 // No group has a target bit set in its base index, so a control on a target is never satisfied.
 TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
     const std::size_t n = 6;
@@ -219,6 +274,12 @@ TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
         auto targets = targets_listed;
         apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
                                     row_major(random_unitary(std::size_t{1} << targets.size(), 3)), false);
+        EXPECT_EQ(state, start);
+        // The same for the diagonal kernel.
+        const std::size_t dim = std::size_t{1} << targets.size();
+        apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
+                                    row_major(Eigen::MatrixXcd(Eigen::MatrixXcd::Identity(dim, dim) * -1.0)),
+                                    false);
         EXPECT_EQ(state, start);
     }
 }

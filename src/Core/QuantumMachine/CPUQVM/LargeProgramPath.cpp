@@ -1,0 +1,89 @@
+#include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
+
+#include <algorithm>
+#include <set>
+#include <variant>
+#include <vector>
+
+#include "Core/QuantumCircuit/Overloaded.h"
+
+namespace Vantor3::LargeProgramPath {
+
+namespace {
+
+// Smaller programs would gain too little from blocks to pay for building them.
+constexpr size_t run_min_qubits = 11;
+constexpr size_t evolve_min_qubits = 18;
+constexpr size_t evolve_min_gates = 1001;
+constexpr size_t run_max_gate_qubits = 5;
+
+bool in_range(GateType type, GateType first, GateType last) {
+    const auto value = static_cast<int>(type);
+    return value >= static_cast<int>(first) && value <= static_cast<int>(last);
+}
+
+// Whether a block reproduces the gate exactly: a unitary kind whose matrix(true) is its whole action,
+// on the one or two qubits a block simulation takes, or a barrier or wait, which blocks leave out just
+// as the walk skips them. The projectors P0, P1, P00 and P11 are not unitary.
+bool carried_by_blocks(const QGate& gate) {
+    const GateType type = gate.gate_type();
+    if (type == GateType::BARRIER || type == GateType::ECHO || type == GateType::IDLE) {
+        return true;
+    }
+    const bool unitary_kind = in_range(type, GateType::I, GateType::S) ||
+                              in_range(type, GateType::P, GateType::U4) ||
+                              in_range(type, GateType::CNOT, GateType::SWAP) || type == GateType::ORACLE;
+    return unitary_kind && (gate.qubits_num() == 1 || gate.qubits_num() == 2);
+}
+
+}  // namespace
+
+bool suits_run(const QProg& prog, size_t qubit_count, bool noisy) {
+    if (noisy || qubit_count < run_min_qubits || prog.prog_type() != QProgType::QPROG ||
+        prog.control_flow()) {
+        return false;
+    }
+    // Blocks put every measurement after every gate: that keeps the state only when no gate acts on a
+    // qubit once it has been measured.
+    std::set<size_t> measured;
+    const auto gate_fits = [&measured](const QGate& gate) {
+        const std::vector<size_t> qubits = gate.qubits();
+        return gate.qubits_num() <= run_max_gate_qubits && carried_by_blocks(gate) &&
+               std::none_of(qubits.begin(), qubits.end(),
+                            [&measured](size_t q) { return measured.contains(q); });
+    };
+    // Circuits and plain sub-programs come expanded; what else remains is a branch, a loop or a Kraus
+    // operation.
+    for (const QProgOperation& operation : prog.operations()) {
+        const bool fits = std::visit(Overloaded{[&gate_fits](const QGate& gate) { return gate_fits(gate); },
+                                                [&measured](const QMeasure& measure) {
+                                                    measured.insert(measure.get_qubit());
+                                                    return true;
+                                                },
+                                                [](const auto&) { return false; }},
+                                     operation);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool suits_evolve(const QCircuit& circuit) {
+    if (circuit.qubits().size() < evolve_min_qubits) {
+        return false;
+    }
+    const std::vector<QGate> gates = circuit.gate_operations(false);
+    return gates.size() >= evolve_min_gates && std::all_of(gates.begin(), gates.end(), carried_by_blocks);
+}
+
+QProg as_blocks(const QProg& prog) {
+    // Flattened first, so that the measurements of nested programs come along too.
+    return prog.flatten().collect_nq_blocks(block_qubits);
+}
+
+QCircuit as_blocks(const QCircuit& circuit) {
+    return QProg(circuit).collect_nq_blocks(block_qubits).to_circuit();
+}
+
+}  // namespace Vantor3::LargeProgramPath
