@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +16,51 @@
 // updates every pair. Callers guarantee qubit < qubit_num and a mask without the target's bit.
 namespace Vantor3::CPUKernels {
 
+// Updates `count` pairs whose first amplitudes lie Step apart from `first` on, the first at index `base`.
+// A plain loop over consecutive pairs, which the compiler vectorises when there are no controls.
+template <std::uint64_t Step, typename T, typename PairUpdate>
+inline void update_pair_run(std::complex<T>* first, std::uint64_t stride, std::uint64_t base,
+                            std::int64_t count, std::uint64_t control_mask, const PairUpdate& update) {
+    if (control_mask == 0) {
+        for (std::int64_t j = 0; j < count; ++j) {
+            std::complex<T>* const a0 = first + static_cast<std::uint64_t>(j) * Step;
+            update(a0[0], a0[stride]);
+        }
+        return;
+    }
+    for (std::int64_t j = 0; j < count; ++j) {
+        const std::uint64_t index = base + static_cast<std::uint64_t>(j) * Step;
+        if ((index & control_mask) == control_mask) {
+            update(first[index - base], first[index - base + stride]);
+        }
+    }
+}
+
 template <typename T, typename PairUpdate>
 void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
                   std::uint64_t control_mask, PairUpdate update) {
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
-    const std::uint64_t offset = std::uint64_t{1} << qubit;
-    parallel_for(groups, [&](std::int64_t group) {
-        const std::uint64_t base = insert_zero_bit(static_cast<std::uint64_t>(group), qubit);
-        if ((base & control_mask) == control_mask) {
-            update(state[base], state[base | offset]);
+    parallel_blocks(groups, [&](int, std::int64_t begin, std::int64_t end) {
+        // Copies of the thread's own, which the compiler keeps in registers: the shared ones it would
+        // read again after every store into the state, which might alias them for all it knows.
+        std::complex<T>* const amplitudes = state;
+        const std::size_t position = qubit;
+        const std::uint64_t stride = std::uint64_t{1} << position;
+        const std::uint64_t mask = control_mask;
+        const PairUpdate local_update = update;
+        if (position == 0) {
+            const auto base = static_cast<std::uint64_t>(begin) * 2;
+            update_pair_run<2>(amplitudes + base, stride, base, end - begin, mask, local_update);
+            return;
+        }
+        // The groups up to the next multiple of the stride have consecutive base indices.
+        for (std::int64_t group = begin; group < end;) {
+            const auto bits = static_cast<std::uint64_t>(group);
+            const std::uint64_t base = insert_zero_bit(bits, position);
+            const std::int64_t count =
+                std::min(end - group, static_cast<std::int64_t>(stride - (bits & (stride - 1))));
+            update_pair_run<1>(amplitudes + base, stride, base, count, mask, local_update);
+            group += count;
         }
     });
 }
@@ -39,8 +77,10 @@ inline void mix_pair(const std::complex<T>* m, std::complex<T>& a0, std::complex
 template <typename T>
 void one_qubit_matrix(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
                       std::uint64_t control_mask, const std::complex<T>* m) {
+    // The entries by value: through the pointer they would be read again for every pair.
     update_pairs(state, qubit_num, qubit, control_mask,
-                 [m](std::complex<T>& a0, std::complex<T>& a1) { mix_pair(m, a0, a1); });
+                 [entries = std::array<std::complex<T>, 4>{m[0], m[1], m[2], m[3]}](
+                     std::complex<T>& a0, std::complex<T>& a1) { mix_pair(entries.data(), a0, a1); });
 }
 
 template <typename T>
