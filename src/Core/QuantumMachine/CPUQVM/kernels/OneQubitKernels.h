@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstddef>
@@ -8,61 +7,27 @@
 #include <utility>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/GroupWalk.h"
 
 // One-qubit kernels over a raw state of 2^qubit_num amplitudes. Each pair (a0, a1) differs in bit
 // `qubit`; a pair is updated only when every bit of `control_mask` is set in its index, so mask 0
 // updates every pair. Callers guarantee qubit < qubit_num and a mask without the target's bit.
 namespace Vantor3::CPUKernels {
 
-// Updates `count` pairs whose first amplitudes lie Step apart from `first` on, the first at index `base`.
-// A plain loop over consecutive pairs, which the compiler vectorises when there are no controls.
-template <std::uint64_t Step, typename T, typename PairUpdate>
-inline void update_pair_run(std::complex<T>* first, std::uint64_t stride, std::uint64_t base,
-                            std::int64_t count, std::uint64_t control_mask, const PairUpdate& update) {
-    if (control_mask == 0) {
-        for (std::int64_t j = 0; j < count; ++j) {
-            std::complex<T>* const a0 = first + static_cast<std::uint64_t>(j) * Step;
-            update(a0[0], a0[stride]);
-        }
-        return;
-    }
-    for (std::int64_t j = 0; j < count; ++j) {
-        const std::uint64_t index = base + static_cast<std::uint64_t>(j) * Step;
-        if ((index & control_mask) == control_mask) {
-            update(first[index - base], first[index - base + stride]);
-        }
-    }
-}
-
 template <typename T, typename PairUpdate>
 void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
                   std::uint64_t control_mask, PairUpdate update) {
-    const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
-    parallel_blocks(groups, [&](int, std::int64_t begin, std::int64_t end) {
-        // Copies of the thread's own, which the compiler keeps in registers: the shared ones it would
-        // read again after every store into the state, which might alias them for all it knows.
-        std::complex<T>* const amplitudes = state;
-        const std::size_t position = qubit;
-        const std::uint64_t stride = std::uint64_t{1} << position;
-        const std::uint64_t mask = control_mask;
-        const PairUpdate local_update = update;
-        if (position == 0) {
-            const auto base = static_cast<std::uint64_t>(begin) * 2;
-            update_pair_run<2>(amplitudes + base, stride, base, end - begin, mask, local_update);
-            return;
-        }
-        // The groups up to the next multiple of the stride have consecutive base indices.
-        for (std::int64_t group = begin; group < end;) {
-            const auto bits = static_cast<std::uint64_t>(group);
-            const std::uint64_t base = insert_zero_bit(bits, position);
-            const std::int64_t count =
-                std::min(end - group, static_cast<std::int64_t>(stride - (bits & (stride - 1))));
-            update_pair_run<1>(amplitudes + base, stride, base, count, mask, local_update);
-            group += count;
-        }
-    });
+    const std::uint64_t offset = std::uint64_t{1} << qubit;
+    walk_controlled_groups(
+        qubit_num, offset, control_mask, [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
+            // Copies of the run's own, which the compiler keeps in registers: the
+            // shared ones it would read again after every store into the state, which
+            // might alias them for all it knows.
+            std::complex<T>* const a0 = state + first;
+            const std::uint64_t stride = offset;
+            const PairUpdate local_update = update;
+            for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
+        });
 }
 
 // (a0, a1) <- m (a0, a1) for the row-major 2x2 matrix m.

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/GroupWalk.h"
 
 // Two-qubit kernels over a raw state of 2^qubit_num amplitudes. A group holds four amplitudes named by
 // the bit of q0 first and the bit of q1 second: a00, a10 (q0 set), a01 (q1 set), a11. A group is
@@ -16,58 +14,22 @@
 // distinct qubits below qubit_num.
 namespace Vantor3::CPUKernels {
 
-// Updates `count` groups whose base amplitudes lie Step apart from `first` on, the first at index `base`.
-// A plain loop over consecutive groups, which the compiler vectorises when there are no controls.
-template <std::uint64_t Step, typename T, typename QuadUpdate>
-inline void update_quad_run(std::complex<T>* first, std::uint64_t offset0, std::uint64_t offset1,
-                            std::uint64_t base, std::int64_t count, std::uint64_t control_mask,
-                            const QuadUpdate& update) {
-    for (std::int64_t j = 0; j < count; ++j) {
-        const std::uint64_t index = base + static_cast<std::uint64_t>(j) * Step;
-        if (control_mask == 0 || (index & control_mask) == control_mask) {
-            std::complex<T>* const a00 = first + static_cast<std::uint64_t>(j) * Step;
-            update(a00[0], a00[offset0], a00[offset1], a00[offset0 | offset1]);
-        }
-    }
-}
-
 template <typename T, typename QuadUpdate>
 void update_quads(std::complex<T>* state, std::size_t qubit_num, std::size_t q0, std::size_t q1,
                   std::uint64_t control_mask, QuadUpdate update) {
-    const std::int64_t groups = std::int64_t{1} << (qubit_num - 2);
-    parallel_blocks(groups, [&](int, std::int64_t begin, std::int64_t end) {
-        // Copies of the thread's own, which the compiler keeps in registers: the shared ones it would
-        // read again after every store into the state, which might alias them for all it knows.
-        std::complex<T>* const amplitudes = state;
-        const std::size_t low = std::min(q0, q1), high = std::max(q0, q1);
-        const std::uint64_t offset0 = std::uint64_t{1} << q0, offset1 = std::uint64_t{1} << q1;
-        const std::uint64_t mask = control_mask;
-        const QuadUpdate local_update = update;
-        const auto base_of = [low, high](std::int64_t group) {
-            return insert_zero_bit(insert_zero_bit(static_cast<std::uint64_t>(group), low), high);
-        };
-        if (low == 0 && high == 1) {
-            const std::uint64_t base = base_of(begin);
-            update_quad_run<4>(amplitudes + base, offset0, offset1, base, end - begin, mask, local_update);
-            return;
-        }
-        // Base indices of consecutive groups step by 1 below the lower qubit, or by 2 between the two
-        // when the lower is qubit 0; a run ends where the step changes.
-        const std::size_t run_bits = low == 0 ? high - 1 : low;
-        const std::uint64_t run_length = std::uint64_t{1} << run_bits;
-        for (std::int64_t group = begin; group < end;) {
-            const auto bits = static_cast<std::uint64_t>(group);
-            const std::uint64_t base = base_of(group);
-            const std::int64_t count =
-                std::min(end - group, static_cast<std::int64_t>(run_length - (bits & (run_length - 1))));
-            if (low == 0) {
-                update_quad_run<2>(amplitudes + base, offset0, offset1, base, count, mask, local_update);
-            } else {
-                update_quad_run<1>(amplitudes + base, offset0, offset1, base, count, mask, local_update);
-            }
-            group += count;
-        }
-    });
+    const std::uint64_t offset0 = std::uint64_t{1} << q0;
+    const std::uint64_t offset1 = std::uint64_t{1} << q1;
+    walk_controlled_groups(qubit_num, offset0 | offset1, control_mask,
+                           [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
+                               // Copies of the run's own, as in update_pairs.
+                               std::complex<T>* const a00 = state + first;
+                               const std::uint64_t stride0 = offset0, stride1 = offset1;
+                               const QuadUpdate local_update = update;
+                               for_each_step(count, step, [&](std::uint64_t at) {
+                                   local_update(a00[at], a00[at + stride0], a00[at + stride1],
+                                                a00[at + stride0 + stride1]);
+                               });
+                           });
 }
 
 // The generic product with q0 as the low bit of the matrix index: rows and columns 0..3 belong to
