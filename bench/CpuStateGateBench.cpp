@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -83,9 +84,8 @@ template <class T>
 QStateCPU<T> uniform_state(std::size_t n) {
     QStateCPU<T> qstate(n);
     qstate.init_state();
-    for (std::size_t q = 0; q < n; ++q) {
-        apply(qstate, Gate::H, q, 0);
-    }
+    auto& amplitudes = qstate.current_state();
+    std::fill(amplitudes.begin(), amplitudes.end(), std::complex<T>(T(1) / std::sqrt(T(amplitudes.size()))));
     return qstate;
 }
 

@@ -54,16 +54,25 @@ void streaming_copy(const std::complex<T>* source, std::complex<T>* target, std:
                                });
 }
 
-// Seconds one streaming copy of the state takes on the current team: the median of five copies into
-// a buffer that an earlier copy has already faulted in.
+// The buffer the copies write into: one per precision for the whole run, so that only its first use
+// pays for the page faults.
+template <class T>
+std::complex<T>* copy_target(std::size_t amplitudes) {
+    static std::vector<std::complex<T>> target;
+    if (target.size() < amplitudes) {
+        target.resize(amplitudes);
+    }
+    return target.data();
+}
+
+// Seconds one streaming copy of the state takes on the current team: the median of five copies.
 template <class T>
 double roofline_seconds(const std::vector<std::complex<T>>& state) {
-    std::vector<std::complex<T>> target(state.size());
-    streaming_copy(state.data(), target.data(), state.size());
+    std::complex<T>* const target = copy_target<T>(state.size());
     std::vector<double> seconds;
     for (int copy = 0; copy < 5; ++copy) {
         const auto start = std::chrono::steady_clock::now();
-        streaming_copy(state.data(), target.data(), state.size());
+        streaming_copy(state.data(), target, state.size());
         benchmark::ClobberMemory();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -107,11 +116,10 @@ void BM_StreamingCopy(benchmark::State& state) {
     const TeamSize team(static_cast<int>(state.range(1)));
     const std::vector<std::complex<T>> source(std::size_t{1} << n, std::complex<T>(T(1) / T(1 << 10)));
     const double copy_seconds = roofline_seconds(source);
-    std::vector<std::complex<T>> target(source.size());
-    streaming_copy(source.data(), target.data(), source.size());
+    std::complex<T>* const target = copy_target<T>(source.size());
     const double seconds = timed_iterations(state, [&] {
-        streaming_copy(source.data(), target.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        streaming_copy(source.data(), target, source.size());
+        benchmark::DoNotOptimize(target);
     });
     report_against_roofline(state, source.size(), seconds, copy_seconds);
     state.counters["GBps"] = 2.0 * static_cast<double>(source.size() * sizeof(source[0])) / seconds * 1e-9;
