@@ -65,19 +65,23 @@ std::complex<T>* copy_target(std::size_t amplitudes) {
     return target.data();
 }
 
-// Seconds one streaming copy of the state takes on the current team: the median of five copies.
+// Seconds one streaming copy of the state takes on the current team: the median of seven copies, after
+// two that wake the team and warm the caches as the gate's own first iterations do.
 template <class T>
 double roofline_seconds(const std::vector<std::complex<T>>& state) {
     std::complex<T>* const target = copy_target<T>(state.size());
+    for (int copy = 0; copy < 2; ++copy) {
+        streaming_copy(state.data(), target, state.size());
+    }
     std::vector<double> seconds;
-    for (int copy = 0; copy < 5; ++copy) {
+    for (int copy = 0; copy < 7; ++copy) {
         const auto start = std::chrono::steady_clock::now();
         streaming_copy(state.data(), target, state.size());
         benchmark::ClobberMemory();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(seconds.begin(), seconds.begin() + 2, seconds.end());
-    return seconds[2];
+    std::nth_element(seconds.begin(), seconds.begin() + 3, seconds.end());
+    return seconds[3];
 }
 
 // Runs body() once per iteration of the benchmark loop and reports the steady-clock time of each call

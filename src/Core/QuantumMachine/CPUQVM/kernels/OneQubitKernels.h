@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
@@ -18,16 +19,25 @@ template <typename T, typename PairUpdate>
 void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
                   std::uint64_t control_mask, PairUpdate update) {
     const std::uint64_t offset = std::uint64_t{1} << qubit;
-    walk_controlled_groups(
-        qubit_num, offset, control_mask, [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
-            // Copies of the run's own, which the compiler keeps in registers: the
-            // shared ones it would read again after every store into the state, which
-            // might alias them for all it knows.
-            std::complex<T>* const a0 = state + first;
-            const std::uint64_t stride = offset;
-            const PairUpdate local_update = update;
-            for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
-        });
+    const auto walk = [&](auto stride) {
+        walk_controlled_groups(
+            qubit_num, offset, control_mask,
+            [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
+                // Copies of the run's own, which the compiler keeps in registers: the shared ones it
+                // would read again after every store into the state, which might alias them for all it
+                // knows.
+                std::complex<T>* const a0 = state + first;
+                const PairUpdate local_update = update;
+                for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
+            });
+    };
+    // On qubit 0 the pairs are neighbours; told so, the compiler vectorises without checking at run time
+    // whether the two amplitudes of a pair overlap others, a check that fails for neighbours.
+    if (offset == 1) {
+        walk(std::integral_constant<std::uint64_t, 1>{});
+    } else {
+        walk(offset);
+    }
 }
 
 // (a0, a1) <- m (a0, a1) for the row-major 2x2 matrix m.
