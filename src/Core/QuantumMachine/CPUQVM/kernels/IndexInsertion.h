@@ -51,6 +51,31 @@ static inline std::int64_t insert_zero_bits(const InsertionMasks& masks, std::in
     return static_cast<std::int64_t>(base);
 }
 
+// How the base indices of consecutive groups advance once a zero bit is opened at each of the ascending
+// positions: by `step` within runs of `run_length` groups that start at multiples of run_length (0: the
+// runs never end). The step is 1 below the lowest position, 2^k where positions 0..k-1 are all taken.
+struct GroupRuns {
+    std::uint64_t step;
+    std::uint64_t run_length;
+};
+
+static constexpr GroupRuns group_runs(const std::size_t* positions, std::size_t count) {
+    std::size_t taken = 0;
+    while (taken < count && positions[taken] == taken) {
+        ++taken;
+    }
+    return {std::uint64_t{1} << taken, taken == count ? 0 : std::uint64_t{1} << (positions[taken] - taken)};
+}
+
+// Groups in the run that starts at `group`, up to `end`.
+static constexpr std::int64_t run_count(const GroupRuns& runs, std::int64_t group, std::int64_t end) {
+    if (runs.run_length == 0) {
+        return end - group;
+    }
+    const auto left = runs.run_length - (static_cast<std::uint64_t>(group) & (runs.run_length - 1));
+    return end - group < static_cast<std::int64_t>(left) ? end - group : static_cast<std::int64_t>(left);
+}
+
 // Zero bits at `count` ascending positions in one pass, for callers that do not keep the masks.
 static constexpr std::uint64_t insert_zero_bits(std::uint64_t index, const std::size_t* ascending,
                                                 std::size_t count) {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/GroupWalk.h"
 
 // One-qubit kernels over a raw state of 2^qubit_num amplitudes. Each pair (a0, a1) differs in bit
 // `qubit`; a pair is updated only when every bit of `control_mask` is set in its index, so mask 0
@@ -17,14 +18,26 @@ namespace Vantor3::CPUKernels {
 template <typename T, typename PairUpdate>
 void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
                   std::uint64_t control_mask, PairUpdate update) {
-    const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
     const std::uint64_t offset = std::uint64_t{1} << qubit;
-    parallel_for(groups, [&](std::int64_t group) {
-        const std::uint64_t base = insert_zero_bit(static_cast<std::uint64_t>(group), qubit);
-        if ((base & control_mask) == control_mask) {
-            update(state[base], state[base | offset]);
-        }
-    });
+    const auto walk = [&](auto stride) {
+        walk_controlled_groups(
+            qubit_num, offset, control_mask,
+            [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
+                // Copies of the run's own, which the compiler keeps in registers: the shared ones it
+                // would read again after every store into the state, which might alias them for all it
+                // knows.
+                std::complex<T>* const a0 = state + first;
+                const PairUpdate local_update = update;
+                for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
+            });
+    };
+    // On qubit 0 the pairs are neighbours; told so, the compiler vectorises without checking at run time
+    // whether the two amplitudes of a pair overlap others, a check that fails for neighbours.
+    if (offset == 1) {
+        walk(std::integral_constant<std::uint64_t, 1>{});
+    } else {
+        walk(offset);
+    }
 }
 
 // (a0, a1) <- m (a0, a1) for the row-major 2x2 matrix m.
@@ -39,8 +52,10 @@ inline void mix_pair(const std::complex<T>* m, std::complex<T>& a0, std::complex
 template <typename T>
 void one_qubit_matrix(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
                       std::uint64_t control_mask, const std::complex<T>* m) {
+    // The entries by value: through the pointer they would be read again for every pair.
     update_pairs(state, qubit_num, qubit, control_mask,
-                 [m](std::complex<T>& a0, std::complex<T>& a1) { mix_pair(m, a0, a1); });
+                 [entries = std::array<std::complex<T>, 4>{m[0], m[1], m[2], m[3]}](
+                     std::complex<T>& a0, std::complex<T>& a1) { mix_pair(entries.data(), a0, a1); });
 }
 
 template <typename T>

@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/GroupWalk.h"
 
 // Two-qubit kernels over a raw state of 2^qubit_num amplitudes. A group holds four amplitudes named by
 // the bit of q0 first and the bit of q1 second: a00, a10 (q0 set), a01 (q1 set), a11. A group is
@@ -18,16 +17,19 @@ namespace Vantor3::CPUKernels {
 template <typename T, typename QuadUpdate>
 void update_quads(std::complex<T>* state, std::size_t qubit_num, std::size_t q0, std::size_t q1,
                   std::uint64_t control_mask, QuadUpdate update) {
-    const std::int64_t groups = std::int64_t{1} << (qubit_num - 2);
     const std::uint64_t offset0 = std::uint64_t{1} << q0;
     const std::uint64_t offset1 = std::uint64_t{1} << q1;
-    parallel_for(groups, [&](std::int64_t group) {
-        const std::uint64_t base = insert_zero_bits(static_cast<std::uint64_t>(group), q0, q1);
-        if ((base & control_mask) == control_mask) {
-            update(state[base], state[base | offset0], state[base | offset1],
-                   state[base | offset0 | offset1]);
-        }
-    });
+    walk_controlled_groups(qubit_num, offset0 | offset1, control_mask,
+                           [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
+                               // Copies of the run's own, as in update_pairs.
+                               std::complex<T>* const a00 = state + first;
+                               const std::uint64_t stride0 = offset0, stride1 = offset1;
+                               const QuadUpdate local_update = update;
+                               for_each_step(count, step, [&](std::uint64_t at) {
+                                   local_update(a00[at], a00[at + stride0], a00[at + stride1],
+                                                a00[at + stride0 + stride1]);
+                               });
+                           });
 }
 
 // The generic product with q0 as the low bit of the matrix index: rows and columns 0..3 belong to

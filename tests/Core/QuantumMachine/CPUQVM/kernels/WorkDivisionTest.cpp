@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -83,6 +84,39 @@ TEST(CpuKernelIndexInsertion, ExamplesAndRandomPositionsMatchBitWalk) {
                                                               static_cast<std::int64_t>(group))),
                   insert_by_walking(group, positions))
             << ::testing::PrintToString(positions);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every run the kernels take for granted holds: within a run the bit walk's base indices advance by the
+// step, and a run never crosses a multiple of its length. Position sets on 8 qubits, with qubits 0, 1, 2
+// taken or free in every combination.
+TEST(CpuKernelGroupRuns, RunsMatchTheBitWalk) {
+    const std::vector<std::vector<std::size_t>> cases = {
+        {0},    {1},       {5},       {0, 1},    {0, 2},    {1, 2},
+        {2, 6}, {0, 1, 2}, {0, 1, 3}, {0, 3, 7}, {1, 4, 5}, {0, 1, 2, 3, 4},
+    };
+    constexpr std::size_t qubits = 8;
+    for (const auto& positions : cases) {
+        const GroupRuns runs = group_runs(positions.data(), positions.size());
+        const auto groups = static_cast<std::int64_t>(std::uint64_t{1} << (qubits - positions.size()));
+        for (std::int64_t begin = 0; begin < groups; begin += 3) {
+            const std::int64_t end = std::min(groups, begin + 11);
+            for (std::int64_t group = begin; group < end;) {
+                const std::int64_t length = run_count(runs, group, end);
+                ASSERT_GE(length, 1);
+                const std::uint64_t first = insert_by_walking(static_cast<std::uint64_t>(group), positions);
+                for (std::int64_t j = 0; j < length; ++j) {
+                    EXPECT_EQ(insert_by_walking(static_cast<std::uint64_t>(group + j), positions),
+                              first + static_cast<std::uint64_t>(j) * runs.step)
+                        << ::testing::PrintToString(positions) << " group " << group + j;
+                }
+                group += length;
+            }
+        }
     }
 }
 

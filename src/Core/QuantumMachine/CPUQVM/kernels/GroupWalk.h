@@ -1,0 +1,72 @@
+#pragma once
+
+// Walking the groups of a gate on a few target qubits under control qubits: only the groups whose
+// control bits are all 1 are visited, so a control halves the work instead of testing every group, and
+// the threads share the visited groups evenly.
+//
+// Internal linkage on purpose, as in WorkDivision.h.
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
+#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+
+namespace Vantor3::CPUKernels {
+
+// Calls run(first, count, step) for runs of groups: `count` groups whose base indices (every target bit
+// 0, every control bit 1) are first, first + step, ... . Each thread walks its block of groups in
+// increasing order. A control on a target, or at or above qubit_num, leaves nothing to walk.
+template <class Run>
+static inline void walk_controlled_groups(std::size_t qubit_num, std::uint64_t target_bits,
+                                          std::uint64_t control_mask, Run&& run) {
+    if ((control_mask & target_bits) != 0 || (qubit_num < 64 && (control_mask >> qubit_num) != 0)) {
+        return;
+    }
+    const std::uint64_t taken = target_bits | control_mask;
+    std::size_t positions[64];
+    std::size_t count = 0;
+    for (std::size_t q = 0; q < 64; ++q) {
+        if ((taken >> q) & 1U) {
+            positions[count++] = q;
+        }
+    }
+    const InsertionMasks masks = insertion_masks(positions, count);
+    const GroupRuns runs = group_runs(positions, count);
+    const std::int64_t groups = std::int64_t{1} << (qubit_num - count);
+    parallel_blocks(groups, [&](int, std::int64_t begin, std::int64_t end) {
+        for (std::int64_t group = begin; group < end;) {
+            const std::int64_t length = run_count(runs, group, end);
+            run(static_cast<std::uint64_t>(insert_zero_bits(masks, group)) | control_mask, length, runs.step);
+            group += length;
+        }
+    });
+}
+
+// Calls body(j * step) for j = 0 .. count - 1, with the usual steps known at compile time so that the
+// loops vectorise.
+template <class Body>
+static inline void for_each_step(std::int64_t count, std::uint64_t step, Body&& body) {
+    const auto loop = [count, &body](auto constant_step) {
+        for (std::int64_t j = 0; j < count; ++j) {
+            body(static_cast<std::uint64_t>(j) * constant_step);
+        }
+    };
+    switch (step) {
+        case 1:
+            loop(std::integral_constant<std::uint64_t, 1>{});
+            break;
+        case 2:
+            loop(std::integral_constant<std::uint64_t, 2>{});
+            break;
+        case 4:
+            loop(std::integral_constant<std::uint64_t, 4>{});
+            break;
+        default:
+            loop(step);
+            break;
+    }
+}
+
+}  // namespace Vantor3::CPUKernels
