@@ -31,44 +31,14 @@ Returns
 list of QCircuit
 )doc";
 
-const char* const at_doc = R"doc(
-Get a QCircuit at the specified index.
-
-Parameters
-----------
-idxs : list of int
-    Multi-dimensional index specifying the desired circuit.
-
-Returns
--------
-QCircuit
-)doc";
-
-const char* const qprog_at_doc = R"doc(
-Get a QProg at the specified index.
-
-Parameters
-----------
-idxs : list of int
-    Multi-dimensional index specifying the desired circuit.
-
-Returns
--------
-QProg
-)doc";
-
-const char* const expval_at_doc = R"doc(
-Calculate the expectation value of a QCircuit at the specified index.
-
-Parameters
-----------
-idxs : list of int
-    Multi-dimensional index specifying the desired circuit.
-
-Returns
--------
-float
-)doc";
+// The methods that select one circuit by its batch index share their parameter text.
+std::string circuit_index_doc(const char* summary, const char* returns) {
+    return std::string("\n") + summary +
+           "\n\nParameters\n----------\nidxs : list of int\n    Multi-dimensional index specifying the "
+           "desired "
+           "circuit.\n\nReturns\n-------\n" +
+           returns + "\n";
+}
 
 // The four expectation forms share their parameter texts; only the observable's name and words differ.
 std::string expval_doc(const char* summary, const char* observable, const char* type, const char* described,
@@ -144,21 +114,25 @@ void bind_expectations(py::class_<Result>& cls, const char* method, const char* 
 }  // namespace
 
 void bind_vqc_result(py::module_& module) {
+    const auto at_doc = circuit_index_doc("Get a QCircuit at the specified index.", "QCircuit");
+    const auto qprog_at_doc = circuit_index_doc("Get a QProg at the specified index.", "QProg");
+    const auto expval_at_doc =
+        circuit_index_doc("Calculate the expectation value of a QCircuit at the specified index.", "float");
     py::class_<Result> cls(module, "VQCResult");
     cls.def(py::init<>(), init_doc)
         .def("circuits", &Result::circuits, py::return_value_policy::reference_internal, circuits_doc)
         .def(
             "at", [](Result& r, const Indices& idxs) { return QCircuit(r.at(idxs)); }, py::arg("idxs"),
-            py::return_value_policy::reference_internal, at_doc)
+            py::return_value_policy::reference_internal, at_doc.c_str())
         .def(
             "qcircuit_at", [](Result& r, const Indices& idxs) { return QCircuit(r.at(idxs)); },
-            py::arg("idxs"), py::return_value_policy::reference_internal, at_doc)
+            py::arg("idxs"), py::return_value_policy::reference_internal, at_doc.c_str())
         .def(
             "qprog_at", [](Result& r, const Indices& idxs) { return QProg(r.at(idxs)); }, py::arg("idxs"),
-            qprog_at_doc)
+            qprog_at_doc.c_str())
         .def(
             "expval_at", [](const Result& r, const Indices& idxs) { return r.expval_at(idxs); },
-            py::arg("idxs"), expval_at_doc);
+            py::arg("idxs"), expval_at_doc.c_str());
     bind_expectations<Hamiltonian>(
         cls, "expval_hamiltonian", "hamiltonian", "Hamiltonian", &Result::expval_hamiltonian,
         &Result::expval_hamiltonian, "Calculate expectation values of a Hamiltonian for all circuits.",
