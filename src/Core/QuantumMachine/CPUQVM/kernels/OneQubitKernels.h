@@ -31,12 +31,19 @@ void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qub
                 for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
             });
     };
-    // On qubit 0 the pairs are neighbours; told so, the compiler vectorises without checking at run time
-    // whether the two amplitudes of a pair overlap others, a check that fails for neighbours.
-    if (offset == 1) {
-        walk(std::integral_constant<std::uint64_t, 1>{});
-    } else {
-        walk(offset);
+    // On qubits 0 and 1 the partner of an amplitude may lie inside the run (a target below a control on
+    // qubit 0): told the distance, the compiler vectorises without the run-time overlap check that such
+    // runs fail.
+    switch (offset) {
+        case 1:
+            walk(std::integral_constant<std::uint64_t, 1>{});
+            break;
+        case 2:
+            walk(std::integral_constant<std::uint64_t, 2>{});
+            break;
+        default:
+            walk(offset);
+            break;
     }
 }
 
