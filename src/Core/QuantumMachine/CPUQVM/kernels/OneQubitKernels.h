@@ -31,9 +31,8 @@ void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qub
                 for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
             });
     };
-    // On qubits 0 and 1 the partner of an amplitude may lie inside the run (a target below a control on
-    // qubit 0): told the distance, the compiler vectorises without the run-time overlap check that such
-    // runs fail.
+    // With the target on qubit 0, or on qubit 1 under a control on qubit 0, each partner lies inside the
+    // run: told the distance, the compiler vectorises without the run-time overlap check such runs fail.
     switch (offset) {
         case 1:
             walk(std::integral_constant<std::uint64_t, 1>{});
