@@ -31,12 +31,18 @@ void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qub
                 for_each_step(count, step, [&](std::uint64_t at) { local_update(a0[at], a0[at + stride]); });
             });
     };
-    // On qubit 0 the pairs are neighbours; told so, the compiler vectorises without checking at run time
-    // whether the two amplitudes of a pair overlap others, a check that fails for neighbours.
-    if (offset == 1) {
-        walk(std::integral_constant<std::uint64_t, 1>{});
-    } else {
-        walk(offset);
+    // With the target on qubit 0, or on qubit 1 under a control on qubit 0, each partner lies inside the
+    // run: told the distance, the compiler vectorises without the run-time overlap check such runs fail.
+    switch (offset) {
+        case 1:
+            walk(std::integral_constant<std::uint64_t, 1>{});
+            break;
+        case 2:
+            walk(std::integral_constant<std::uint64_t, 2>{});
+            break;
+        default:
+            walk(offset);
+            break;
     }
 }
 
