@@ -13,14 +13,14 @@
 #include <random>
 #include <vector>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/CpuFeatures.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+#include "Core/Kernels/CpuFeatures.h"
+#include "Core/Kernels/KernelDispatch.h"
 #include "StateRoofline.h"
 
 namespace {
 
 using Vantor3::Bench::BM_StreamingCopy;
-using Vantor3::CPUKernels::KernelChoice;
+using Vantor3::Kernels::KernelChoice;
 
 std::vector<std::complex<double>> random_matrix(std::size_t dim) {
     std::mt19937_64 engine(1);
@@ -57,7 +57,7 @@ void BM_DenseGate(benchmark::State& state) {
     const double copy_seconds = Vantor3::Bench::roofline_seconds(amplitudes);
     const double seconds = Vantor3::Bench::timed_iterations(state, [&] {
         auto listed = targets;
-        Vantor3::CPUKernels::apply_dense_gate<T>(amplitudes, n, listed, controls, matrix, false, choice);
+        Vantor3::Kernels::apply_dense_gate<T>(amplitudes, n, listed, controls, matrix, false, choice);
         benchmark::DoNotOptimize(amplitudes.data());
     });
     Vantor3::Bench::report_against_roofline(state, amplitudes.size(), seconds, copy_seconds);

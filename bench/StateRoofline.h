@@ -19,7 +19,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3::Bench {
 
@@ -47,11 +47,11 @@ class TeamSize {
 template <class T>
 void streaming_copy(const std::complex<T>* source, std::complex<T>* target, std::size_t amplitudes) {
     const auto items = static_cast<std::int64_t>(amplitudes);
-    CPUKernels::for_each_block(items, CPUKernels::work_thread_count(items),
-                               [source, target](std::int64_t begin, std::int64_t end) {
-                                   std::memcpy(target + begin, source + begin,
-                                               static_cast<std::size_t>(end - begin) * sizeof(*source));
-                               });
+    Kernels::for_each_block(items, Kernels::work_thread_count(items),
+                            [source, target](std::int64_t begin, std::int64_t end) {
+                                std::memcpy(target + begin, source + begin,
+                                            static_cast<std::size_t>(end - begin) * sizeof(*source));
+                            });
 }
 
 // The buffer the copies write into: one per precision for the whole run, so that only its first use

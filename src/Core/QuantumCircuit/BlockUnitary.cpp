@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/Kernels/KernelDispatch.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
 
 namespace Vantor3::BlockUnitary {
 
@@ -69,8 +69,8 @@ void apply_local_gate(std::vector<std::complex<double>>& state, size_t qubit_num
     for (size_t& target : targets) {
         target += offset;
     }
-    CPUKernels::apply_dense_gate<double>(std::span<std::complex<double>>(state), qubit_num, targets, {},
-                                         std::span<const std::complex<double>>(gate.matrix), false);
+    Kernels::apply_dense_gate<double>(std::span<std::complex<double>>(state), qubit_num, targets, {},
+                                      std::span<const std::complex<double>>(gate.matrix), false);
 }
 
 Eigen::MatrixXcd gates_unitary(const std::vector<QGate>& gates, const std::vector<size_t>& sorted_qubits) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
+#include "Core/Kernels/IndexInsertion.h"
 
 namespace Vantor3::adjoint_kernels {
 
@@ -74,7 +74,7 @@ std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vec
         const auto pairs = static_cast<std::int64_t>(amplitudes / 2);
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
         for (std::int64_t g = 0; g < pairs; ++g) {
-            const std::uint64_t i0 = CPUKernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
+            const std::uint64_t i0 = Kernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
             visit(i0, i0 | target_bit, re, im);
         }
         return {re, im};
@@ -86,11 +86,11 @@ std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vec
     std::sort(positions.begin(), positions.end());
     std::uint64_t control_mask = 0;
     for (size_t c : controls) control_mask |= std::uint64_t{1} << c;
-    const CPUKernels::InsertionMasks masks = CPUKernels::insertion_masks(positions.data(), positions.size());
+    const Kernels::InsertionMasks masks = Kernels::insertion_masks(positions.data(), positions.size());
     const auto groups = static_cast<std::int64_t>(amplitudes >> positions.size());
 #pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
     for (std::int64_t g = 0; g < groups; ++g) {
-        const auto i0 = static_cast<std::uint64_t>(CPUKernels::insert_zero_bits(masks, g)) | control_mask;
+        const auto i0 = static_cast<std::uint64_t>(Kernels::insert_zero_bits(masks, g)) | control_mask;
         visit(i0, i0 | target_bit, re, im);
     }
     return {re, im};

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Core/Kernels/WorkDivision.h"
 #include "Core/Noise/NoiseCircuit.h"
 #include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
 namespace Vantor3 {
 
@@ -82,8 +82,8 @@ typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit, const
     }
     // State evolution keeps to half of the available threads.
     const auto items = static_cast<std::int64_t>(init.size());
-    const int threads = items > CPUKernels::serial_item_limit ? std::max(1, omp_get_max_threads() / 2) : 1;
-    CPUKernels::for_each_block(items, threads, [&state, &init](std::int64_t begin, std::int64_t end) {
+    const int threads = items > Kernels::serial_item_limit ? std::max(1, omp_get_max_threads() / 2) : 1;
+    Kernels::for_each_block(items, threads, [&state, &init](std::int64_t begin, std::int64_t end) {
         std::copy(init.begin() + begin, init.begin() + end, state.begin() + begin);
     });
     return evolve(circuit);

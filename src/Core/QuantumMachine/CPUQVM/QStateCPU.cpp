@@ -7,20 +7,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/KernelDispatch.h"
+#include "Core/Kernels/MeasureKernels.h"
+#include "Core/Kernels/OneQubitKernels.h"
+#include "Core/Kernels/TwoQubitKernels.h"
+#include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/MeasureKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/OneQubitKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/TwoQubitKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
 namespace {
 
-namespace kernels = CPUKernels;
 namespace errors = qstate_cpu_errors;
 using Matrix = std::vector<std::complex<double>>;
 
@@ -176,7 +175,7 @@ TwoQubitKernel two_qubit_kernel(GateType type) {
 
 }  // namespace
 
-int _omp_thread_num(size_t N) { return kernels::work_thread_count(static_cast<std::int64_t>(N)); }
+int _omp_thread_num(size_t N) { return Kernels::work_thread_count(static_cast<std::int64_t>(N)); }
 
 // ---- Storage and starts ----
 
@@ -223,7 +222,7 @@ template <typename T>
 void QStateCPU<T>::copy_into_state(const std::vector<Amplitude>& source) {
     m_state.resize(source.size());
     Amplitude* target = m_state.data();
-    kernels::parallel_for(static_cast<std::int64_t>(source.size()),
+    Kernels::parallel_for(static_cast<std::int64_t>(source.size()),
                           [&](std::int64_t i) { target[i] = source[static_cast<size_t>(i)]; });
 }
 
@@ -293,7 +292,7 @@ std::vector<typename QStateCPU<T>::Amplitude> QStateCPU<T>::convert(
         return m;
     } else {
         std::vector<Amplitude> narrowed(m.size());
-        kernels::parallel_for(static_cast<std::int64_t>(m.size()), [&](std::int64_t i) {
+        Kernels::parallel_for(static_cast<std::int64_t>(m.size()), [&](std::int64_t i) {
             narrowed[static_cast<size_t>(i)] = narrow<T>(m[static_cast<size_t>(i)]);
         });
         return narrowed;
@@ -323,37 +322,37 @@ int QStateCPU<T>::_omp_thread_num(size_t N) {
 
 template <typename T>
 int64_t QStateCPU<T>::_insert(int64_t i, size_t q) {
-    return static_cast<int64_t>(kernels::insert_zero_bit(static_cast<std::uint64_t>(i), q));
+    return static_cast<int64_t>(Kernels::insert_zero_bit(static_cast<std::uint64_t>(i), q));
 }
 
 template <typename T>
 int64_t QStateCPU<T>::_insert(int64_t i, size_t q1, size_t q2) {
-    return static_cast<int64_t>(kernels::insert_zero_bits(static_cast<std::uint64_t>(i), q1, q2));
+    return static_cast<int64_t>(Kernels::insert_zero_bits(static_cast<std::uint64_t>(i), q1, q2));
 }
 
 template <typename T>
 int64_t QStateCPU<T>::_insert(int64_t i, size_t q1, size_t q2, size_t q3) {
     const size_t positions[] = {q1, q2, q3};
-    return static_cast<int64_t>(kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions, 3));
+    return static_cast<int64_t>(Kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions, 3));
 }
 
 template <typename T>
 int64_t QStateCPU<T>::_insert(int64_t i, size_t q1, size_t q2, size_t q3, size_t q4) {
     const size_t positions[] = {q1, q2, q3, q4};
-    return static_cast<int64_t>(kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions, 4));
+    return static_cast<int64_t>(Kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions, 4));
 }
 
 template <typename T>
 int64_t QStateCPU<T>::_insert(int64_t i, size_t q1, size_t q2, size_t q3, size_t q4, size_t q5) {
     const size_t positions[] = {q1, q2, q3, q4, q5};
-    return static_cast<int64_t>(kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions, 5));
+    return static_cast<int64_t>(Kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions, 5));
 }
 
 template <typename T>
 int64_t QStateCPU<T>::_insert(const std::vector<size_t>& positions, size_t k, int64_t i) {
     auto index = static_cast<std::uint64_t>(i);
     for (size_t j = 0; j < k && j < positions.size(); ++j) {
-        index = kernels::insert_zero_bit(index, positions[j]);
+        index = Kernels::insert_zero_bit(index, positions[j]);
     }
     return static_cast<int64_t>(index);
 }
@@ -513,7 +512,7 @@ void QStateCPU<T>::_single_qubit_normal_unitary(size_t q, const std::vector<size
     }
     const std::vector<Amplitude> m = convert(matrix);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::one_qubit_matrix(m_state.data(), m_qubit_num, q, mask, m.data());
+        Kernels::one_qubit_matrix(m_state.data(), m_qubit_num, q, mask, m.data());
     });
 }
 
@@ -525,7 +524,7 @@ void QStateCPU<T>::_X(size_t q) {
 template <typename T>
 void QStateCPU<T>::_X(size_t q, const std::vector<size_t>& controls) {
     with_control_mask(
-        controls, [&](std::uint64_t mask) { kernels::one_qubit_x(m_state.data(), m_qubit_num, q, mask); });
+        controls, [&](std::uint64_t mask) { Kernels::one_qubit_x(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -536,7 +535,7 @@ void QStateCPU<T>::_Y(size_t q) {
 template <typename T>
 void QStateCPU<T>::_Y(size_t q, const std::vector<size_t>& controls) {
     with_control_mask(
-        controls, [&](std::uint64_t mask) { kernels::one_qubit_y(m_state.data(), m_qubit_num, q, mask); });
+        controls, [&](std::uint64_t mask) { Kernels::one_qubit_y(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -547,7 +546,7 @@ void QStateCPU<T>::_Z(size_t q) {
 template <typename T>
 void QStateCPU<T>::_Z(size_t q, const std::vector<size_t>& controls) {
     with_control_mask(
-        controls, [&](std::uint64_t mask) { kernels::one_qubit_z(m_state.data(), m_qubit_num, q, mask); });
+        controls, [&](std::uint64_t mask) { Kernels::one_qubit_z(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -558,7 +557,7 @@ void QStateCPU<T>::_S(size_t q, bool dagger) {
 template <typename T>
 void QStateCPU<T>::_S(size_t q, bool dagger, const std::vector<size_t>& controls) {
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::one_qubit_s(m_state.data(), m_qubit_num, q, mask, dagger);
+        Kernels::one_qubit_s(m_state.data(), m_qubit_num, q, mask, dagger);
     });
 }
 
@@ -570,7 +569,7 @@ void QStateCPU<T>::_H(size_t q, Matrix& matrix) {
 template <typename T>
 void QStateCPU<T>::_H(size_t q, Matrix&, const std::vector<size_t>& controls) {
     with_control_mask(
-        controls, [&](std::uint64_t mask) { kernels::one_qubit_h(m_state.data(), m_qubit_num, q, mask); });
+        controls, [&](std::uint64_t mask) { Kernels::one_qubit_h(m_state.data(), m_qubit_num, q, mask); });
 }
 
 template <typename T>
@@ -585,7 +584,7 @@ void QStateCPU<T>::_U1(size_t q, Matrix& matrix, bool dagger, const std::vector<
     }
     const Amplitude phase = narrow<T>(matrix[3]);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::one_qubit_phase(m_state.data(), m_qubit_num, q, mask, phase);
+        Kernels::one_qubit_phase(m_state.data(), m_qubit_num, q, mask, phase);
     });
 }
 
@@ -613,7 +612,7 @@ void QStateCPU<T>::_RZ(size_t q, Matrix& matrix, bool dagger, const std::vector<
     const Amplitude d0 = narrow<T>(matrix[0]);
     const Amplitude d1 = narrow<T>(matrix[3]);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::one_qubit_diagonal(m_state.data(), m_qubit_num, q, mask, d0, d1);
+        Kernels::one_qubit_diagonal(m_state.data(), m_qubit_num, q, mask, d0, d1);
     });
 }
 
@@ -645,13 +644,13 @@ void QStateCPU<T>::_double_qubit_normal_unitary(size_t q0, size_t q1, const std:
         // The dense kernels (AVX2, or one product per amplitude for a diagonal matrix) are faster; they
         // take the lower-numbered target as the low bit of the matrix index, where this gate takes q0.
         std::vector<size_t> targets = {q0, q1};
-        kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, no_controls,
+        Kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, no_controls,
                                      q0 < q1 ? matrix : with_swapped_bits_4x4(matrix), false);
         return;
     }
     const std::vector<Amplitude> m = convert(matrix);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_matrix(m_state.data(), m_qubit_num, q0, q1, mask, m.data());
+        Kernels::two_qubit_matrix(m_state.data(), m_qubit_num, q0, q1, mask, m.data());
     });
 }
 
@@ -663,7 +662,7 @@ void QStateCPU<T>::_CNOT(size_t q0, size_t q1) {
 template <typename T>
 void QStateCPU<T>::_CNOT(size_t q0, size_t q1, const std::vector<size_t>& controls) {
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_cnot(m_state.data(), m_qubit_num, q0, q1, mask);
+        Kernels::two_qubit_cnot(m_state.data(), m_qubit_num, q0, q1, mask);
     });
 }
 
@@ -675,7 +674,7 @@ void QStateCPU<T>::_CZ(size_t q0, size_t q1) {
 template <typename T>
 void QStateCPU<T>::_CZ(size_t q0, size_t q1, const std::vector<size_t>& controls) {
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_cz(m_state.data(), m_qubit_num, q0, q1, mask);
+        Kernels::two_qubit_cz(m_state.data(), m_qubit_num, q0, q1, mask);
     });
 }
 
@@ -687,7 +686,7 @@ void QStateCPU<T>::_SWAP(size_t q0, size_t q1) {
 template <typename T>
 void QStateCPU<T>::_SWAP(size_t q0, size_t q1, const std::vector<size_t>& controls) {
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_swap(m_state.data(), m_qubit_num, q0, q1, mask);
+        Kernels::two_qubit_swap(m_state.data(), m_qubit_num, q0, q1, mask);
     });
 }
 
@@ -709,7 +708,7 @@ void QStateCPU<T>::_CU(size_t q0, size_t q1, Matrix& matrix, bool dagger,
     const Amplitude block[4] = {narrow<T>(matrix[10]), narrow<T>(matrix[11]), narrow<T>(matrix[14]),
                                 narrow<T>(matrix[15])};
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_controlled_block(m_state.data(), m_qubit_num, q0, q1, mask, block);
+        Kernels::two_qubit_controlled_block(m_state.data(), m_qubit_num, q0, q1, mask, block);
     });
 }
 
@@ -740,7 +739,7 @@ void QStateCPU<T>::_CR(size_t q0, size_t q1, Matrix& matrix, bool dagger,
     }
     const Amplitude phase = narrow<T>(matrix[15]);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_phase(m_state.data(), m_qubit_num, q0, q1, mask, phase);
+        Kernels::two_qubit_phase(m_state.data(), m_qubit_num, q0, q1, mask, phase);
     });
 }
 
@@ -759,7 +758,7 @@ void QStateCPU<T>::_iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger,
     const Amplitude cross01 = narrow<T>(matrix[6]);
     const Amplitude cross10 = narrow<T>(matrix[9]);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_cross(m_state.data(), m_qubit_num, q0, q1, mask, cross01, cross10);
+        Kernels::two_qubit_cross(m_state.data(), m_qubit_num, q0, q1, mask, cross01, cross10);
     });
 }
 
@@ -780,7 +779,7 @@ void QStateCPU<T>::_iSWAP_theta(size_t q0, size_t q1, Matrix& matrix, bool dagge
     const Amplitude cross10 = narrow<T>(matrix[9]);
     const Amplitude stay10 = narrow<T>(matrix[10]);
     with_control_mask(controls, [&](std::uint64_t mask) {
-        kernels::two_qubit_exchange(m_state.data(), m_qubit_num, q0, q1, mask, stay01, cross01, cross10,
+        Kernels::two_qubit_exchange(m_state.data(), m_qubit_num, q0, q1, mask, stay01, cross01, cross10,
                                     stay10);
     });
 }
@@ -791,9 +790,9 @@ template <typename T>
 bool QStateCPU<T>::apply_measure(size_t q) {
     check_started();
     check_qubit(q);
-    const double p0 = kernels::zero_outcome_probability(m_state.data(), m_qubit_num, q);
-    const bool outcome = kernels::measurement_outcome(p0, random_generator19937(0.0, 1.0));
-    kernels::collapse(m_state.data(), m_qubit_num, q, outcome, p0);
+    const double p0 = Kernels::zero_outcome_probability(m_state.data(), m_qubit_num, q);
+    const bool outcome = Kernels::measurement_outcome(p0, random_generator19937(0.0, 1.0));
+    Kernels::collapse(m_state.data(), m_qubit_num, q, outcome, p0);
     return outcome;
 }
 
@@ -833,7 +832,7 @@ void QStateCPU<T>::pmeasure(const std::vector<size_t>& qubits, std::vector<doubl
         }
     }
     probs.resize(size_t{1} << qubits.size(), 0.0);
-    kernels::add_marginal_probabilities(m_state.data(), m_qubit_num, qubits, probs.data());
+    Kernels::add_marginal_probabilities(m_state.data(), m_qubit_num, qubits, probs.data());
 }
 
 template <typename T>
@@ -856,9 +855,9 @@ double QStateCPU<T>::get_expectation_value(std::vector<size_t> qubits, Matrix& K
     }
     const std::vector<Amplitude> k = convert(K);
     if (one_qubit) {
-        return kernels::one_qubit_operator_weight(m_state.data(), m_qubit_num, qubits[0], k.data());
+        return Kernels::one_qubit_operator_weight(m_state.data(), m_qubit_num, qubits[0], k.data());
     }
-    return kernels::two_qubit_operator_weight(m_state.data(), m_qubit_num, qubits[0], qubits[1], k.data());
+    return Kernels::two_qubit_operator_weight(m_state.data(), m_qubit_num, qubits[0], qubits[1], k.data());
 }
 
 template class QStateCPU<double>;

@@ -8,17 +8,16 @@
 #include <string>
 #include <utility>
 
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/KernelDispatch.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
 
 namespace Vantor3 {
 namespace {
 
-namespace kernels = CPUKernels;
 using Matrix = std::vector<std::complex<double>>;
-using kernels::KernelChoice;
+using Kernels::KernelChoice;
 
 // In calc-unitary mode the transpose is applied; the caller's matrix takes it only once the gate has gone
 // through, so a rejected call leaves the matrix as it was too.
@@ -27,11 +26,11 @@ void dense_gate_in_mode(std::vector<std::complex<T>>& state, size_t qubit_num, b
                         std::vector<size_t>& targets, const std::vector<size_t>& controls, Matrix& matrix,
                         bool dagger, KernelChoice choice) {
     if (!calc_unitary) {
-        kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger, choice);
+        Kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger, choice);
         return;
     }
     Matrix transposed = QStateCPU<T>::vectorize_matrix(matrix);
-    kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, transposed, dagger, choice);
+    Kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, transposed, dagger, choice);
     matrix = std::move(transposed);
 }
 
@@ -43,7 +42,7 @@ void fixed_size_gate(size_t target_num, std::vector<std::complex<T>>& state, siz
     if (targets.size() != target_num) {
         throw std::runtime_error(qstate_cpu_errors::fixed_target_count + std::to_string(target_num));
     }
-    kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger,
+    Kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger,
                                  KernelChoice::force_scalar);
 }
 
@@ -91,22 +90,22 @@ int64_t QStateCPU<T>::_insert(int64_t i, std::vector<size_t>& positions) {
     }
     positions = std::move(ascending);
     return static_cast<int64_t>(
-        kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions.data(), positions.size()));
+        Kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions.data(), positions.size()));
 }
 
 template <typename T>
 void QStateCPU<T>::single_qubit_gate_fusion(size_t q, Matrix& matrix) {
-    kernels::single_qubit_gate_fusion<T>(m_state, m_qubit_num, q, matrix);
+    Kernels::single_qubit_gate_fusion<T>(m_state, m_qubit_num, q, matrix);
 }
 
 template <typename T>
 void QStateCPU<T>::double_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix) {
-    kernels::double_qubit_gate_fusion<T>(m_state, m_qubit_num, q0, q1, matrix);
+    Kernels::double_qubit_gate_fusion<T>(m_state, m_qubit_num, q0, q1, matrix);
 }
 
 template <typename T>
 void QStateCPU<T>::triple_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix) {
-    kernels::triple_qubit_gate_fusion<T>(m_state, m_qubit_num, q0, q1, matrix);
+    Kernels::triple_qubit_gate_fusion<T>(m_state, m_qubit_num, q0, q1, matrix);
 }
 
 #define VANTOR3_DENSE_GATE_MEMBERS(T)                                                                \

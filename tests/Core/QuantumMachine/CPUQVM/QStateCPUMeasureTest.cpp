@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "Core/Kernels/MeasureKernels.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/MeasureKernels.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 
@@ -124,7 +124,7 @@ TYPED_TEST(QStateCPUMeasurement, CertainOutcomesKeepTheirAmplitudes) {
 
 // Outcome 0 with p0 = 0 is chosen only by a draw of exactly 0, which must not pick it.
 TEST(QStateCPUMeasureOutcome, AnOutcomeOfZeroWeightIsNeverChosen) {
-    using CPUKernels::measurement_outcome;
+    using Kernels::measurement_outcome;
     EXPECT_TRUE(measurement_outcome(0.0, 0.0));
     EXPECT_FALSE(measurement_outcome(0.5, 0.5));
     EXPECT_TRUE(measurement_outcome(0.5, 0.5000001));

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
 
 using namespace Vantor3;
 using namespace statecpu_test;
@@ -29,7 +29,7 @@ std::uint64_t insert_by_walking_bits(std::uint64_t group, std::vector<size_t> po
 }
 
 TEST(QStateCPUWorkDivision, BlocksAreContiguousAndTheFirstOnesTakeTheRemainder) {
-    using CPUKernels::item_block;
+    using Kernels::item_block;
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{0, 3}, {3, 6}, {6, 8}, {8, 10}};
     for (int thread = 0; thread < 4; ++thread) {
         const auto block = item_block(10, 4, thread);
@@ -51,7 +51,7 @@ TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
         std::mutex guard;
         std::set<int> threads;
         std::vector<int> visits(static_cast<size_t>(items), 0);
-        CPUKernels::parallel_blocks(items, [&](int thread, std::int64_t begin, std::int64_t end) {
+        Kernels::parallel_blocks(items, [&](int thread, std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i) {
                 ++visits[static_cast<size_t>(i)];
             }
@@ -65,9 +65,8 @@ TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
 
 TEST(QStateCPUWorkDivision, ParallelSumAddsEveryItemOnce) {
     ThreadCount team(3);
-    EXPECT_EQ(CPUKernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }),
-              499500.0);
-    EXPECT_EQ(CPUKernels::parallel_sum(0, [](std::int64_t) { return 1.0; }), 0.0);
+    EXPECT_EQ(Kernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }), 499500.0);
+    EXPECT_EQ(Kernels::parallel_sum(0, [](std::int64_t) { return 1.0; }), 0.0);
 }
 
 TEST(QStateCPUIndexInsertion, FixedFormsMatchABitByBitReference) {

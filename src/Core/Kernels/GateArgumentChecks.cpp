@@ -1,4 +1,4 @@
-#include "Core/QuantumMachine/CPUQVM/kernels/GateArgumentChecks.h"
+#include "Core/Kernels/GateArgumentChecks.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 void check_state_size(std::size_t amplitudes, std::size_t qubit_num) {
     if (qubit_num >= 64 || amplitudes != std::uint64_t{1} << qubit_num) {
@@ -64,4 +64,4 @@ void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& tar
     }
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -16,7 +16,7 @@
 #include <complex>
 #include <cstddef>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 void dense_gate_avx2(std::complex<double>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
                      std::size_t target_num, const std::complex<double>* matrix, bool dagger);
@@ -24,4 +24,4 @@ void dense_gate_avx2(std::complex<double>* state, std::size_t qubit_num, const s
 void dense_gate_avx2(std::complex<float>* state, std::size_t qubit_num, const std::size_t* sorted_targets,
                      std::size_t target_num, const std::complex<double>* matrix, bool dagger);
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

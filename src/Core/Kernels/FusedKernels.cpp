@@ -1,9 +1,9 @@
-#include "Core/QuantumMachine/CPUQVM/kernels/FusedKernels.h"
+#include "Core/Kernels/FusedKernels.h"
 
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 template <class T>
 void fused_single_qubit_kernel(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
@@ -51,4 +51,4 @@ template void fused_double_qubit_kernel<double>(std::complex<double>*, std::size
 template void fused_double_qubit_kernel<float>(std::complex<float>*, std::size_t, std::size_t, std::size_t,
                                                const std::complex<float>*);
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

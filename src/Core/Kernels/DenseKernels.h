@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // The gate matrix in precision T, made once per gate: column by column, real and imaginary parts apart,
 // so that a kernel updates all rows of a group with plain independent multiply-adds per column.
@@ -43,4 +43,4 @@ void diagonal_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const s
                           std::size_t target_num, const std::vector<std::complex<T>>& diagonal,
                           std::uint64_t control_mask);
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -4,12 +4,12 @@
 #include <bit>
 #include <cmath>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/CpuFeatures.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+#include "Core/Kernels/CpuFeatures.h"
+#include "Core/Kernels/KernelDispatch.h"
 #include "KernelTestSupport.h"
 
 using namespace Vantor3;
-using namespace Vantor3::CPUKernels;
+using namespace Vantor3::Kernels;
 using namespace KernelTestSupport;
 
 namespace {

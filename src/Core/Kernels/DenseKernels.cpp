@@ -1,13 +1,13 @@
-#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernels.h"
+#include "Core/Kernels/DenseKernels.h"
 
 #include <array>
 #include <type_traits>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 namespace {
 
@@ -201,4 +201,4 @@ VANTOR3_DENSE_SCALAR(float, 4)
 VANTOR3_DENSE_SCALAR(float, 5)
 #undef VANTOR3_DENSE_SCALAR
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

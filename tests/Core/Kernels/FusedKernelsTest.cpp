@@ -3,10 +3,10 @@
 #include <functional>
 #include <unsupported/Eigen/KroneckerProduct>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+#include "Core/Kernels/KernelDispatch.h"
 #include "KernelTestSupport.h"
 
-using namespace Vantor3::CPUKernels;
+using namespace Vantor3::Kernels;
 using namespace KernelTestSupport;
 
 namespace {

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/OneQubitKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/TwoQubitKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/OneQubitKernels.h"
+#include "Core/Kernels/TwoQubitKernels.h"
+#include "Core/Kernels/WorkDivision.h"
 
 // Probabilities read from a raw state of 2^qubit_num amplitudes. Terms are |a|^2 in the state's
 // precision; their sums are always accumulated in double.
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // Total probability of the amplitudes whose bit `qubit` is 0.
 template <typename T>
@@ -139,4 +139,4 @@ double two_qubit_operator_weight(const std::complex<T>* state, std::size_t qubit
     });
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // The state must hold exactly 2^qubit_num amplitudes (a state moved out or never started holds none).
 void check_state_size(std::size_t amplitudes, std::size_t qubit_num);
@@ -21,4 +21,4 @@ void check_matrix_entries(std::size_t entries, std::size_t needed);
 void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& targets,
                       const std::vector<std::size_t>& controls, std::size_t matrix_entries);
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -1,11 +1,11 @@
-#include "Core/QuantumMachine/CPUQVM/kernels/CpuFeatures.h"
+#include "Core/Kernels/CpuFeatures.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
 namespace Vantor3 {
-namespace CPUKernels {
+namespace Kernels {
 
 namespace {
 
@@ -56,10 +56,10 @@ bool avx2_usable(const CpuidWords& words) {
            (words.xcr0 & sse_and_avx_state) == sse_and_avx_state;
 }
 
-}  // namespace CPUKernels
+}  // namespace Kernels
 
 bool is_supported_avx2() {
-    static const bool is_supported = CPUKernels::avx2_usable(CPUKernels::read_cpuid_words());
+    static const bool is_supported = Kernels::avx2_usable(Kernels::read_cpuid_words());
     return is_supported;
 }
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <utility>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/GroupWalk.h"
+#include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/GroupWalk.h"
 
 // Two-qubit kernels over a raw state of 2^qubit_num amplitudes. A group holds four amplitudes named by
 // the bit of q0 first and the bit of q1 second: a00, a10 (q0 set), a01 (q1 set), a11. A group is
 // updated only when every bit of `control_mask` is set in its base index. Callers guarantee two
 // distinct qubits below qubit_num.
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 template <typename T, typename QuadUpdate>
 void update_quads(std::complex<T>* state, std::size_t qubit_num, std::size_t q0, std::size_t q1,
@@ -130,4 +130,4 @@ void two_qubit_exchange(std::complex<T>* state, std::size_t qubit_num, std::size
                  });
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -7,13 +7,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/ComplexArithmetic.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/GroupWalk.h"
+#include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/GroupWalk.h"
 
 // One-qubit kernels over a raw state of 2^qubit_num amplitudes. Each pair (a0, a1) differs in bit
 // `qubit`; a pair is updated only when every bit of `control_mask` is set in its index, so mask 0
 // updates every pair. Callers guarantee qubit < qubit_num and a mask without the target's bit.
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 template <typename T, typename PairUpdate>
 void update_pairs(std::complex<T>* state, std::size_t qubit_num, std::size_t qubit,
@@ -131,4 +131,4 @@ void one_qubit_diagonal(std::complex<T>* state, std::size_t qubit_num, std::size
     });
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

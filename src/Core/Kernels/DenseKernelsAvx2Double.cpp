@@ -1,7 +1,7 @@
-#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernelsAvx2.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernelsAvx2Common.h"
+#include "Core/Kernels/DenseKernelsAvx2.h"
+#include "Core/Kernels/DenseKernelsAvx2Common.h"
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 namespace {
 
 struct DoubleLanes {
@@ -49,4 +49,4 @@ void dense_gate_avx2(std::complex<double>* state, std::size_t qubit_num, const s
     dense_gate_avx2_entry<DoubleLanes>(state, qubit_num, sorted_targets, target_num, matrix, dagger);
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

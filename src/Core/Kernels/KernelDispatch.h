@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 enum class KernelChoice {
     automatic,     // the diagonal kernel for a diagonal matrix, else AVX2 where the processor allows it
@@ -47,4 +47,4 @@ template <class T>
 void triple_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t q0,
                               std::size_t q1, std::span<const std::complex<double>> matrix);
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // Calls run(first, count, step) for runs of groups: `count` groups whose base indices (every target bit
 // 0, every control bit 1) are first, first + step, ... . Each thread walks its block of groups in
@@ -69,4 +69,4 @@ static inline void for_each_step(std::int64_t count, std::uint64_t step, Body&& 
     }
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

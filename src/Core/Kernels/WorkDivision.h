@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // Loops up to this many items stay on the calling thread: starting a team costs more than they do.
 static constexpr std::int64_t serial_item_limit = 512;
@@ -99,4 +99,4 @@ static inline double parallel_sum(std::int64_t items, Term&& term) {
     return total;
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // Opens a zero bit at `position` (0..63): the bits below stay, the bits from `position` up move up one.
 // The high part is shifted in two steps so that position 63 never shifts by 64.
@@ -93,4 +93,4 @@ static constexpr std::uint64_t insert_zero_bits(std::uint64_t index, std::size_t
     return insert_zero_bits(index, ascending, 2);
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -1,16 +1,16 @@
-#include "Core/QuantumMachine/CPUQVM/kernels/KernelDispatch.h"
+#include "Core/Kernels/KernelDispatch.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/CpuFeatures.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/DenseKernelsAvx2.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/FusedKernels.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/GateArgumentChecks.h"
+#include "Core/Kernels/CpuFeatures.h"
+#include "Core/Kernels/DenseKernels.h"
+#include "Core/Kernels/DenseKernelsAvx2.h"
+#include "Core/Kernels/FusedKernels.h"
+#include "Core/Kernels/GateArgumentChecks.h"
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 namespace {
 
@@ -134,4 +134,4 @@ VANTOR3_KERNEL_ENTRIES(double)
 VANTOR3_KERNEL_ENTRIES(float)
 #undef VANTOR3_KERNEL_ENTRIES
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -8,7 +8,7 @@ namespace Vantor3 {
 // Probed once per process; every later call returns the same answer.
 bool is_supported_avx2();
 
-namespace CPUKernels {
+namespace Kernels {
 
 // The processor words the AVX2 decision rests on.
 struct CpuidWords {
@@ -21,5 +21,5 @@ struct CpuidWords {
 // The decision itself, apart from the instructions that read the words, so that it can be tested.
 bool avx2_usable(const CpuidWords& words);
 
-}  // namespace CPUKernels
+}  // namespace Kernels
 }  // namespace Vantor3

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/CpuFeatures.h"
+#include "Core/Kernels/CpuFeatures.h"
 
 using namespace Vantor3;
-using namespace Vantor3::CPUKernels;
+using namespace Vantor3::Kernels;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <complex>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // Multiplying by i or -i only exchanges the parts and flips a sign, exactly.
 template <typename T>
@@ -34,4 +34,4 @@ inline T probability(const std::complex<T>& a) {
     return std::fma(a.real(), a.real(), a.imag() * a.imag());
 }
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

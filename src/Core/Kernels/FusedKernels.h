@@ -7,7 +7,7 @@
 #include <complex>
 #include <cstddef>
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 
 // matrix: 2 x 2, row-major, in precision T. New (a0, a1) = (m00 a0 + m10 a1, m01 a0 + m11 a1), where a1
 // is the amplitude with the qubit set. Parallel above 512 pairs.
@@ -21,4 +21,4 @@ template <class T>
 void fused_double_qubit_kernel(std::complex<T>* state, std::size_t qubit_num, std::size_t low_qubit,
                                std::size_t high_qubit, const std::complex<T>* matrix);
 
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels

@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
 #include "KernelTestSupport.h"
 
-using namespace Vantor3::CPUKernels;
+using namespace Vantor3::Kernels;
 
 namespace {
 

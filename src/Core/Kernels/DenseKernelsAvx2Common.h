@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/IndexInsertion.h"
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
 
-namespace Vantor3::CPUKernels {
+namespace Vantor3::Kernels {
 namespace {
 
 // Lanes, the precision traits: Real, Vec, Split {Vec re, im}, lane_bits, and
@@ -233,4 +233,4 @@ void dense_gate_avx2_entry(std::complex<typename Lanes::Real>* state, std::size_
 }
 
 }  // namespace
-}  // namespace Vantor3::CPUKernels
+}  // namespace Vantor3::Kernels
