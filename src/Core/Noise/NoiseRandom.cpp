@@ -1,12 +1,11 @@
 #include "Core/Noise/NoiseRandom.h"
 
-#include <chrono>
+#include "Core/Utilities/RandomSeed.h"
 
 namespace Vantor3 {
 
 std::mt19937_64& noise_circuit_engine() {
-    thread_local std::mt19937_64 engine(static_cast<std::mt19937_64::result_type>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    thread_local std::mt19937_64 engine(fresh_random_seed());
     return engine;
 }
 

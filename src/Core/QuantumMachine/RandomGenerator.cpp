@@ -1,9 +1,9 @@
 #include "Core/QuantumMachine/RandomGenerator.h"
 
-#include <chrono>
 #include <random>
 
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Core/Utilities/RandomSeed.h"
 
 namespace Vantor3 {
 namespace {
@@ -17,8 +17,7 @@ thread_local ThreadEngine thread_engine;
 
 std::mt19937_64& calling_thread_engine() {
     if (!thread_engine.seeded) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        thread_engine.engine.seed(static_cast<std::uint64_t>(now));
+        thread_engine.engine.seed(fresh_random_seed());
         thread_engine.seeded = true;
     }
     return thread_engine.engine;

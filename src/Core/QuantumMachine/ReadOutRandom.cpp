@@ -1,9 +1,8 @@
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
-#include <chrono>
-#include <functional>
 #include <random>
-#include <thread>
+
+#include "Core/Utilities/RandomSeed.h"
 
 namespace Vantor3 {
 
@@ -20,10 +19,7 @@ thread_local ReadOutEngine read_out_engine;
 
 double read_out_uniform() {
     if (!read_out_engine.seeded) {
-        // Threads starting within one clock tick still get different streams.
-        const auto now =
-            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-        read_out_engine.engine.seed(now ^ std::hash<std::thread::id>{}(std::this_thread::get_id()));
+        read_out_engine.engine.seed(fresh_random_seed());
         read_out_engine.seeded = true;
     }
     double unit = static_cast<double>(read_out_engine.engine()) * 0x1p-64;
