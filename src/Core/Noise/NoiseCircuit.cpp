@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Core/Noise/NoiseUtils.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3 {
 
@@ -16,7 +17,7 @@ const QProg& NoiseCircuit::rewrite(const QProg& prog) {
 }
 
 void NoiseCircuit::process_gate(const QGate& gate) {
-    if (gate.gate_type() >= GateType::BARRIER) {
+    if (!acts_on_state(gate.gate_type())) {
         return;
     }
     std::vector<size_t> controls = gate.control_qubits();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+
 namespace Vantor3::NoiseUtils {
 
 namespace {
@@ -149,9 +151,7 @@ KarusMatrix operator*(const KarusMatrix& a, const KarusMatrix& b) {
     return product;
 }
 
-bool is_rotation_gate(GateType type) {
-    return type == GateType::RX || type == GateType::RY || type == GateType::RZ || type == GateType::CP;
-}
+bool is_rotation_gate(GateType type) { return gate_traits(type).noise_rotation; }
 
 KarusMatrix tensor(const KarusMatrix& a, const KarusMatrix& b) {
     const size_t da = square_side(a, "Kraus matrix tensor");

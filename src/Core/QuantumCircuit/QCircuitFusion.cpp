@@ -7,6 +7,7 @@
 #include "Core/QuantumCircuit/BlockUnitary.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3 {
 
@@ -27,41 +28,10 @@ bool is_fusable(const QGate& gate) {
     if (gate.qubits_num() == 0) {
         return false;
     }
-    switch (gate.gate_type()) {
-        case GateType::I:
-        case GateType::X:
-        case GateType::Y:
-        case GateType::Z:
-        case GateType::X1:
-        case GateType::Y1:
-        case GateType::Z1:
-        case GateType::H:
-        case GateType::T:
-        case GateType::S:
-        case GateType::P:
-        case GateType::RX:
-        case GateType::RY:
-        case GateType::RZ:
-        case GateType::RPHI:
-        case GateType::U1:
-        case GateType::U2:
-        case GateType::U3:
-        case GateType::U4:
-        case GateType::CNOT:
-        case GateType::CZ:
-        case GateType::CU:
-        case GateType::CP:
-        case GateType::MS:
-        case GateType::RYY:
-        case GateType::RXX:
-        case GateType::RZZ:
-        case GateType::RZX:
-        case GateType::ISWAP:
-        case GateType::SQISWAP:
-        case GateType::SWAP:
-        case GateType::TOFFOLI:
+    switch (gate_traits(gate.gate_type()).role) {
+        case GateRole::unitary:
             return true;
-        case GateType::ORACLE:
+        case GateRole::oracle:
             return gate.oracle_matrix().isUnitary(unitarity_precision);
         default:
             return false;

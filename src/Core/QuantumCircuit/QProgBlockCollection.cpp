@@ -8,6 +8,7 @@
 
 #include "Core/QuantumCircuit/BlockUnitary.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Utilities/LayerSeparation.h"
 
 namespace Vantor3 {
@@ -29,10 +30,7 @@ void check_block_size(size_t qubit_count) {
 }
 
 // Barriers and waits do nothing to the state.
-bool is_collected(const QGate& gate) {
-    const auto type = static_cast<int>(gate.gate_type());
-    return type < static_cast<int>(GateType::BARRIER) || gate.gate_type() == GateType::Measure;
-}
+bool is_collected(const QGate& gate) { return !is_wait(gate.gate_type()); }
 
 // Gates grouped into blocks of at most `limit` qubits, and the blocks' dependencies: block A precedes
 // block B when a gate of A comes right before a gate of B on some qubit.

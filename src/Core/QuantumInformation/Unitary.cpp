@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+
 namespace Vantor3::QuantumInformation {
 
 namespace {
@@ -14,14 +16,6 @@ using ComplexMatrix = Matrix<std::complex<double>>;
 
 // Beyond this an identity of side 2^n cannot even be counted.
 constexpr size_t max_listed_qubits = 31;
-
-// The kinds whose full matrix the gate itself gives: the named kinds from P0 to S and from P to TOFFOLI,
-// oracles included.
-bool has_full_matrix(GateType type) {
-    const auto value = static_cast<int>(type);
-    return (value >= static_cast<int>(GateType::P0) && value <= static_cast<int>(GateType::S)) ||
-           (value >= static_cast<int>(GateType::P) && value <= static_cast<int>(GateType::TOFFOLI));
-}
 
 void check_list_for_constructor(const std::vector<size_t>& all_qbits_with_order) {
     if (all_qbits_with_order.empty()) {

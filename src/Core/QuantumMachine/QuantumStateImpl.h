@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
@@ -17,7 +18,7 @@ namespace Vantor3 {
 template <typename S>
 void QuantumState<S>::process_gate(const QGate& gate) {
     const GateType type = gate.gate_type();
-    if (static_cast<int>(type) >= static_cast<int>(GateType::BARRIER)) {
+    if (!acts_on_state(type)) {
         return;
     }
     const bool dagger = gate.is_dagger() != m_traversal.dagger;

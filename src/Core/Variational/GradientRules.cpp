@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/ReverseEstimatorGradient.h"
 #include "DerivativeRule.h"
@@ -20,23 +21,16 @@ struct RotationKind {
     GateType letter;
 };
 
+// A Pauli rotation, or its singly controlled code, with the letter that generates it.
 bool rotation_of(GateType kind, RotationKind& out) {
-    switch (kind) {
-        case GateType::RX:
-        case GateType::CRX:
-            out = {GateType::RX, GateType::X};
-            return true;
-        case GateType::RY:
-        case GateType::CRY:
-            out = {GateType::RY, GateType::Y};
-            return true;
-        case GateType::RZ:
-        case GateType::CRZ:
-            out = {GateType::RZ, GateType::Z};
-            return true;
-        default:
-            return false;
+    const GateTraits& traits = gate_traits(kind);
+    const GateType rotation = traits.controlled_from == GateType::GATE_NOP ? kind : traits.controlled_from;
+    const GateType letter = gate_traits(rotation).generator;
+    if (letter == GateType::GATE_NOP) {
+        return false;
     }
+    out = {rotation, letter};
+    return true;
 }
 
 VariationalQuantumGate rotation_gate(GateType rotation, size_t q, const ParamExpression& e) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -22,6 +24,8 @@ struct GateRecipe {
     QGate (*make)(const Qubits&, const Params&);
 };
 
+using Maker = QGate (*)(const Qubits&, const Params&);
+
 QGate controlled_rotation(GateType type, const Qubits& q, const Params& p) {
     return QGateImplementation::getInstance().implement(type, {q[1]}, {q[0]}, {p[0]});
 }
@@ -35,56 +39,78 @@ QGate idle_gate(const Qubits& q, const Params& p) {
     return IDLE(q[0], static_cast<std::uint64_t>(p[0]));
 }
 
+// The name a kind is created by: its own, or "C" and the controlled kind's for a singly controlled code.
+std::string recipe_name(const GateTraits& traits) {
+    if (traits.controlled_from == GateType::GATE_NOP) {
+        return std::string(traits.name);
+    }
+    return fmt::format("C{}", gate_traits(traits.controlled_from).name);
+}
+
+GateRecipe recipe_for(GateType kind, Maker make) {
+    const GateTraits& traits = gate_traits(kind);
+    if (traits.controlled_from != GateType::GATE_NOP) {
+        const GateTraits& controlled = gate_traits(traits.controlled_from);
+        return {size_t{controlled.targets} + 1, controlled.parameters, make};
+    }
+    // ECHO's duration may be left out.
+    const size_t parameters = kind == GateType::ECHO ? 0 : traits.parameters;
+    return {traits.targets, parameters, make};
+}
+
 // Built once: the recipes hold no state, and callers such as the transpiler's workers look names up
 // from several threads at once.
 const std::unordered_map<std::string, GateRecipe>& recipes() {
-    static const std::unordered_map<std::string, GateRecipe> table = {
-        {"ECHO", {1, 0, [](const Qubits& q, const Params& p) { return ECHO(q[0], p.empty() ? 0.0 : p[0]); }}},
-        {"IDLE", {1, 1, idle_gate}},
-        {"H", {1, 0, [](const Qubits& q, const Params&) { return H(q[0]); }}},
-        {"T", {1, 0, [](const Qubits& q, const Params&) { return T(q[0]); }}},
-        {"S", {1, 0, [](const Qubits& q, const Params&) { return S(q[0]); }}},
-        {"X", {1, 0, [](const Qubits& q, const Params&) { return X(q[0]); }}},
-        {"Y", {1, 0, [](const Qubits& q, const Params&) { return Y(q[0]); }}},
-        {"Z", {1, 0, [](const Qubits& q, const Params&) { return Z(q[0]); }}},
-        {"I", {1, 0, [](const Qubits& q, const Params&) { return I(q[0]); }}},
-        {"X1", {1, 0, [](const Qubits& q, const Params&) { return X1(q[0]); }}},
-        {"Y1", {1, 0, [](const Qubits& q, const Params&) { return Y1(q[0]); }}},
-        {"Z1", {1, 0, [](const Qubits& q, const Params&) { return Z1(q[0]); }}},
-        {"P", {1, 1, [](const Qubits& q, const Params& p) { return P(q[0], p[0]); }}},
-        {"RX", {1, 1, [](const Qubits& q, const Params& p) { return RX(q[0], p[0]); }}},
-        {"RY", {1, 1, [](const Qubits& q, const Params& p) { return RY(q[0], p[0]); }}},
-        {"RZ", {1, 1, [](const Qubits& q, const Params& p) { return RZ(q[0], p[0]); }}},
-        {"CRX",
-         {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RX, q, p); }}},
-        {"CRY",
-         {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RY, q, p); }}},
-        {"CRZ",
-         {2, 1, [](const Qubits& q, const Params& p) { return controlled_rotation(GateType::RZ, q, p); }}},
-        {"U1", {1, 1, [](const Qubits& q, const Params& p) { return U1(q[0], p[0]); }}},
-        {"U2", {1, 2, [](const Qubits& q, const Params& p) { return U2(q[0], p[0], p[1]); }}},
-        {"RPHI", {1, 2, [](const Qubits& q, const Params& p) { return RPHI(q[0], p[0], p[1]); }}},
-        {"U3", {1, 3, [](const Qubits& q, const Params& p) { return U3(q[0], p[0], p[1], p[2]); }}},
-        {"U4", {1, 4, [](const Qubits& q, const Params& p) { return U4(q[0], p[0], p[1], p[2], p[3]); }}},
-        {"CZ", {2, 0, [](const Qubits& q, const Params&) { return CZ(q[0], q[1]); }}},
-        {"MS", {2, 0, [](const Qubits& q, const Params&) { return MS(q[0], q[1]); }}},
-        {"CNOT", {2, 0, [](const Qubits& q, const Params&) { return CNOT(q[0], q[1]); }}},
-        {"SWAP", {2, 0, [](const Qubits& q, const Params&) { return SWAP(q[0], q[1]); }}},
-        {"ISWAP", {2, 0, [](const Qubits& q, const Params&) { return ISWAP(q[0], q[1]); }}},
-        {"SQISWAP", {2, 0, [](const Qubits& q, const Params&) { return SQISWAP(q[0], q[1]); }}},
-        {"CP", {2, 1, [](const Qubits& q, const Params& p) { return CP(q[0], q[1], p[0]); }}},
-        {"CU",
-         {2, 4, [](const Qubits& q, const Params& p) { return CU(q[0], q[1], p[0], p[1], p[2], p[3]); }}},
-        {"RXX", {2, 1, [](const Qubits& q, const Params& p) { return RXX(q[0], q[1], p[0]); }}},
-        {"RYY", {2, 1, [](const Qubits& q, const Params& p) { return RYY(q[0], q[1], p[0]); }}},
-        {"RZZ", {2, 1, [](const Qubits& q, const Params& p) { return RZZ(q[0], q[1], p[0]); }}},
-        {"RZX", {2, 1, [](const Qubits& q, const Params& p) { return RZX(q[0], q[1], p[0]); }}},
-        {"TOFFOLI",
-         {3, 0,
-          [](const Qubits& q, const Params&) {
-              return QGateImplementation::getInstance().implement(GateType::X, {q[2]}, {q[0], q[1]}, {});
-          }}},
-    };
+    static const std::unordered_map<std::string, GateRecipe> table = [] {
+        using enum GateType;
+        const std::pair<GateType, Maker> makers[] = {
+            {ECHO, [](const Qubits& q, const Params& p) { return Vantor3::ECHO(q[0], p.empty() ? 0.0 : p[0]); }},
+            {IDLE, idle_gate},
+            {H, [](const Qubits& q, const Params&) { return Vantor3::H(q[0]); }},
+            {T, [](const Qubits& q, const Params&) { return Vantor3::T(q[0]); }},
+            {S, [](const Qubits& q, const Params&) { return Vantor3::S(q[0]); }},
+            {X, [](const Qubits& q, const Params&) { return Vantor3::X(q[0]); }},
+            {Y, [](const Qubits& q, const Params&) { return Vantor3::Y(q[0]); }},
+            {Z, [](const Qubits& q, const Params&) { return Vantor3::Z(q[0]); }},
+            {I, [](const Qubits& q, const Params&) { return Vantor3::I(q[0]); }},
+            {X1, [](const Qubits& q, const Params&) { return Vantor3::X1(q[0]); }},
+            {Y1, [](const Qubits& q, const Params&) { return Vantor3::Y1(q[0]); }},
+            {Z1, [](const Qubits& q, const Params&) { return Vantor3::Z1(q[0]); }},
+            {P, [](const Qubits& q, const Params& p) { return Vantor3::P(q[0], p[0]); }},
+            {RX, [](const Qubits& q, const Params& p) { return Vantor3::RX(q[0], p[0]); }},
+            {RY, [](const Qubits& q, const Params& p) { return Vantor3::RY(q[0], p[0]); }},
+            {RZ, [](const Qubits& q, const Params& p) { return Vantor3::RZ(q[0], p[0]); }},
+            {CRX, [](const Qubits& q, const Params& p) { return controlled_rotation(RX, q, p); }},
+            {CRY, [](const Qubits& q, const Params& p) { return controlled_rotation(RY, q, p); }},
+            {CRZ, [](const Qubits& q, const Params& p) { return controlled_rotation(RZ, q, p); }},
+            {U1, [](const Qubits& q, const Params& p) { return Vantor3::U1(q[0], p[0]); }},
+            {U2, [](const Qubits& q, const Params& p) { return Vantor3::U2(q[0], p[0], p[1]); }},
+            {RPHI, [](const Qubits& q, const Params& p) { return Vantor3::RPHI(q[0], p[0], p[1]); }},
+            {U3, [](const Qubits& q, const Params& p) { return Vantor3::U3(q[0], p[0], p[1], p[2]); }},
+            {U4, [](const Qubits& q, const Params& p) { return Vantor3::U4(q[0], p[0], p[1], p[2], p[3]); }},
+            {CZ, [](const Qubits& q, const Params&) { return Vantor3::CZ(q[0], q[1]); }},
+            {MS, [](const Qubits& q, const Params&) { return Vantor3::MS(q[0], q[1]); }},
+            {CNOT, [](const Qubits& q, const Params&) { return Vantor3::CNOT(q[0], q[1]); }},
+            {SWAP, [](const Qubits& q, const Params&) { return Vantor3::SWAP(q[0], q[1]); }},
+            {ISWAP, [](const Qubits& q, const Params&) { return Vantor3::ISWAP(q[0], q[1]); }},
+            {SQISWAP, [](const Qubits& q, const Params&) { return Vantor3::SQISWAP(q[0], q[1]); }},
+            {CP, [](const Qubits& q, const Params& p) { return Vantor3::CP(q[0], q[1], p[0]); }},
+            {CU, [](const Qubits& q, const Params& p) { return Vantor3::CU(q[0], q[1], p[0], p[1], p[2], p[3]); }},
+            {RXX, [](const Qubits& q, const Params& p) { return Vantor3::RXX(q[0], q[1], p[0]); }},
+            {RYY, [](const Qubits& q, const Params& p) { return Vantor3::RYY(q[0], q[1], p[0]); }},
+            {RZZ, [](const Qubits& q, const Params& p) { return Vantor3::RZZ(q[0], q[1], p[0]); }},
+            {RZX, [](const Qubits& q, const Params& p) { return Vantor3::RZX(q[0], q[1], p[0]); }},
+            {TOFFOLI,
+             [](const Qubits& q, const Params&) {
+                 return QGateImplementation::getInstance().implement(X, {q[2]}, {q[0], q[1]}, {});
+             }},
+        };
+        std::unordered_map<std::string, GateRecipe> by_name;
+        for (const auto& [kind, make] : makers) {
+            by_name.emplace(recipe_name(gate_traits(kind)), recipe_for(kind, make));
+        }
+        return by_name;
+    }();
     return table;
 }
 

@@ -1,53 +1,19 @@
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+
 namespace Vantor3 {
 
 const std::map<GateType, std::string>& gate_type_name_table() {
-    static const std::map<GateType, std::string> table = {
-        {GateType::GATE_NOP, "GATE_NOP"},
-        {GateType::GATE_UNDEFINED, "GATE_UNDEFINED"},
-        {GateType::P0, "P0"},
-        {GateType::P1, "P1"},
-        {GateType::I, "I"},
-        {GateType::X, "X"},
-        {GateType::Y, "Y"},
-        {GateType::Z, "Z"},
-        {GateType::X1, "X1"},
-        {GateType::Y1, "Y1"},
-        {GateType::Z1, "Z1"},
-        {GateType::H, "H"},
-        {GateType::T, "T"},
-        {GateType::S, "S"},
-        {GateType::P, "P"},
-        {GateType::RX, "RX"},
-        {GateType::RY, "RY"},
-        {GateType::RZ, "RZ"},
-        {GateType::RPHI, "RPHI"},
-        {GateType::U1, "U1"},
-        {GateType::U2, "U2"},
-        {GateType::U3, "U3"},
-        {GateType::U4, "U4"},
-        {GateType::P00, "P00"},
-        {GateType::P11, "P11"},
-        {GateType::CNOT, "CNOT"},
-        {GateType::CZ, "CZ"},
-        {GateType::CU, "CU"},
-        {GateType::CP, "CP"},
-        {GateType::MS, "MS"},
-        {GateType::RYY, "RYY"},
-        {GateType::RXX, "RXX"},
-        {GateType::RZZ, "RZZ"},
-        {GateType::RZX, "RZX"},
-        {GateType::ISWAP, "ISWAP"},
-        {GateType::SQISWAP, "SQISWAP"},
-        {GateType::SWAP, "SWAP"},
-        {GateType::ORACLE, "ORACLE"},
-        {GateType::TOFFOLI, "TOFFOLI"},
-        {GateType::BARRIER, "BARRIER"},
-        {GateType::Measure, "Measure"},
-        {GateType::ECHO, "ECHO"},
-        {GateType::IDLE, "IDLE"},
-    };
+    static const std::map<GateType, std::string> table = [] {
+        std::map<GateType, std::string> names;
+        for (const GateTraits& traits : gate_traits_table) {
+            if (!traits.name.empty()) {
+                names.emplace(traits.type, traits.name);
+            }
+        }
+        return names;
+    }();
     return table;
 }
 
@@ -77,9 +43,13 @@ const std::map<NOISE_MODEL, std::string>& noise_model_name_table() {
 }
 
 bool is_single_gate(GateType type) {
-    return (type >= GateType::I && type <= GateType::S) || (type >= GateType::P && type <= GateType::U4);
+    const GateTraits& traits = gate_traits(type);
+    return traits.role == GateRole::unitary && traits.targets == 1;
 }
 
-bool is_double_gate(GateType type) { return type >= GateType::CNOT && type <= GateType::SWAP; }
+bool is_double_gate(GateType type) {
+    const GateTraits& traits = gate_traits(type);
+    return traits.role == GateRole::unitary && traits.targets == 2;
+}
 
 }  // namespace Vantor3

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
@@ -59,7 +60,7 @@ QGate& QGate::set_dagger(bool dagger) {
 }
 
 void QGate::check_controllable() const {
-    if (m_gate_type > GateType::CU3) {
+    if (!acts_on_state(m_gate_type)) {
         throw std::runtime_error(fmt::format("Gate {} not support control.", gate_type_to_name.at(m_gate_type)));
     }
 }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Core/QuantumCircuit/QuantumGate/GateShape.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {

@@ -3,6 +3,7 @@
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -10,20 +11,13 @@ namespace Vantor3 {
 
 namespace {
 
-// The kinds whose matrix follows from the type and the parameters alone.
-bool has_type_matrix(GateType type) {
-    const auto value = static_cast<int>(type);
-    return (value >= static_cast<int>(GateType::P0) && value <= static_cast<int>(GateType::S)) ||
-           (value >= static_cast<int>(GateType::P) && value <= static_cast<int>(GateType::SWAP)) ||
-           type == GateType::TOFFOLI;
-}
-
-bool acts_as_identity(GateType type) { return type == GateType::ECHO || type == GateType::IDLE; }
+// The waits on given qubits; a barrier has no matrix of its own.
+bool acts_as_identity(GateType type) { return is_wait(type) && type != GateType::BARRIER; }
 
 }  // namespace
 
 GateMatrix QGate::matrix_not_expanded() const {
-    if (has_type_matrix(m_gate_type)) {
+    if (has_kind_matrix(m_gate_type)) {
         return get_unitary_matrix(m_gate_type, m_parameters);
     }
     if (m_gate_type == GateType::ORACLE) {
@@ -36,7 +30,7 @@ GateMatrix QGate::matrix_not_expanded() const {
 }
 
 GateMatrix QGate::matrix_expanded() const {
-    if (has_type_matrix(m_gate_type)) {
+    if (has_kind_matrix(m_gate_type)) {
         return get_unitary_matrix_order(*this, m_parameters);
     }
     if (m_gate_type == GateType::ORACLE) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/Overloaded.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3::LargeProgramPath {
 
@@ -17,22 +18,15 @@ constexpr size_t evolve_min_qubits = 18;
 constexpr size_t evolve_min_gates = 1001;
 constexpr size_t run_max_gate_qubits = 5;
 
-bool in_range(GateType type, GateType first, GateType last) {
-    const auto value = static_cast<int>(type);
-    return value >= static_cast<int>(first) && value <= static_cast<int>(last);
-}
-
 // Whether a block reproduces the gate exactly: a unitary kind whose matrix(true) is its whole action,
 // on the one or two qubits a block simulation takes, or a barrier or wait, which blocks leave out just
 // as the walk skips them. The projectors P0, P1, P00 and P11 are not unitary.
 bool carried_by_blocks(const QGate& gate) {
-    const GateType type = gate.gate_type();
-    if (type == GateType::BARRIER || type == GateType::ECHO || type == GateType::IDLE) {
+    const GateRole role = gate_traits(gate.gate_type()).role;
+    if (role == GateRole::wait) {
         return true;
     }
-    const bool unitary_kind = in_range(type, GateType::I, GateType::S) ||
-                              in_range(type, GateType::P, GateType::U4) ||
-                              in_range(type, GateType::CNOT, GateType::SWAP) || type == GateType::ORACLE;
+    const bool unitary_kind = role == GateRole::unitary || role == GateRole::oracle;
     return unitary_kind && (gate.qubits_num() == 1 || gate.qubits_num() == 2);
 }
 

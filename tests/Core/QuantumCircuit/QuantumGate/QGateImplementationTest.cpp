@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "Core/QuantumCircuit/QuantumGate/GateShape.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "GateFailure.h"
 
