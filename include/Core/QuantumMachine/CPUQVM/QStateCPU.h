@@ -85,45 +85,30 @@ class QStateCPU {
     void _double_qubit_normal_unitary(size_t q0, size_t q1, Matrix& matrix, bool dagger);
     void _double_qubit_normal_unitary(size_t q0, size_t q1, const std::vector<size_t>& controls,
                                       Matrix& matrix, bool dagger);
-    void _X(size_t q);
-    void _X(size_t q, const std::vector<size_t>& controls);
-    void _Y(size_t q);
-    void _Y(size_t q, const std::vector<size_t>& controls);
-    void _Z(size_t q);
-    void _Z(size_t q, const std::vector<size_t>& controls);
-    void _S(size_t q, bool dagger);
-    void _S(size_t q, bool dagger, const std::vector<size_t>& controls);
+    void _X(size_t q, const std::vector<size_t>& controls = {});
+    void _Y(size_t q, const std::vector<size_t>& controls = {});
+    void _Z(size_t q, const std::vector<size_t>& controls = {});
+    void _S(size_t q, bool dagger, const std::vector<size_t>& controls = {});
     // The matrix is not read: the Hadamard is applied whatever it holds.
-    void _H(size_t q, Matrix& matrix);
-    void _H(size_t q, Matrix& matrix, const std::vector<size_t>& controls);
+    void _H(size_t q, Matrix& matrix, const std::vector<size_t>& controls = {});
     // diag(1, m3), read from entry 3 only.
-    void _U1(size_t q, Matrix& matrix, bool dagger);
-    void _U1(size_t q, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
-    void _P(size_t q, Matrix& matrix, bool dagger);
-    void _P(size_t q, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
+    void _U1(size_t q, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
+    void _P(size_t q, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
     // diag(m0, m3), read from entries 0 and 3 only.
-    void _RZ(size_t q, Matrix& matrix, bool dagger);
-    void _RZ(size_t q, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
-    void _CNOT(size_t q0, size_t q1);
-    void _CNOT(size_t q0, size_t q1, const std::vector<size_t>& controls);
-    void _CZ(size_t q0, size_t q1);
-    void _CZ(size_t q0, size_t q1, const std::vector<size_t>& controls);
-    void _SWAP(size_t q0, size_t q1);
-    void _SWAP(size_t q0, size_t q1, const std::vector<size_t>& controls);
+    void _RZ(size_t q, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
+    void _CNOT(size_t q0, size_t q1, const std::vector<size_t>& controls = {});
+    void _CZ(size_t q0, size_t q1, const std::vector<size_t>& controls = {});
+    void _SWAP(size_t q0, size_t q1, const std::vector<size_t>& controls = {});
     // The controlled block in entries 10, 11, 14, 15 of the 4x4 matrix.
-    void _CU(size_t q0, size_t q1, Matrix& matrix, bool dagger);
-    void _CU(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
+    void _CU(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
     // Entry 15 only; the matrix must hold 16 entries ("_CP requires a 4x4 matrix (16 elements)").
-    void _CP(size_t q0, size_t q1, Matrix& matrix, bool dagger);
-    void _CP(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
-    void _CR(size_t q0, size_t q1, Matrix& matrix, bool dagger);
-    void _CR(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
+    void _CP(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
+    void _CR(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
     // Entries 6 and 9; the inverse sets both to -i.
-    void _iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger);
-    void _iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
+    void _iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls = {});
     // Entries 5, 6, 9 and 10.
-    void _iSWAP_theta(size_t q0, size_t q1, Matrix& matrix, bool dagger);
-    void _iSWAP_theta(size_t q0, size_t q1, Matrix& matrix, bool dagger, const std::vector<size_t>& controls);
+    void _iSWAP_theta(size_t q0, size_t q1, Matrix& matrix, bool dagger,
+                      const std::vector<size_t>& controls = {});
     // diag(1, e^{i angle}) on q, inverted with dagger.
     void U1(size_t q, double angle, bool dagger);
     void P(size_t q, double angle, bool dagger);

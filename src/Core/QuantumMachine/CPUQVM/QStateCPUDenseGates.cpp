@@ -2,13 +2,11 @@
 // kernel entries of KernelDispatch.h, which validate their arguments once and leave everything as it was
 // when they throw.
 
-#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "Core/Kernels/IndexInsertion.h"
 #include "Core/Kernels/KernelDispatch.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
@@ -81,19 +79,6 @@ void QStateCPU<T>::_five_qubit_gate(std::vector<size_t>& targets, Matrix& matrix
 }
 
 template <typename T>
-int64_t QStateCPU<T>::_insert(int64_t i, std::vector<size_t>& positions) {
-    std::vector<size_t> ascending = positions;
-    std::sort(ascending.begin(), ascending.end());
-    if (std::adjacent_find(ascending.begin(), ascending.end()) != ascending.end() ||
-        (!ascending.empty() && ascending.back() >= 64)) {
-        throw std::runtime_error(qstate_cpu_errors::insert_positions);
-    }
-    positions = std::move(ascending);
-    return static_cast<int64_t>(
-        Kernels::insert_zero_bits(static_cast<std::uint64_t>(i), positions.data(), positions.size()));
-}
-
-template <typename T>
 void QStateCPU<T>::single_qubit_gate_fusion(size_t q, Matrix& matrix) {
     Kernels::single_qubit_gate_fusion<T>(m_state, m_qubit_num, q, matrix);
 }
@@ -118,7 +103,6 @@ void QStateCPU<T>::triple_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix
                                                  const std::vector<size_t>&);                        \
     template void QStateCPU<T>::_five_qubit_gate(std::vector<size_t>&, Matrix&, bool,                \
                                                  const std::vector<size_t>&);                        \
-    template int64_t QStateCPU<T>::_insert(int64_t, std::vector<size_t>&);                           \
     template void QStateCPU<T>::single_qubit_gate_fusion(size_t, Matrix&);                           \
     template void QStateCPU<T>::double_qubit_gate_fusion(size_t, size_t, Matrix&);                   \
     template void QStateCPU<T>::triple_qubit_gate_fusion(size_t, size_t, Matrix&);
