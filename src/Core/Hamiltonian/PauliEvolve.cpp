@@ -1,8 +1,5 @@
 #include "Core/Hamiltonian/PauliEvolve.h"
 
-#include <omp.h>
-
-#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -10,6 +7,7 @@
 #include "Core/Hamiltonian/MatrixToPauli.h"
 #include "Core/Hamiltonian/PauliKernels.h"
 #include "Core/Hamiltonian/PauliMasks.h"
+#include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3 {
 
@@ -18,11 +16,7 @@ using HamiltonianPauli::PauliMasks;
 
 namespace {
 
-// Half the OpenMP threads above 512 amplitudes, one thread below; never a team of 0.
-int evolution_team(size_t size) {
-    const int half = static_cast<int>(omp_get_max_threads() * 0.5);
-    return size > 512 ? std::max(1, half) : 1;
-}
+int evolution_team(size_t size) { return Kernels::half_team_thread_count(static_cast<std::int64_t>(size)); }
 
 void check_distinct(const std::vector<Complex>& state, const std::vector<Complex>& out, const char* caller) {
     if (&state == &out) {
@@ -30,8 +24,9 @@ void check_distinct(const std::vector<Complex>& state, const std::vector<Complex
     }
 }
 
+// An identity term always runs on the evolution's team; team is that of the other terms.
 void apply_term(const std::vector<Complex>& state, const PauliMasks& masks, Complex coef,
-                std::vector<Complex>& out, size_t threads, Complex scale) {
+                std::vector<Complex>& out, int team, Complex scale) {
     if (masks.is_identity()) {
         HamiltonianPauli::add_identity_term(state.data(), out.data(), state.size(), coef, scale,
                                             evolution_team(state.size()));
@@ -39,7 +34,6 @@ void apply_term(const std::vector<Complex>& state, const PauliMasks& masks, Comp
     }
     Complex phase = scale;
     add_y_phase(masks.y_count, phase);
-    const int team = threads < 2 ? 1 : evolution_team(state.size());
     HamiltonianPauli::add_pauli_term(state.data(), out.data(), state.size(), masks, coef, phase, team);
 }
 
@@ -83,7 +77,7 @@ void evolve_state(const std::vector<Complex>& state, const HamiltonianPauli::Pau
                                     " entries, fewer than the state's " + std::to_string(state.size()));
     }
     const PauliMasks masks = HamiltonianPauli::pauli_masks(term, qubit_count, caller);
-    apply_term(state, masks, term.coef(), out, threads, scale);
+    apply_term(state, masks, term.coef(), out, threads < 2 ? 1 : evolution_team(state.size()), scale);
 }
 
 void evolve_state_by_pauli_operator(const std::vector<Complex>& state, const PauliOperator& op,
@@ -98,10 +92,10 @@ void evolve_state_by_pauli_operator(const std::vector<Complex>& state, const Pau
         masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubit_count, caller));
     }
     out.resize(state.size());
-    const size_t threads = static_cast<size_t>(omp_get_max_threads() * 0.5);
+    const int team = evolution_team(state.size());
     size_t k = 0;
     for (const auto& entry : op.indexed_terms()) {
-        apply_term(state, masks[k++], entry.second.coef(), out, threads, Complex(1.0, 0.0));
+        apply_term(state, masks[k++], entry.second.coef(), out, team, Complex(1.0, 0.0));
     }
 }
 

@@ -5,29 +5,21 @@
 #include <optional>
 #include <utility>
 
+#include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
+
 namespace Vantor3::HamiltonianPauli {
 
 namespace {
 
 using Complex = std::complex<double>;
+using Kernels::insert_zero_bit;
 
 // 0 or 1. The kernels index a pair {x, -x} with it: a branch on the parity of a random sign mask is
 // mispredicted half the time.
 size_t parity(std::uint64_t index, std::uint64_t sign) {
     return static_cast<size_t>(std::popcount(index & sign) & 1);
-}
-
-// x * y by the textbook formula, the same value std::complex gives for finite parts. The std::complex
-// product also tests every result for NaN, to recover infinities, at the cost of a compare and a branch
-// per product in the loops below.
-Complex times(Complex x, Complex y) {
-    return {x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real()};
-}
-
-// k with a 0 bit inserted at position p.
-std::uint64_t insert_zero_bit(std::uint64_t k, size_t p) {
-    const std::uint64_t low = (std::uint64_t{1} << p) - 1;
-    return ((k << 1) & ~((low << 1) | 1)) | (k & low);
 }
 
 // The pair kernels walk the state in order and meet each partner E XOR flip out of order, which the
@@ -61,23 +53,26 @@ void add_pauli_term(const Complex* state, Complex* out, size_t size, const Pauli
         const std::int64_t pairs = count / 2;
         // parity(E XOR flip) = parity(E) XOR parity(flip).
         const size_t flip_parity = parity(flip, sign);
-#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
-        for (std::int64_t k = 0; k < pairs; ++k) {
-            if (const auto ahead = partner_to_prefetch(k, pairs, pivot, flip)) {
-                __builtin_prefetch(state + *ahead, 0);
-                __builtin_prefetch(out + *ahead, 1);
+        Kernels::for_each_block(pairs, team, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t k = begin; k < end; ++k) {
+                if (const auto ahead = partner_to_prefetch(k, pairs, pivot, flip)) {
+                    __builtin_prefetch(state + *ahead, 0);
+                    __builtin_prefetch(out + *ahead, 1);
+                }
+                const std::uint64_t e = insert_zero_bit(static_cast<std::uint64_t>(k), pivot);
+                const std::uint64_t b = e ^ flip;
+                const size_t parity_e = parity(e, sign);
+                out[e] += Kernels::multiply(signed_factor[parity_e], state[b]);
+                out[b] += Kernels::multiply(signed_factor[parity_e ^ flip_parity], state[e]);
             }
-            const std::uint64_t e = insert_zero_bit(static_cast<std::uint64_t>(k), pivot);
-            const std::uint64_t b = e ^ flip;
-            const size_t parity_e = parity(e, sign);
-            out[e] += times(signed_factor[parity_e], state[b]);
-            out[b] += times(signed_factor[parity_e ^ flip_parity], state[e]);
-        }
+        });
     } else {
-#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
-        for (std::int64_t j = 0; j < count; ++j) {
-            out[j] += times(signed_factor[parity(static_cast<std::uint64_t>(j), sign)], state[j]);
-        }
+        Kernels::for_each_block(count, team, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t j = begin; j < end; ++j) {
+                out[j] +=
+                    Kernels::multiply(signed_factor[parity(static_cast<std::uint64_t>(j), sign)], state[j]);
+            }
+        });
     }
 }
 
@@ -85,8 +80,9 @@ void add_identity_term(const Complex* state, Complex* out, size_t size, Complex 
                        int team) {
     const Complex factor = scale * coef;
     const std::int64_t count = static_cast<std::int64_t>(size);
-#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
-    for (std::int64_t j = 0; j < count; ++j) out[j] += factor * state[j];
+    Kernels::for_each_block(count, team, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t j = begin; j < end; ++j) out[j] += factor * state[j];
+    });
 }
 
 double pauli_term_expectation(const Complex* state, size_t size, const PauliMasks& masks, Complex phase,
@@ -103,61 +99,58 @@ double pauli_term_expectation(const Complex* state, size_t size, const PauliMask
     const bool flip_odd = parity(flip, sign) != 0;
     const double real_weight = flip_odd ? 0.0 : 2.0 * phase.real();
     const double imag_weight = flip_odd ? -2.0 * phase.imag() : 0.0;
-    double total = 0.0;
-#pragma omp parallel num_threads(team) if (team > 1)
-    {
-        double partial = 0.0;
-#pragma omp for schedule(static)
-        for (std::int64_t k = 0; k < count; ++k) {
-            if (flip != 0) {
+    if (flip != 0) {
+        return Kernels::sum_blocks<double>(count, team, [&](std::int64_t begin, std::int64_t end) {
+            double partial = 0.0;
+            for (std::int64_t k = begin; k < end; ++k) {
                 if (const auto ahead = partner_to_prefetch(k, count, pivot, flip)) {
                     __builtin_prefetch(state + *ahead, 0);
                 }
                 const std::uint64_t r = insert_zero_bit(static_cast<std::uint64_t>(k), pivot);
-                const Complex w = times(std::conj(state[r]), state[r ^ flip]);
+                const Complex w = Kernels::multiply(std::conj(state[r]), state[r ^ flip]);
                 partial += sigma[parity(r, sign)] * (real_weight * w.real() + imag_weight * w.imag());
-            } else {
-                partial += sigma[parity(static_cast<std::uint64_t>(k), sign)] * phase.real() *
-                           (state[k].real() * state[k].real() + state[k].imag() * state[k].imag());
             }
-        }
-#pragma omp atomic
-        total += partial;
+            return partial;
+        });
     }
-    return total;
+    return Kernels::sum_blocks<double>(count, team, [&](std::int64_t begin, std::int64_t end) {
+        double partial = 0.0;
+        for (std::int64_t k = begin; k < end; ++k) {
+            partial += sigma[parity(static_cast<std::uint64_t>(k), sign)] * phase.real() *
+                       (state[k].real() * state[k].real() + state[k].imag() * state[k].imag());
+        }
+        return partial;
+    });
 }
 
 void apply_x_in_place(Complex* state, size_t size, size_t q) {
     const std::uint64_t m = std::uint64_t{1} << q;
     const std::int64_t pairs = static_cast<std::int64_t>(size / 2);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t k = 0; k < pairs; ++k) {
+    Kernels::parallel_for(pairs, [&](std::int64_t k) {
         const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
         std::swap(state[j], state[j | m]);
-    }
+    });
 }
 
 void apply_y_in_place(Complex* state, size_t size, size_t q) {
     const std::uint64_t m = std::uint64_t{1} << q;
     const std::int64_t pairs = static_cast<std::int64_t>(size / 2);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t k = 0; k < pairs; ++k) {
+    Kernels::parallel_for(pairs, [&](std::int64_t k) {
         const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
         const Complex zero = state[j];
         const Complex one = state[j | m];
-        state[j] = Complex(one.imag(), -one.real());
-        state[j | m] = Complex(-zero.imag(), zero.real());
-    }
+        state[j] = Kernels::times_minus_i(one);
+        state[j | m] = Kernels::times_i(zero);
+    });
 }
 
 void apply_z_in_place(Complex* state, size_t size, size_t q) {
     const std::uint64_t m = std::uint64_t{1} << q;
     const std::int64_t pairs = static_cast<std::int64_t>(size / 2);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t k = 0; k < pairs; ++k) {
+    Kernels::parallel_for(pairs, [&](std::int64_t k) {
         const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
         state[j | m] = -state[j | m];
-    }
+    });
 }
 
 }  // namespace Vantor3::HamiltonianPauli

@@ -23,6 +23,21 @@ static inline int work_thread_count(std::int64_t items) {
     return items > serial_item_limit ? std::max(1, omp_get_max_threads()) : 1;
 }
 
+// The same with half the team: state evolution, the Pauli evolution and the adjoint engine leave the other
+// half of the cores to the caller's own parallel work.
+static inline int half_team_thread_count(std::int64_t items) {
+    return items > serial_item_limit ? std::max(1, omp_get_max_threads() / 2) : 1;
+}
+
+// The same for a caller that asks for `requested` threads: at most the whole team, at least one.
+static inline int requested_thread_count(std::int64_t items, std::size_t requested) {
+    if (items <= serial_item_limit || requested <= 1) {
+        return 1;
+    }
+    const auto team = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    return static_cast<int>(std::min(requested, team));
+}
+
 struct ItemBlock {
     std::int64_t begin;
     std::int64_t end;
@@ -84,19 +99,29 @@ static inline void parallel_for(std::int64_t items, Body&& body) {
     });
 }
 
-// Sum of term(i) over the items: a private double per thread, added into the total once per thread.
+// Adds up what body(begin, end) returns for each block, on a team of `threads`: one partial Sum per
+// thread, added into the total once per thread.
+template <typename Sum, typename Body>
+static inline Sum sum_blocks(std::int64_t items, int threads, Body&& body) {
+    Sum total{};
+    run_blocks(items, threads, [&body, &total](int, std::int64_t begin, std::int64_t end) {
+        const Sum partial = body(begin, end);
+#pragma omp critical(vantor3_sum_blocks)
+        total += partial;
+    });
+    return total;
+}
+
+// Sum of term(i) over the items, on the team the 512-item rule chooses.
 template <typename Term>
 static inline double parallel_sum(std::int64_t items, Term&& term) {
-    double total = 0.0;
-    parallel_blocks(items, [&term, &total](int, std::int64_t begin, std::int64_t end) {
+    return sum_blocks<double>(items, work_thread_count(items), [&term](std::int64_t begin, std::int64_t end) {
         double partial = 0.0;
         for (std::int64_t i = begin; i < end; ++i) {
             partial += term(i);
         }
-#pragma omp atomic
-        total += partial;
+        return partial;
     });
-    return total;
 }
 
 }  // namespace Vantor3::Kernels

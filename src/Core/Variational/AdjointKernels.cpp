@@ -1,18 +1,15 @@
 #include "AdjointKernels.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3::adjoint_kernels {
 
 namespace {
-
-constexpr size_t serial_amplitude_limit = 512;
 
 // The parts of one amplitude pair (i0, i1 = i0 | target bit), read once as plain numbers: the fused kernel
 // writes both vectors while reading them, and the parts are multiplied out by hand because the library's
@@ -68,16 +65,18 @@ std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vec
                                 Visit visit) {
     const int threads = engine_thread_count(amplitudes);
     const std::uint64_t target_bit = std::uint64_t{1} << target;
-    double re = 0.0;
-    double im = 0.0;
     if (controls.empty()) {
         const auto pairs = static_cast<std::int64_t>(amplitudes / 2);
-#pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
-        for (std::int64_t g = 0; g < pairs; ++g) {
-            const std::uint64_t i0 = Kernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
-            visit(i0, i0 | target_bit, re, im);
-        }
-        return {re, im};
+        return Kernels::sum_blocks<std::complex<double>>(
+            pairs, threads, [&](std::int64_t begin, std::int64_t end) {
+                double re = 0.0;
+                double im = 0.0;
+                for (std::int64_t g = begin; g < end; ++g) {
+                    const std::uint64_t i0 = Kernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
+                    visit(i0, i0 | target_bit, re, im);
+                }
+                return std::complex<double>(re, im);
+            });
     }
 
     // A zero bit opened at every control and at the target, then the controls set.
@@ -88,12 +87,17 @@ std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vec
     for (size_t c : controls) control_mask |= std::uint64_t{1} << c;
     const Kernels::InsertionMasks masks = Kernels::insertion_masks(positions.data(), positions.size());
     const auto groups = static_cast<std::int64_t>(amplitudes >> positions.size());
-#pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : re, im)
-    for (std::int64_t g = 0; g < groups; ++g) {
-        const auto i0 = static_cast<std::uint64_t>(Kernels::insert_zero_bits(masks, g)) | control_mask;
-        visit(i0, i0 | target_bit, re, im);
-    }
-    return {re, im};
+    return Kernels::sum_blocks<std::complex<double>>(
+        groups, threads, [&](std::int64_t begin, std::int64_t end) {
+            double re = 0.0;
+            double im = 0.0;
+            for (std::int64_t g = begin; g < end; ++g) {
+                const auto i0 =
+                    static_cast<std::uint64_t>(Kernels::insert_zero_bits(masks, g)) | control_mask;
+                visit(i0, i0 | target_bit, re, im);
+            }
+            return std::complex<double>(re, im);
+        });
 }
 
 template <GateType Letter>
@@ -127,17 +131,20 @@ std::complex<double> sum_pairs_then_rotate(StateVector& bra, StateVector& ket, s
 }  // namespace
 
 int engine_thread_count(size_t amplitudes) {
-    return amplitudes > serial_amplitude_limit ? std::max(1, omp_get_max_threads() / 2) : 1;
+    return Kernels::half_team_thread_count(static_cast<std::int64_t>(amplitudes));
 }
 
 double real_inner_product(const StateVector& bra, const StateVector& ket) {
     const auto n = static_cast<std::int64_t>(bra.size());
     const std::complex<double>* b = bra.data();
     const std::complex<double>* k = ket.data();
-    double sum = 0.0;
-#pragma omp parallel for num_threads(engine_thread_count(bra.size())) schedule(static) reduction(+ : sum)
-    for (std::int64_t i = 0; i < n; ++i) sum += b[i].real() * k[i].real() + b[i].imag() * k[i].imag();
-    return sum;
+    return Kernels::sum_blocks<double>(n, engine_thread_count(bra.size()),
+                                       [b, k](std::int64_t begin, std::int64_t end) {
+                                           double sum = 0.0;
+                                           for (std::int64_t i = begin; i < end; ++i)
+                                               sum += b[i].real() * k[i].real() + b[i].imag() * k[i].imag();
+                                           return sum;
+                                       });
 }
 
 std::complex<double> controlled_pauli_inner_product(const StateVector& bra, const StateVector& ket,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,40 @@ TEST(CpuKernelWorkDivision, TeamOnlyAbove512Items) {
     EXPECT_EQ(work_thread_count(0), 1);
     EXPECT_EQ(work_thread_count(512), 1);
     EXPECT_EQ(work_thread_count(513), 3);
+}
+
+// Teams for a state of `items` items under a runtime team of `team`: whole, half, and as many as a caller
+// asks for (here 2 and 100). The calling thread alone up to 512 items, and never 0 threads.
+TEST(CpuKernelWorkDivision, TeamPoliciesKeepTheThresholdAndNeverGiveZero) {
+    struct Case {
+        int team;
+        std::int64_t items;
+        int whole, half, two_asked, hundred_asked;
+    };
+    for (const Case& c : {Case{1, 513, 1, 1, 1, 1}, Case{3, 513, 3, 1, 2, 3}, Case{8, 512, 1, 1, 1, 1},
+                          Case{8, 513, 8, 4, 2, 8}, Case{5, 1 << 20, 5, 2, 2, 5}}) {
+        KernelTestSupport::ThreadCount threads(c.team);
+        EXPECT_EQ(work_thread_count(c.items), c.whole) << c.team << " " << c.items;
+        EXPECT_EQ(half_team_thread_count(c.items), c.half) << c.team << " " << c.items;
+        EXPECT_EQ(requested_thread_count(c.items, 2), c.two_asked) << c.team << " " << c.items;
+        EXPECT_EQ(requested_thread_count(c.items, 100), c.hundred_asked) << c.team << " " << c.items;
+        EXPECT_EQ(requested_thread_count(c.items, 0), 1) << c.team << " " << c.items;
+    }
+}
+
+// Each block's partial sum counts once, whatever the team; complex partials add part by part.
+TEST(CpuKernelWorkDivision, SumBlocksAddsEveryBlockOnce) {
+    for (const int team : {1, KernelTestSupport::many_threads}) {
+        const auto sum =
+            sum_blocks<std::complex<double>>(1001, team, [](std::int64_t begin, std::int64_t end) {
+                std::complex<double> partial;
+                for (std::int64_t i = begin; i < end; ++i) {
+                    partial += std::complex<double>(static_cast<double>(i), 1.0);
+                }
+                return partial;
+            });
+        EXPECT_EQ(sum, std::complex<double>(500500.0, 1001.0)) << team;
+    }
 }
 
 TEST(CpuKernelWorkDivision, BlocksAreContiguousInThreadOrder) {

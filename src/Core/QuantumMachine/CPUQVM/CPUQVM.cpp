@@ -1,7 +1,5 @@
 #include "Core/QuantumMachine/CPUQVM.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -80,9 +78,8 @@ typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit, const
         throw std::runtime_error(
             "CPUQVM::evolve: the initial state holds more amplitudes than the current state.");
     }
-    // State evolution keeps to half of the available threads.
     const auto items = static_cast<std::int64_t>(init.size());
-    const int threads = items > Kernels::serial_item_limit ? std::max(1, omp_get_max_threads() / 2) : 1;
+    const int threads = Kernels::half_team_thread_count(items);
     Kernels::for_each_block(items, threads, [&state, &init](std::int64_t begin, std::int64_t end) {
         std::copy(init.begin() + begin, init.begin() + end, state.begin() + begin);
     });

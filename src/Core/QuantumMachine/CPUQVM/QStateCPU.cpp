@@ -153,13 +153,10 @@ std::vector<typename QStateCPU<T>::Amplitude> QStateCPU<T>::convert(
 
 template <typename T>
 void QStateCPU<T>::_verify_state(const std::vector<std::complex<double>>& v) {
-    const auto size = static_cast<std::int64_t>(v.size());
-    double norm = 0.0;
-#pragma omp parallel for reduction(+ : norm)
-    for (std::int64_t i = 0; i < size; ++i) {
+    const double norm = Kernels::parallel_sum(static_cast<std::int64_t>(v.size()), [&v](std::int64_t i) {
         const std::complex<double>& a = v[static_cast<size_t>(i)];
-        norm += a.real() * a.real() + a.imag() * a.imag();
-    }
+        return a.real() * a.real() + a.imag() * a.imag();
+    });
     if (std::abs(norm - 1.0) > 1e-10) {
         throw std::runtime_error(errors::init_state_norm);
     }
