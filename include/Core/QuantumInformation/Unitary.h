@@ -29,9 +29,9 @@ class State {
 };
 
 // The unitary matrix of a circuit or of a gate, computed in one of two ways:
-// - from a circuit alone, by simulating the circuit on the CPU machine once per basis column. Rows and
-//   columns are in state-vector order (bit q of an index is qubit q) over the qubits 0 .. the highest
-//   the circuit uses.
+// - from a circuit alone, by applying its gates to every basis column at once (GateListUnitary.h). Rows
+//   and columns are in state-vector order (bit q of an index is qubit q) over the qubits 0 .. the
+//   highest the circuit uses.
 // - from an ordered qubit list and a gate or circuit, algebraically. Rows and columns are in list order:
 //   the first listed qubit is the most significant bit. The list must hold each of 0 .. n-1 once.
 // Every entry of the matrix is stored. The system type is carried for callers; no result depends on it.
@@ -39,9 +39,8 @@ class Unitary : public SquareMatrix<std::complex<double>>, public State {
   public:
     using Amplitudes = std::vector<std::complex<double>>;
 
-    // The columns run on a pool of at most as many threads as OpenMP would use, each column on its own
-    // machine. When columns fail, the exception of the lowest failing column is thrown, after every
-    // started column has finished.
+    // Barriers and waits are left out, as a machine leaves them out; a gate controlled by one of its
+    // targets fails with "Repeated qubit positions found.".
     Unitary(const QCircuit& circuit, State::SystemType type);
     Unitary(std::vector<size_t> all_qbits_with_order, const QGate& gate, State::SystemType type);
     Unitary(std::vector<size_t> all_qbits_with_order, const QCircuit& circuit, State::SystemType type);

@@ -8,6 +8,8 @@
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+// Upward, on purpose: a fused block is the unitary of its gates, computed by the one engine for it.
+#include "Core/QuantumInformation/GateListUnitary.h"
 
 namespace Vantor3 {
 
@@ -64,7 +66,7 @@ QGate fused_gate(const std::vector<QGate>& gates) {
         qubit_set.insert(qubits.begin(), qubits.end());
     }
     const std::vector<size_t> sorted(qubit_set.begin(), qubit_set.end());
-    return BlockUnitary::gate_from_unitary(sorted, BlockUnitary::gates_unitary(gates, sorted));
+    return BlockUnitary::gate_from_unitary(sorted, QuantumInformation::gate_list_unitary(gates, sorted));
 }
 
 // Worked out once per gate: an oracle's unitarity check is not cheap.

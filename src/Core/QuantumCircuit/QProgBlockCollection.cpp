@@ -9,6 +9,8 @@
 #include "Core/QuantumCircuit/BlockUnitary.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+// Upward, on purpose: a collected block is the unitary of its gates, computed by the one engine for it.
+#include "Core/QuantumInformation/GateListUnitary.h"
 #include "Core/Utilities/LayerSeparation.h"
 
 namespace Vantor3 {
@@ -220,14 +222,14 @@ class BlockAssignment {
 };
 
 // The gates' matrices laid out on a block state in which qubit q is bit position_of(q).
-std::vector<BlockUnitary::LocalGate> block_gates(const std::vector<QGate>& gates,
-                                                 const std::function<size_t(size_t)>& position_of) {
-    std::vector<BlockUnitary::LocalGate> local;
+std::vector<QuantumInformation::LocalGate> block_gates(const std::vector<QGate>& gates,
+                                                       const std::function<size_t(size_t)>& position_of) {
+    std::vector<QuantumInformation::LocalGate> local;
     for (const QGate& gate : gates) {
         if (gate.qubits_num() != 1 && gate.qubits_num() != 2) {
             throw std::runtime_error(too_wide_for_state);
         }
-        local.push_back(BlockUnitary::make_local_gate(gate, position_of));
+        local.push_back(QuantumInformation::make_local_gate(gate, position_of));
     }
     return local;
 }
@@ -273,7 +275,7 @@ QProg QProg::collect_nq_blocks(int n) const {
                 block_gates.push_back(gates[g]);
             }
             block_qubits[slot].assign(blocks.qubits_of(b).begin(), blocks.qubits_of(b).end());
-            unitaries[slot] = BlockUnitary::gates_unitary(block_gates, block_qubits[slot]);
+            unitaries[slot] = QuantumInformation::gate_list_unitary(block_gates, block_qubits[slot]);
         } catch (...) {
             failures[slot] = std::current_exception();
         }
@@ -296,37 +298,11 @@ QGate QProg::generate_operation_oracle(std::vector<QGate>& gates, std::vector<si
         throw std::runtime_error("QProg::generate_operation_oracle needs at least one qubit");
     }
     std::sort(qubits.begin(), qubits.end());
-    const auto position_of = [&](size_t qubit) { return BlockUnitary::position_in(qubits, qubit); };
-    const std::vector<BlockUnitary::LocalGate> local = block_gates(gates, position_of);
+    const auto position_of = [&](size_t qubit) { return QuantumInformation::position_in(qubits, qubit); };
+    const std::vector<QuantumInformation::LocalGate> local = block_gates(gates, position_of);
 
-    const size_t k = qubits.size();
-    check_block_size(k);
-    const auto dim = static_cast<std::ptrdiff_t>(size_t{1} << k);
-    Eigen::MatrixXcd unitary(dim, dim);
-    // Columns are independent: each thread simulates its own basis states. An exception must not leave
-    // the parallel region, so the first one is kept and thrown after it.
-    std::exception_ptr failure;
-#pragma omp parallel for schedule(static)
-    for (std::ptrdiff_t c = 0; c < dim; ++c) {
-        try {
-            std::vector<std::complex<double>> state(static_cast<size_t>(dim));
-            state[static_cast<size_t>(c)] = 1.0;
-            for (const auto& gate : local) {
-                BlockUnitary::apply_local_gate(state, k, gate);
-            }
-            for (std::ptrdiff_t r = 0; r < dim; ++r) {
-                unitary(r, c) = state[static_cast<size_t>(r)];
-            }
-        } catch (...) {
-#pragma omp critical(vantor3_block_column_failure)
-            if (!failure) {
-                failure = std::current_exception();
-            }
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    check_block_size(qubits.size());
+    const Eigen::MatrixXcd unitary = QuantumInformation::local_gates_unitary(local, qubits.size());
     return BlockUnitary::gate_from_unitary(qubits, unitary);
 }
 
@@ -344,7 +320,7 @@ void QProg::get_circuit_state(std::vector<std::complex<double>>& state, const st
         return static_cast<size_t>(found->second);
     };
     for (const auto& gate : block_gates(gates, position_of)) {
-        BlockUnitary::apply_local_gate(state, qubits.size(), gate);
+        QuantumInformation::apply_local_gate(state, qubits.size(), gate);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Core/QuantumInformation/GateListUnitary.h"
 
 namespace Vantor3::QuantumInformation {
 
@@ -16,6 +18,10 @@ using ComplexMatrix = Matrix<std::complex<double>>;
 
 // Beyond this an identity of side 2^n cannot even be counted.
 constexpr size_t max_listed_qubits = 31;
+
+// The matrix holds 4^n entries; far below this the memory runs out, and beyond it the sizes cannot even
+// be counted.
+constexpr size_t max_simulated_qubits = 30;
 
 void check_list_for_constructor(const std::vector<size_t>& all_qbits_with_order) {
     if (all_qbits_with_order.empty()) {
@@ -27,6 +33,31 @@ void check_list_for_constructor(const std::vector<size_t>& all_qbits_with_order)
 }
 
 }  // namespace
+
+Unitary::Unitary(const QCircuit& circuit, State::SystemType) {
+    set_kind_tag(kind_unitary);
+    const std::vector<size_t> qubits = circuit.qubits();
+    const size_t qubit_count = qubits.empty() ? 0 : *std::max_element(qubits.begin(), qubits.end()) + 1;
+    if (qubit_count > max_simulated_qubits) {
+        throw std::runtime_error("Unitary: a circuit on " + std::to_string(qubit_count) +
+                                 " qubits is too large for its unitary matrix");
+    }
+    std::vector<QGate> gates = circuit.gate_operations(false);
+    // Barriers and waits leave a state alone, as they do on a machine.
+    std::erase_if(gates, [](const QGate& gate) { return !acts_on_state(gate.gate_type()); });
+    std::vector<size_t> every_qubit(qubit_count);
+    std::iota(every_qubit.begin(), every_qubit.end(), size_t{0});
+    const Eigen::MatrixXcd unitary = gate_list_unitary(gates, every_qubit);
+
+    const size_t dim = size_t{1} << qubit_count;
+    ComplexMatrix assembled(dim, dim);
+    for (size_t r = 0; r < dim; ++r) {
+        for (size_t c = 0; c < dim; ++c) {
+            assembled.set(r, c, unitary(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)));
+        }
+    }
+    take_matrix(std::move(assembled));
+}
 
 Unitary::Unitary(std::vector<size_t> all_qbits_with_order, const QGate& gate, State::SystemType type) {
     set_kind_tag(kind_unitary);
