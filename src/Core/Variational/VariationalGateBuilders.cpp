@@ -1,3 +1,4 @@
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/Variational/VariationalQuantumGate.h"
 
@@ -20,8 +21,9 @@ VariationalQuantumGate build(GateType type, std::vector<size_t> targets,
 }
 
 // The controlled rotations embed the plain rotation with one control but keep a kind of their own.
-VariationalQuantumGate build_controlled(GateType rotation, GateType kind, size_t control, size_t target,
+VariationalQuantumGate build_controlled(GateType kind, size_t control, size_t target,
                                         const ParamExpression& e) {
+    const GateType rotation = gate_traits(kind).controlled_from;
     return VariationalQuantumGate(zero_angle_gate(rotation, {target}, {control}, 1), {e}, kind);
 }
 
@@ -54,13 +56,13 @@ VariationalQuantumGate RZX(size_t q0, size_t q1, const ParamExpression& e) {
 }
 
 VariationalQuantumGate CRX(size_t control, size_t target, const ParamExpression& e) {
-    return build_controlled(GateType::RX, GateType::CRX, control, target, e);
+    return build_controlled(GateType::CRX, control, target, e);
 }
 VariationalQuantumGate CRY(size_t control, size_t target, const ParamExpression& e) {
-    return build_controlled(GateType::RY, GateType::CRY, control, target, e);
+    return build_controlled(GateType::CRY, control, target, e);
 }
 VariationalQuantumGate CRZ(size_t control, size_t target, const ParamExpression& e) {
-    return build_controlled(GateType::RZ, GateType::CRZ, control, target, e);
+    return build_controlled(GateType::CRZ, control, target, e);
 }
 
 VariationalQuantumGate U2(size_t q, const ParamExpression& e, const VariationalParam& v) {
