@@ -52,6 +52,58 @@ bool reads_matrix(GateKernel kernel) {
     }
 }
 
+// One of the named kernels: the one-qubit ones act on q0, the two-qubit ones on q0 and q1.
+template <typename T>
+void run_named_kernel(QStateCPU<T>& state, GateKernel kernel, size_t q0, size_t q1,
+                      const qstate_cpu::Qubits& controls, qstate_cpu::Matrix& matrix, bool dagger) {
+    switch (kernel) {
+        case GateKernel::pauli_x:
+            state._X(q0, controls);
+            break;
+        case GateKernel::pauli_y:
+            state._Y(q0, controls);
+            break;
+        case GateKernel::pauli_z:
+            state._Z(q0, controls);
+            break;
+        case GateKernel::s:
+            state._S(q0, dagger, controls);
+            break;
+        case GateKernel::hadamard:
+            state._H(q0, matrix, controls);
+            break;
+        case GateKernel::phase:
+            state._U1(q0, matrix, dagger, controls);
+            break;
+        case GateKernel::diagonal:
+            state._RZ(q0, matrix, dagger, controls);
+            break;
+        case GateKernel::cnot:
+            state._CNOT(q0, q1, controls);
+            break;
+        case GateKernel::cz:
+            state._CZ(q0, q1, controls);
+            break;
+        case GateKernel::controlled_block:
+            state._CU(q0, q1, matrix, dagger, controls);
+            break;
+        case GateKernel::controlled_phase:
+            state._CP(q0, q1, matrix, dagger, controls);
+            break;
+        case GateKernel::cross:
+            state._iSWAP(q0, q1, matrix, dagger, controls);
+            break;
+        case GateKernel::exchange:
+            state._iSWAP_theta(q0, q1, matrix, dagger, controls);
+            break;
+        case GateKernel::swap:
+            state._SWAP(q0, q1, controls);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 template <typename T>
@@ -82,33 +134,10 @@ void QStateCPU<T>::apply_single_gate_with_control(size_t q, const std::vector<si
     if (reads_matrix(kernel)) {
         check_matrix_entries(matrix, 4);
     }
-    switch (kernel) {
-        case GateKernel::matrix:
-            _single_qubit_normal_unitary(q, controls, matrix, dagger);
-            break;
-        case GateKernel::pauli_x:
-            _X(q, controls);
-            break;
-        case GateKernel::pauli_y:
-            _Y(q, controls);
-            break;
-        case GateKernel::pauli_z:
-            _Z(q, controls);
-            break;
-        case GateKernel::s:
-            _S(q, dagger, controls);
-            break;
-        case GateKernel::hadamard:
-            _H(q, matrix, controls);
-            break;
-        case GateKernel::phase:
-            _U1(q, matrix, dagger, controls);
-            break;
-        case GateKernel::diagonal:
-            _RZ(q, matrix, dagger, controls);
-            break;
-        default:
-            break;
+    if (kernel == GateKernel::matrix) {
+        _single_qubit_normal_unitary(q, controls, matrix, dagger);
+    } else {
+        run_named_kernel(*this, kernel, q, q, controls, matrix, dagger);
     }
 }
 
@@ -142,33 +171,10 @@ void QStateCPU<T>::apply_double_gate_with_control(size_t q0, size_t q1, const st
     if (reads_matrix(kernel)) {
         check_matrix_entries(matrix, 16);
     }
-    switch (kernel) {
-        case GateKernel::matrix:
-            _double_qubit_normal_unitary(q0, q1, controls, matrix, dagger);
-            break;
-        case GateKernel::cnot:
-            _CNOT(q0, q1, controls);
-            break;
-        case GateKernel::cz:
-            _CZ(q0, q1, controls);
-            break;
-        case GateKernel::controlled_block:
-            _CU(q0, q1, matrix, dagger, controls);
-            break;
-        case GateKernel::controlled_phase:
-            _CP(q0, q1, matrix, dagger, controls);
-            break;
-        case GateKernel::cross:
-            _iSWAP(q0, q1, matrix, dagger, controls);
-            break;
-        case GateKernel::exchange:
-            _iSWAP_theta(q0, q1, matrix, dagger, controls);
-            break;
-        case GateKernel::swap:
-            _SWAP(q0, q1, controls);
-            break;
-        default:
-            break;
+    if (kernel == GateKernel::matrix) {
+        _double_qubit_normal_unitary(q0, q1, controls, matrix, dagger);
+    } else {
+        run_named_kernel(*this, kernel, q0, q1, controls, matrix, dagger);
     }
 }
 
