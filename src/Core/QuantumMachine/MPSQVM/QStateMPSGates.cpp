@@ -1,0 +1,285 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+
+#include "Core/QuantumMachine/MPSQVM/ChainSplit.h"
+#include "Core/QuantumMachine/MPSQVM/MPSErrors.h"
+#include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
+
+namespace Vantor3 {
+
+namespace {
+
+// The d x d matrix of the first d * d entries, d the integer part of the square root of the entry count,
+// which must be the side the qubits need.
+MPSMatrix square_matrix(const QStateMPS::FlatMatrix& flat, size_t side, bool dagger) {
+    const auto d = static_cast<size_t>(std::sqrt(static_cast<double>(flat.size())));
+    if (d != side) {
+        throw std::runtime_error(mps_errors::matrix_size);
+    }
+    MPSMatrix matrix(static_cast<Eigen::Index>(d), static_cast<Eigen::Index>(d));
+    for (size_t row = 0; row < d; ++row) {
+        for (size_t column = 0; column < d; ++column) {
+            matrix(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(column)) = flat[row * d + column];
+        }
+    }
+    if (dagger) {
+        matrix.adjointInPlace();
+    }
+    return matrix;
+}
+
+size_t side_of(size_t qubit_count) {
+    if (qubit_count >= 16) {
+        throw std::runtime_error(mps_errors::matrix_size);
+    }
+    return size_t{1} << qubit_count;
+}
+
+// The named two-qubit kinds whose stored matrix puts their first target on the high bit (the control
+// of CNOT, CU and CP; symmetric for the rest). Every other two-target matrix has its first target on
+// the low bit.
+bool first_target_is_high_bit(GateType type) {
+    switch (type) {
+        case GateType::CNOT:
+        case GateType::CZ:
+        case GateType::CU:
+        case GateType::CP:
+        case GateType::ISWAP:
+        case GateType::SQISWAP:
+        case GateType::SWAP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The identity over `controls` more qubits, the target matrix in the block where every control is 1:
+// the controls are the most significant bits of the index.
+MPSMatrix controlled(const MPSMatrix& target, size_t controls) {
+    const Eigen::Index side = target.rows() << controls;
+    MPSMatrix expanded = MPSMatrix::Identity(side, side);
+    expanded.bottomRightCorner(target.rows(), target.cols()) = target;
+    return expanded;
+}
+
+// The same operator with its qubits listed in `order` (positions into the old list) instead.
+MPSMatrix reorder_qubits(const MPSMatrix& matrix, const std::vector<size_t>& order) {
+    const size_t k = order.size();
+    const Eigen::Index side = matrix.rows();
+    std::vector<Eigen::Index> old_index(static_cast<size_t>(side), 0);
+    for (Eigen::Index i = 0; i < side; ++i) {
+        for (size_t p = 0; p < k; ++p) {
+            const auto bit = (static_cast<size_t>(i) >> (k - 1 - p)) & 1U;
+            old_index[static_cast<size_t>(i)] |= static_cast<Eigen::Index>(bit << (k - 1 - order[p]));
+        }
+    }
+    MPSMatrix reordered(side, side);
+    for (Eigen::Index row = 0; row < side; ++row) {
+        for (Eigen::Index column = 0; column < side; ++column) {
+            reordered(row, column) = matrix(old_index[static_cast<size_t>(row)], old_index[static_cast<size_t>(column)]);
+        }
+    }
+    return reordered;
+}
+
+std::vector<size_t> descending(std::vector<size_t> qubits) {
+    std::sort(qubits.begin(), qubits.end(), std::greater<>());
+    return qubits;
+}
+
+}  // namespace
+
+// ---- Entry points ----
+
+void QStateMPS::apply_single_gate(size_t q, const FlatMatrix& matrix, bool dagger, GateType) {
+    execute_one_qubit_gate(q, square_matrix(matrix, 2, dagger));
+}
+
+void QStateMPS::apply_double_gate(size_t q0, size_t q1, const FlatMatrix& matrix, bool dagger, GateType type) {
+    const MPSMatrix gate = square_matrix(matrix, 4, dagger);
+    if (first_target_is_high_bit(type)) {
+        execute_two_qubit_gate(q0, q1, gate);
+    } else {
+        execute_two_qubit_gate(q1, q0, gate);
+    }
+}
+
+void QStateMPS::apply_single_gate_with_control(size_t q, std::vector<size_t>& controls, const FlatMatrix& matrix,
+                                               bool dagger, GateType) {
+    std::vector<size_t> qubits = controls;
+    qubits.push_back(q);
+    apply_ordered(qubits, controlled(square_matrix(matrix, 2, dagger), controls.size()));
+    controls.push_back(q);
+}
+
+void QStateMPS::apply_double_gate_with_control(size_t q0, size_t q1, std::vector<size_t>& controls,
+                                               const FlatMatrix& matrix, bool dagger, GateType type) {
+    std::vector<size_t> qubits = controls;
+    if (first_target_is_high_bit(type)) {
+        qubits.insert(qubits.end(), {q0, q1});
+    } else {
+        qubits.insert(qubits.end(), {q1, q0});
+    }
+    apply_ordered(qubits, controlled(square_matrix(matrix, 4, dagger), controls.size()));
+    controls.insert(controls.end(), {q0, q1});
+}
+
+void QStateMPS::apply_gate(const std::vector<size_t>& qubits, const FlatMatrix& matrix, bool dagger) {
+    check_qubits(qubits);
+    apply_ordered(descending(qubits), square_matrix(matrix, side_of(qubits.size()), dagger));
+}
+
+void QStateMPS::apply_control_gate(const std::vector<size_t>& qubits, const std::vector<size_t>& controls,
+                                   const FlatMatrix& matrix, bool dagger) {
+    check_qubits(qubits);
+    std::vector<size_t> all = controls;
+    const std::vector<size_t> targets = descending(qubits);
+    all.insert(all.end(), targets.begin(), targets.end());
+    check_qubits(all);
+    apply_ordered(all, controlled(square_matrix(matrix, side_of(qubits.size()), dagger), controls.size()));
+}
+
+void QStateMPS::apply_ordered(const std::vector<size_t>& qubits, const MPSMatrix& matrix) {
+    check_qubits(qubits);
+    if (static_cast<size_t>(matrix.rows()) != side_of(qubits.size())) {
+        throw std::runtime_error(mps_errors::matrix_size);
+    }
+    if (qubits.size() == 1) {
+        execute_one_qubit_gate(qubits[0], matrix);
+    } else if (qubits.size() == 2) {
+        execute_two_qubit_gate(qubits[0], qubits[1], matrix);
+    } else {
+        // Listed in the order they stand on the chain, the qubits are gathered without passing each other.
+        std::vector<size_t> order(qubits.size());
+        for (size_t p = 0; p < order.size(); ++p) {
+            order[p] = p;
+        }
+        std::stable_sort(order.begin(), order.end(), [this, &qubits](size_t a, size_t b) {
+            return m_qubit_location[qubits[a]] < m_qubit_location[qubits[b]];
+        });
+        std::vector<size_t> by_site(qubits.size());
+        for (size_t p = 0; p < order.size(); ++p) {
+            by_site[p] = qubits[order[p]];
+        }
+        execute_multi_qubit_gate(by_site, reorder_qubits(matrix, order));
+    }
+}
+
+// ---- Routines ----
+
+void QStateMPS::execute_one_qubit_gate(size_t q, const MPSMatrix& matrix) {
+    check_qubits({q});
+    if (matrix.rows() != 2 || matrix.cols() != 2) {
+        throw std::runtime_error(mps_errors::matrix_size);
+    }
+    m_gammas[m_qubit_location[q]].apply_matrix(matrix);
+}
+
+void QStateMPS::execute_two_qubit_gate(size_t q0, size_t q1, const MPSMatrix& matrix) {
+    check_qubits({q0, q1});
+    if (matrix.rows() != 4 || matrix.cols() != 4) {
+        throw std::runtime_error(mps_errors::matrix_size);
+    }
+    // The gate reads q0 as its high bit whichever side of q1 it stands on.
+    const auto apply_beside = [this, q0, q1, &matrix] {
+        const size_t s0 = m_qubit_location[q0];
+        const size_t s1 = m_qubit_location[q1];
+        const bool swapped = s1 < s0;
+        apply_two_site_gate(swapped ? s1 : s0, matrix, swapped);
+    };
+    const size_t s0 = m_qubit_location[q0];
+    const size_t s1 = m_qubit_location[q1];
+    if (s1 + 1 == s0 || s0 + 1 == s1) {
+        apply_beside();
+        return;
+    }
+    // q1 comes next to q0, which stays, and is left there.
+    restoring_sites_on_failure(std::min(s0, s1), std::max(s0, s1), [&] {
+        change_qubits_location(s1, s1 > s0 ? s0 + 1 : s0 - 1);
+        apply_beside();
+    });
+}
+
+void QStateMPS::apply_two_site_gate(size_t left, const MPSMatrix& matrix, bool swapped) {
+    const size_t right = left + 1;
+    const MPSLambda& outer_left = left_bond(left);
+    const MPSLambda& outer_right = right_bond(right);
+    MPS_Tensor a = m_gammas[left];
+    MPS_Tensor b = m_gammas[right];
+    a.handle_gamma_by_lambda(outer_left, false, true);
+    b.handle_gamma_by_lambda(outer_right, true, true);
+    MPS_Tensor theta = MPS_Tensor::contract(a, m_lambdas[left], b);
+    theta.apply_matrix(matrix, swapped);
+    MPSLambda bond;
+    MPS_Tensor::decompose(theta, a, bond, b);
+    a.handle_gamma_by_lambda(outer_left, false, false);
+    b.handle_gamma_by_lambda(outer_right, true, false);
+    m_gammas[left] = std::move(a);
+    m_gammas[right] = std::move(b);
+    m_lambdas[left] = std::move(bond);
+}
+
+void QStateMPS::execute_multi_qubit_gate(const std::vector<size_t>& qubits, const MPSMatrix& matrix) {
+    check_qubits(qubits);
+    const size_t k = qubits.size();
+    if (static_cast<size_t>(matrix.rows()) != side_of(k) || matrix.cols() != matrix.rows()) {
+        throw std::runtime_error(mps_errors::matrix_size);
+    }
+    if (k == 1) {
+        execute_one_qubit_gate(qubits[0], matrix);
+        return;
+    }
+    std::vector<size_t> sites(k);
+    for (size_t t = 0; t < k; ++t) {
+        sites[t] = m_qubit_location[qubits[t]];
+    }
+    const size_t bottom = *std::min_element(sites.begin(), sites.end());
+    const size_t top = *std::max_element(sites.begin(), sites.end());
+    restoring_sites_on_failure(bottom, top, [&] {
+        if (sites.back() != top || top - sites.front() + 1 != k ||
+            !std::is_sorted(sites.begin(), sites.end())) {
+            std::vector<size_t> run(k);
+            std::vector<size_t> scratch(m_qubits_num);
+            for (size_t s = 0; s < m_qubits_num; ++s) {
+                scratch[s] = s;
+            }
+            move_qubits_to_right_end(sites, run, scratch);
+        }
+        apply_on_run(top + 1 - k, matrix);
+    });
+}
+
+void QStateMPS::apply_on_run(size_t first, const MPSMatrix& matrix) {
+    const size_t k = static_cast<size_t>(std::countr_zero(static_cast<size_t>(matrix.rows())));
+    const size_t last = first + k - 1;
+    const MPSMatrix run = contract_run(first, last);
+    const Eigen::Index left_size = m_gammas[first].matrices[0].rows();
+    const Eigen::Index right_size = run.cols();
+    const Eigen::Index block = left_size * right_size;
+    // One row per run value, the first site on the most significant bit, as the matrix reads them.
+    MPSMatrix values(matrix.rows(), block);
+    for (Eigen::Index e = 0; e < matrix.rows(); ++e) {
+        const auto row = static_cast<Eigen::Index>(mps::reverse_bits(static_cast<size_t>(e), k));
+        values.row(row) = Eigen::Map<const Eigen::Matrix<std::complex<double>, 1, Eigen::Dynamic>>(
+            run.data() + e * block, block);
+    }
+    const MPSMatrix applied = matrix * values;
+    MPSMatrix joined(left_size, matrix.rows() * right_size);
+    for (Eigen::Index g = 0; g < matrix.rows(); ++g) {
+        joined.middleCols(g * right_size, right_size) =
+            Eigen::Map<const MPSMatrix>(applied.row(g).data(), left_size, right_size);
+    }
+    mps::Chain chain = mps::split_into_sites(k, joined);
+    if (first > 0) {
+        chain.gammas.front().handle_gamma_by_lambda(m_lambdas[first - 1], false, false);
+    }
+    if (last + 1 < m_qubits_num) {
+        chain.gammas.back().handle_gamma_by_lambda(m_lambdas[last], true, false);
+    }
+    std::move(chain.gammas.begin(), chain.gammas.end(), m_gammas.begin() + static_cast<std::ptrdiff_t>(first));
+    std::move(chain.lambdas.begin(), chain.lambdas.end(), m_lambdas.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+}  // namespace Vantor3

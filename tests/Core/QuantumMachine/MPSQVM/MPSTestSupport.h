@@ -1,0 +1,148 @@
+#pragma once
+
+// The MPS backend and the CPU state vector driven through the same backend calls, as the executor makes
+// them, so that every gate can be checked against the dense state.
+
+#include <gtest/gtest.h>
+
+#include <Eigen/QR>
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
+#include "Core/QuantumMachine/ExecutorSupport.h"
+#include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
+
+namespace mps_test {
+
+using Complex = std::complex<double>;
+using Amplitudes = std::vector<Complex>;
+using Vantor3::GateType;
+
+inline std::string error_text(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+inline Vantor3::QStateMPS zero_state(size_t n) {
+    Vantor3::QStateMPS state;
+    state.set_qubits_num(n);
+    state.init_state();
+    return state;
+}
+
+inline Eigen::MatrixXcd random_unitary(size_t side, std::mt19937_64& rng) {
+    std::normal_distribution<double> normal;
+    Eigen::MatrixXcd m(side, side);
+    for (Eigen::Index i = 0; i < m.size(); ++i) {
+        m.data()[i] = Complex(normal(rng), normal(rng));
+    }
+    return Eigen::HouseholderQR<Eigen::MatrixXcd>(m).householderQ();
+}
+
+inline Amplitudes random_amplitudes(size_t n, std::mt19937_64& rng) {
+    std::normal_distribution<double> normal;
+    Amplitudes v(size_t{1} << n);
+    double norm = 0.0;
+    for (auto& a : v) {
+        a = Complex(normal(rng), normal(rng));
+        norm += std::norm(a);
+    }
+    for (auto& a : v) {
+        a /= std::sqrt(norm);
+    }
+    return v;
+}
+
+inline double max_distance(const Amplitudes& a, const Amplitudes& b) {
+    if (a.size() != b.size()) {
+        return INFINITY;
+    }
+    double distance = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        distance = std::max(distance, std::abs(a[i] - b[i]));
+    }
+    return distance;
+}
+
+// The two backends side by side.
+struct BackendPair {
+    Vantor3::QStateCPU<double> cpu;
+    Vantor3::QStateMPS mps;
+
+    explicit BackendPair(size_t n) {
+        cpu.set_qubits_num(n);
+        cpu.init_state();
+        mps = zero_state(n);
+    }
+
+    BackendPair(size_t n, const Amplitudes& start) {
+        cpu.init_state(n, start);
+        mps.set_qubits_num(n);
+        mps.init_state(n, start);
+        mps.init_state();
+    }
+
+    Amplitudes cpu_state() { return {cpu.current_state().begin(), cpu.current_state().end()}; }
+
+    // The calls of the executor for one gate, with its controls ascending.
+    void apply(const Vantor3::QGate& gate) {
+        const bool dagger = gate.is_dagger();
+        std::vector<size_t> targets = gate.target_qubits();
+        std::vector<size_t> controls = gate.control_qubits();
+        std::sort(controls.begin(), controls.end());
+        if (targets.size() <= 2) {
+            auto matrix = Vantor3::executor::row_major(gate.matrix(false));
+            each([&](auto& backend) {
+                auto copy = matrix;
+                auto own_controls = controls;
+                if (targets.size() == 1 && controls.empty()) {
+                    backend.apply_single_gate(targets[0], copy, dagger, gate.gate_type());
+                } else if (targets.size() == 1) {
+                    backend.apply_single_gate_with_control(targets[0], own_controls, copy, dagger, gate.gate_type());
+                } else if (controls.empty()) {
+                    backend.apply_double_gate(targets[0], targets[1], copy, dagger, gate.gate_type());
+                } else {
+                    backend.apply_double_gate_with_control(targets[0], targets[1], own_controls, copy, dagger,
+                                                           gate.gate_type());
+                }
+            });
+        } else {
+            apply_dense(targets, controls, Vantor3::executor::row_major(gate.matrix_expanded()), dagger);
+        }
+    }
+
+    // A dense matrix (bit j the j-th smallest qubit), as gates of three or more targets and Kraus
+    // operators arrive.
+    void apply_dense(const std::vector<size_t>& qubits, const std::vector<size_t>& controls, const Amplitudes& matrix,
+                     bool dagger) {
+        each([&](auto& backend) {
+            auto copy = matrix;
+            auto own_qubits = qubits;
+            if (controls.empty()) {
+                backend.apply_gate(own_qubits, copy, dagger);
+            } else {
+                backend.apply_control_gate(own_qubits, controls, copy, dagger);
+            }
+        });
+    }
+
+    template <typename Call>
+    void each(Call&& call) {
+        call(cpu);
+        call(mps);
+    }
+};
+
+}  // namespace mps_test
