@@ -1,10 +1,9 @@
 #pragma once
 
+#include <Eigen/Core>
 #include <complex>
 #include <cstddef>
 #include <vector>
-
-#include <Eigen/Core>
 
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 

@@ -121,9 +121,9 @@ class QStateMPS {
     const MPSLambda& right_bond(size_t site) const;
     // Exchanges the qubits of sites l and l + 1 through one split.
     void swap_neighbours(size_t l);
-    // The 4x4 matrix on sites left and left + 1, the left site's value the high bit of its index (with
-    // `swapped`, the low bit).
-    void apply_two_site_gate(size_t left, const MPSMatrix& matrix, bool swapped);
+    // Contracts sites left and left + 1 with their outer bonds, lets `change` act on the four-entry tensor
+    // and splits it back; a failed split changes nothing.
+    void split_pair(size_t left, const std::function<void(MPS_Tensor&)>& change);
     // The 2^k x 2^k matrix on the k sites from first on, the first site the most significant bit.
     void apply_on_run(size_t first, const MPSMatrix& matrix);
     // Runs body; should it throw, sites first..last, the bonds around them and the placement are put back

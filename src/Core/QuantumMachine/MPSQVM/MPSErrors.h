@@ -16,13 +16,15 @@ inline constexpr const char* insert = "insert error";
 inline constexpr const char* bit_string_size = "pmeasure_bin_index str size error";
 inline constexpr const char* bit_string_character = "pmeasure_bin_index str error";
 
-inline constexpr const char* not_ready = "QStateMPS: the chain is not initialised for its qubit count; call init_state() first";
+inline constexpr const char* not_ready =
+    "QStateMPS: the chain is not initialised for its qubit count; call init_state() first";
 inline constexpr const char* qubit_out_of_range = "QStateMPS: a qubit index is not below the qubit count";
 inline constexpr const char* repeated_qubit = "QStateMPS: a qubit is listed twice in one operation";
 inline constexpr const char* empty_qubits = "QStateMPS: the operation needs at least one qubit";
 inline constexpr const char* site_out_of_range = "QStateMPS: a site index is not below the qubit count";
 inline constexpr const char* same_sites = "QStateMPS: a swap needs two different sites";
-inline constexpr const char* matrix_size = "QStateMPS: the matrix side is not 2^k for the k qubits it acts on";
+inline constexpr const char* matrix_size =
+    "QStateMPS: the matrix side is not 2^k for the k qubits it acts on";
 inline constexpr const char* pauli_qubits = "QStateMPS: expectation_value_pauli takes exactly one qubit";
 
 }  // namespace Vantor3::mps_errors

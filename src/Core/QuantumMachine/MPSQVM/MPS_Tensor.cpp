@@ -141,7 +141,8 @@ void sorted_positions(const std::vector<size_t>& list, std::vector<size_t>& posi
     std::vector<size_t> sorted = list;
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < list.size(); ++i) {
-        positions[i] = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), list[i]) - sorted.begin());
+        positions[i] =
+            static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), list[i]) - sorted.begin());
     }
 }
 

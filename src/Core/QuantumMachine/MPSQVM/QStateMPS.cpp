@@ -68,7 +68,9 @@ void QStateMPS::check_qubits(const std::vector<size_t>& qubits) const {
     }
 }
 
-const MPSLambda& QStateMPS::left_bond(size_t site) const { return site == 0 ? missing_bond() : m_lambdas[site - 1]; }
+const MPSLambda& QStateMPS::left_bond(size_t site) const {
+    return site == 0 ? missing_bond() : m_lambdas[site - 1];
+}
 
 const MPSLambda& QStateMPS::right_bond(size_t site) const {
     return site + 1 == m_qubits_num ? missing_bond() : m_lambdas[site];
@@ -96,8 +98,8 @@ void QStateMPS::init_state(size_t n, const Amplitudes& amplitudes) {
 }
 
 void QStateMPS::init_state() {
-    if (m_qubits_num == 0 || (!m_held_state.empty() && (m_qubits_num >= 64 ||
-                                                        m_held_state.size() != (size_t{1} << m_qubits_num)))) {
+    if (m_qubits_num == 0 || (!m_held_state.empty() &&
+                              (m_qubits_num >= 64 || m_held_state.size() != (size_t{1} << m_qubits_num)))) {
         VANTOR3_THROW(mps_errors::state);
     }
     init_state(0, 1, m_qubits_num);
@@ -142,13 +144,16 @@ void QStateMPS::init_matrix_state(size_t n, const MPSMatrix& matrix) {
     m_qubit_location = identity_permutation(n);
 }
 
-MPSMatrix QStateMPS::mul_v_by_s(const MPSMatrix& v, const MPSLambda& s) const { return mps::times_diagonal(v, s); }
+MPSMatrix QStateMPS::mul_v_by_s(const MPSMatrix& v, const MPSLambda& s) const {
+    return mps::times_diagonal(v, s);
+}
 
 // ---- Placement ----
 
 void QStateMPS::restoring_sites_on_failure(size_t first, size_t last, const std::function<void()>& body) {
     const auto site_begin = m_gammas.begin() + static_cast<std::ptrdiff_t>(first);
-    const std::vector<MPS_Tensor> sites(site_begin, site_begin + static_cast<std::ptrdiff_t>(last - first + 1));
+    const std::vector<MPS_Tensor> sites(site_begin,
+                                        site_begin + static_cast<std::ptrdiff_t>(last - first + 1));
     const auto bond_begin = m_lambdas.begin() + static_cast<std::ptrdiff_t>(first);
     const std::vector<MPSLambda> bonds(bond_begin, bond_begin + static_cast<std::ptrdiff_t>(last - first));
     const std::vector<size_t> ordering = m_qubit_ordering;
@@ -164,26 +169,30 @@ void QStateMPS::restoring_sites_on_failure(size_t first, size_t last, const std:
     }
 }
 
-void QStateMPS::swap_neighbours(size_t l) {
-    const size_t r = l + 1;
-    const MPSLambda& outer_left = left_bond(l);
-    const MPSLambda& outer_right = right_bond(r);
-    MPS_Tensor left = m_gammas[l];
-    MPS_Tensor right = m_gammas[r];
-    left.handle_gamma_by_lambda(outer_left, false, true);
-    right.handle_gamma_by_lambda(outer_right, true, true);
-    MPS_Tensor theta = MPS_Tensor::contract(left, m_lambdas[l], right);
-    theta.matrices[1].swap(theta.matrices[2]);
+void QStateMPS::split_pair(size_t left, const std::function<void(MPS_Tensor&)>& change) {
+    const size_t right = left + 1;
+    const MPSLambda& outer_left = left_bond(left);
+    const MPSLambda& outer_right = right_bond(right);
+    MPS_Tensor a = m_gammas[left];
+    MPS_Tensor b = m_gammas[right];
+    a.handle_gamma_by_lambda(outer_left, false, true);
+    b.handle_gamma_by_lambda(outer_right, true, true);
+    MPS_Tensor theta = MPS_Tensor::contract(a, m_lambdas[left], b);
+    change(theta);
     MPSLambda bond;
-    MPS_Tensor::decompose(theta, left, bond, right);
-    left.handle_gamma_by_lambda(outer_left, false, false);
-    right.handle_gamma_by_lambda(outer_right, true, false);
-    m_gammas[l] = std::move(left);
-    m_gammas[r] = std::move(right);
-    m_lambdas[l] = std::move(bond);
-    std::swap(m_qubit_ordering[l], m_qubit_ordering[r]);
+    MPS_Tensor::decompose(theta, a, bond, b);
+    a.handle_gamma_by_lambda(outer_left, false, false);
+    b.handle_gamma_by_lambda(outer_right, true, false);
+    m_gammas[left] = std::move(a);
+    m_gammas[right] = std::move(b);
+    m_lambdas[left] = std::move(bond);
+}
+
+void QStateMPS::swap_neighbours(size_t l) {
+    split_pair(l, [](MPS_Tensor& theta) { theta.matrices[1].swap(theta.matrices[2]); });
+    std::swap(m_qubit_ordering[l], m_qubit_ordering[l + 1]);
     m_qubit_location[m_qubit_ordering[l]] = l;
-    m_qubit_location[m_qubit_ordering[r]] = r;
+    m_qubit_location[m_qubit_ordering[l + 1]] = l + 1;
 }
 
 MPS_Tensor QStateMPS::convert_qstate_to_mps_form(size_t first, size_t last) const {
@@ -270,7 +279,8 @@ void QStateMPS::move_qubits_to_right_end(const std::vector<size_t>& sites, std::
                                          std::vector<size_t>& scratch) {
     check_qubits(sites);
     if (scratch != identity_permutation(m_qubits_num)) {
-        throw std::invalid_argument("QStateMPS: move_qubits_to_right_end needs scratch to hold 0, 1, ..., n - 1");
+        throw std::invalid_argument(
+            "QStateMPS: move_qubits_to_right_end needs scratch to hold 0, 1, ..., n - 1");
     }
     const size_t k = sites.size();
     const size_t top = *std::max_element(sites.begin(), sites.end());
@@ -278,7 +288,8 @@ void QStateMPS::move_qubits_to_right_end(const std::vector<size_t>& sites, std::
     restoring_sites_on_failure(bottom, top, [&] {
         size_t placed = 0;
         for (size_t t = k; t-- > 0;) {
-            size_t j = static_cast<size_t>(std::find(scratch.begin(), scratch.end(), sites[t]) - scratch.begin());
+            size_t j =
+                static_cast<size_t>(std::find(scratch.begin(), scratch.end(), sites[t]) - scratch.begin());
             while (j < top - placed) {
                 swap_neighbours(j);
                 std::swap(scratch[j], scratch[j + 1]);

@@ -21,7 +21,8 @@ MPSMatrix square_matrix(const QStateMPS::FlatMatrix& flat, size_t side, bool dag
     MPSMatrix matrix(static_cast<Eigen::Index>(d), static_cast<Eigen::Index>(d));
     for (size_t row = 0; row < d; ++row) {
         for (size_t column = 0; column < d; ++column) {
-            matrix(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(column)) = flat[row * d + column];
+            matrix(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(column)) =
+                flat[row * d + column];
         }
     }
     if (dagger) {
@@ -78,7 +79,8 @@ MPSMatrix reorder_qubits(const MPSMatrix& matrix, const std::vector<size_t>& ord
     MPSMatrix reordered(side, side);
     for (Eigen::Index row = 0; row < side; ++row) {
         for (Eigen::Index column = 0; column < side; ++column) {
-            reordered(row, column) = matrix(old_index[static_cast<size_t>(row)], old_index[static_cast<size_t>(column)]);
+            reordered(row, column) =
+                matrix(old_index[static_cast<size_t>(row)], old_index[static_cast<size_t>(column)]);
         }
     }
     return reordered;
@@ -97,7 +99,8 @@ void QStateMPS::apply_single_gate(size_t q, const FlatMatrix& matrix, bool dagge
     execute_one_qubit_gate(q, square_matrix(matrix, 2, dagger));
 }
 
-void QStateMPS::apply_double_gate(size_t q0, size_t q1, const FlatMatrix& matrix, bool dagger, GateType type) {
+void QStateMPS::apply_double_gate(size_t q0, size_t q1, const FlatMatrix& matrix, bool dagger,
+                                  GateType type) {
     const MPSMatrix gate = square_matrix(matrix, 4, dagger);
     if (first_target_is_high_bit(type)) {
         execute_two_qubit_gate(q0, q1, gate);
@@ -106,8 +109,8 @@ void QStateMPS::apply_double_gate(size_t q0, size_t q1, const FlatMatrix& matrix
     }
 }
 
-void QStateMPS::apply_single_gate_with_control(size_t q, std::vector<size_t>& controls, const FlatMatrix& matrix,
-                                               bool dagger, GateType) {
+void QStateMPS::apply_single_gate_with_control(size_t q, std::vector<size_t>& controls,
+                                               const FlatMatrix& matrix, bool dagger, GateType) {
     std::vector<size_t> qubits = controls;
     qubits.push_back(q);
     apply_ordered(qubits, controlled(square_matrix(matrix, 2, dagger), controls.size()));
@@ -187,7 +190,8 @@ void QStateMPS::execute_two_qubit_gate(size_t q0, size_t q1, const MPSMatrix& ma
         const size_t s0 = m_qubit_location[q0];
         const size_t s1 = m_qubit_location[q1];
         const bool swapped = s1 < s0;
-        apply_two_site_gate(swapped ? s1 : s0, matrix, swapped);
+        split_pair(swapped ? s1 : s0,
+                   [&matrix, swapped](MPS_Tensor& theta) { theta.apply_matrix(matrix, swapped); });
     };
     const size_t s0 = m_qubit_location[q0];
     const size_t s1 = m_qubit_location[q1];
@@ -200,25 +204,6 @@ void QStateMPS::execute_two_qubit_gate(size_t q0, size_t q1, const MPSMatrix& ma
         change_qubits_location(s1, s1 > s0 ? s0 + 1 : s0 - 1);
         apply_beside();
     });
-}
-
-void QStateMPS::apply_two_site_gate(size_t left, const MPSMatrix& matrix, bool swapped) {
-    const size_t right = left + 1;
-    const MPSLambda& outer_left = left_bond(left);
-    const MPSLambda& outer_right = right_bond(right);
-    MPS_Tensor a = m_gammas[left];
-    MPS_Tensor b = m_gammas[right];
-    a.handle_gamma_by_lambda(outer_left, false, true);
-    b.handle_gamma_by_lambda(outer_right, true, true);
-    MPS_Tensor theta = MPS_Tensor::contract(a, m_lambdas[left], b);
-    theta.apply_matrix(matrix, swapped);
-    MPSLambda bond;
-    MPS_Tensor::decompose(theta, a, bond, b);
-    a.handle_gamma_by_lambda(outer_left, false, false);
-    b.handle_gamma_by_lambda(outer_right, true, false);
-    m_gammas[left] = std::move(a);
-    m_gammas[right] = std::move(b);
-    m_lambdas[left] = std::move(bond);
 }
 
 void QStateMPS::execute_multi_qubit_gate(const std::vector<size_t>& qubits, const MPSMatrix& matrix) {
@@ -278,8 +263,10 @@ void QStateMPS::apply_on_run(size_t first, const MPSMatrix& matrix) {
     if (last + 1 < m_qubits_num) {
         chain.gammas.back().handle_gamma_by_lambda(m_lambdas[last], true, false);
     }
-    std::move(chain.gammas.begin(), chain.gammas.end(), m_gammas.begin() + static_cast<std::ptrdiff_t>(first));
-    std::move(chain.lambdas.begin(), chain.lambdas.end(), m_lambdas.begin() + static_cast<std::ptrdiff_t>(first));
+    std::move(chain.gammas.begin(), chain.gammas.end(),
+              m_gammas.begin() + static_cast<std::ptrdiff_t>(first));
+    std::move(chain.lambdas.begin(), chain.lambdas.end(),
+              m_lambdas.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 }  // namespace Vantor3

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "Core/QuantumMachine/CPUQVM/kernels/WorkDivision.h"
+#include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/MPSQVM/ChainSplit.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
 
@@ -37,7 +37,8 @@ MPSMatrix QStateMPS::contract_run(size_t first, size_t last) const {
     return mps::times_diagonal(run, right_bond(last));
 }
 
-MPSMatrix QStateMPS::gather_and_contract(const std::vector<size_t>& qubits, std::vector<size_t>& place_in_run) const {
+MPSMatrix QStateMPS::gather_and_contract(const std::vector<size_t>& qubits,
+                                         std::vector<size_t>& place_in_run) const {
     check_qubits(qubits);
     std::vector<size_t> sites(qubits.size());
     for (size_t j = 0; j < qubits.size(); ++j) {
@@ -70,8 +71,9 @@ QStateMPS::Amplitudes QStateMPS::get_state_vector() const {
     for (size_t s = 0; s < m_qubits_num; ++s) {
         sites[s] = s;
     }
-    CPUKernels::parallel_for(static_cast<std::int64_t>(amplitudes.size()), [&](std::int64_t e) {
-        ordered[move_bits(static_cast<size_t>(e), sites, m_qubit_ordering)] = amplitudes[static_cast<size_t>(e)];
+    Kernels::parallel_for(static_cast<std::int64_t>(amplitudes.size()), [&](std::int64_t e) {
+        ordered[move_bits(static_cast<size_t>(e), sites, m_qubit_ordering)] =
+            amplitudes[static_cast<size_t>(e)];
     });
     return ordered;
 }
@@ -86,7 +88,7 @@ void QStateMPS::pmeasure(const std::vector<size_t>& qubits, std::vector<double>&
         list_bits[j] = j;
     }
     probabilities.assign(static_cast<size_t>(outcomes), 0.0);
-    CPUKernels::parallel_for(outcomes, [&](std::int64_t e) {
+    Kernels::parallel_for(outcomes, [&](std::int64_t e) {
         const auto entry = Eigen::Map<const Eigen::VectorXcd>(run.data() + e * block, block);
         probabilities[move_bits(static_cast<size_t>(e), place, list_bits)] = entry.squaredNorm();
     });

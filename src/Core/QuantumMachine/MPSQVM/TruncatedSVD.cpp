@@ -1,8 +1,7 @@
 #include "Core/QuantumMachine/MPSQVM/TruncatedSVD.h"
 
-#include <algorithm>
-
 #include <Eigen/SVD>
+#include <algorithm>
 
 namespace Vantor3::mps {
 
@@ -18,7 +17,8 @@ constexpr Eigen::Index divide_and_conquer_side = 48;
 template <typename Decomposition>
 std::optional<TruncatedSVD> truncate(const Decomposition& svd) {
     const MPSLambda& values = svd.singularValues();
-    if (values.size() == 0 || !values.allFinite() || !svd.matrixU().allFinite() || !svd.matrixV().allFinite()) {
+    if (values.size() == 0 || !values.allFinite() || !svd.matrixU().allFinite() ||
+        !svd.matrixV().allFinite()) {
         return std::nullopt;
     }
     Eigen::Index kept = 0;

@@ -110,7 +110,8 @@ struct BackendPair {
                 if (targets.size() == 1 && controls.empty()) {
                     backend.apply_single_gate(targets[0], copy, dagger, gate.gate_type());
                 } else if (targets.size() == 1) {
-                    backend.apply_single_gate_with_control(targets[0], own_controls, copy, dagger, gate.gate_type());
+                    backend.apply_single_gate_with_control(targets[0], own_controls, copy, dagger,
+                                                           gate.gate_type());
                 } else if (controls.empty()) {
                     backend.apply_double_gate(targets[0], targets[1], copy, dagger, gate.gate_type());
                 } else {
@@ -125,8 +126,8 @@ struct BackendPair {
 
     // A dense matrix (bit j the j-th smallest qubit), as gates of three or more targets and Kraus
     // operators arrive.
-    void apply_dense(const std::vector<size_t>& qubits, const std::vector<size_t>& controls, const Amplitudes& matrix,
-                     bool dagger) {
+    void apply_dense(const std::vector<size_t>& qubits, const std::vector<size_t>& controls,
+                     const Amplitudes& matrix, bool dagger) {
         each([&](auto& backend) {
             auto copy = matrix;
             auto own_qubits = qubits;

@@ -200,13 +200,15 @@ TEST(MPSTensor, ContractingTwoDimensionsChecksTheShapeFirst) {
     const MPS_Tensor b = random_tensor(2, 3, 2, rng);
     MPSMatrix result;
     MPS_Tensor::contract_2_dimensions(a, b, result);
-    EXPECT_TRUE((result - (a.matrices[0] * b.matrices[0] + a.matrices[1] * b.matrices[1])).cwiseAbs().maxCoeff() <
-                1e-14);
+    EXPECT_TRUE(
+        (result - (a.matrices[0] * b.matrices[0] + a.matrices[1] * b.matrices[1])).cwiseAbs().maxCoeff() <
+        1e-14);
     const MPS_Tensor wrong_shape_and_size = random_tensor(3, 2, 2, rng);
     EXPECT_EQ(error_text([&] { MPS_Tensor::contract_2_dimensions(a, wrong_shape_and_size, result); }),
               "left_columns != right_rows");
     const MPS_Tensor wrong_size = random_tensor(3, 3, 2, rng);
-    EXPECT_EQ(error_text([&] { MPS_Tensor::contract_2_dimensions(a, wrong_size, result); }), "left_size != right_size");
+    EXPECT_EQ(error_text([&] { MPS_Tensor::contract_2_dimensions(a, wrong_size, result); }),
+              "left_size != right_size");
 }
 
 TEST(MPSTensor, SortedPositionsRankEachEntry) {

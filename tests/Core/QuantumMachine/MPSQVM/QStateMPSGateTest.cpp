@@ -1,6 +1,5 @@
-#include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
-
 #include "Core/QuantumCircuit/QuantumGate/GateShape.h"
+#include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
 
 namespace mps_test {
 namespace {
@@ -53,7 +52,8 @@ QGate random_gate(size_t n, std::mt19937_64& rng) {
         const size_t targets = std::min(n, choice - kinds.size() + 1);
         gate = QGate(random_unitary(size_t{1} << targets, rng), distinct_qubits(targets, n, rng));
     }
-    std::uniform_int_distribution<size_t> control_count(0, std::min<size_t>(3, n - gate.target_qubits().size()));
+    std::uniform_int_distribution<size_t> control_count(0,
+                                                        std::min<size_t>(3, n - gate.target_qubits().size()));
     std::vector<size_t> free;
     for (size_t q = 0; q < n; ++q) {
         const auto targets = gate.target_qubits();
@@ -241,9 +241,13 @@ TEST(QStateMPSGates, BadArgumentsAreRefusedAndChangeNothing) {
              s.apply_single_gate_with_control(2, controls, x, false, GateType::X);
          },
          "QStateMPS: a qubit is listed twice in one operation"},
-        {"repeated many-qubit target", [&](auto& s) { s.apply_gate({0, 2, 0}, std::vector<Complex>(64), false); },
+        {"repeated many-qubit target",
+         [&](auto& s) {
+             s.apply_gate({0, 2, 0}, std::vector<Complex>(64), false);
+         },
          "QStateMPS: a qubit is listed twice in one operation"},
-        {"no qubits", [&](auto& s) { s.apply_gate({}, {1}, false); }, "QStateMPS: the operation needs at least one qubit"},
+        {"no qubits", [&](auto& s) { s.apply_gate({}, {1}, false); },
+         "QStateMPS: the operation needs at least one qubit"},
     };
     for (const auto& c : cases) {
         std::mt19937_64 rng(5);

@@ -199,7 +199,8 @@ TEST(QStateMPSPlacement, RandomPlacementOperationsKeepTheInvariantsAndTheState) 
                 }
             }
             expect_invariants(state);
-            ASSERT_LT(max_distance(state.get_state_vector(), v), 1e-10) << "seed " << seed << " step " << step;
+            ASSERT_LT(max_distance(state.get_state_vector(), v), 1e-10)
+                << "seed " << seed << " step " << step;
         }
     }
 }
@@ -218,7 +219,8 @@ TEST(QStateMPSPlacement, TheWholeRunContractsToTheAmplitudesWithTheFirstSiteMost
 
 TEST(QStateMPSPlacement, BadSitesAreRefused) {
     QStateMPS state = labelled_state(3);
-    EXPECT_EQ(error_text([&] { state.swap_qubits_location(1, 1); }), "QStateMPS: a swap needs two different sites");
+    EXPECT_EQ(error_text([&] { state.swap_qubits_location(1, 1); }),
+              "QStateMPS: a swap needs two different sites");
     EXPECT_EQ(error_text([&] { state.change_qubits_location(0, 3); }),
               "QStateMPS: a site index is not below the qubit count");
     QStateMPS empty;
