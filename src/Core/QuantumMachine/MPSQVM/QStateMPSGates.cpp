@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/MPSQVM/ChainSplit.h"
 #include "Core/QuantumMachine/MPSQVM/MPSErrors.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
@@ -38,22 +39,11 @@ size_t side_of(size_t qubit_count) {
     return size_t{1} << qubit_count;
 }
 
-// The named two-qubit kinds whose stored matrix puts their first target on the high bit (the control
-// of CNOT, CU and CP; symmetric for the rest). Every other two-target matrix has its first target on
-// the low bit.
+// The named two-qubit kernels read their first target as the high bit of the matrix index (the control
+// of CNOT, CU and CP; symmetric for the rest); the dense kernel reads it as the low bit.
 bool first_target_is_high_bit(GateType type) {
-    switch (type) {
-        case GateType::CNOT:
-        case GateType::CZ:
-        case GateType::CU:
-        case GateType::CP:
-        case GateType::ISWAP:
-        case GateType::SQISWAP:
-        case GateType::SWAP:
-            return true;
-        default:
-            return false;
-    }
+    const GateKernel kernel = gate_traits(type).kernel;
+    return kernel != GateKernel::matrix && kernel_qubits(kernel) == 2;
 }
 
 // The identity over `controls` more qubits, the target matrix in the block where every control is 1:

@@ -1,4 +1,4 @@
-#include "Core/QuantumCircuit/QuantumGate/GateShape.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
 
 namespace mps_test {
@@ -8,14 +8,12 @@ using Vantor3::QGate;
 
 constexpr double agreement = 1e-9;
 
-// Every kind with a fixed matrix except the projectors, which may annihilate a random state.
+// The projectors are left out: they may annihilate a random state.
 std::vector<GateType> unitary_kinds() {
     std::vector<GateType> kinds;
-    for (int value = 0; value < static_cast<int>(GateType::BARRIER); ++value) {
-        const auto type = static_cast<GateType>(value);
-        if (Vantor3::fixed_gate_shape(type) && type != GateType::P0 && type != GateType::P1 &&
-            type != GateType::P00 && type != GateType::P11) {
-            kinds.push_back(type);
+    for (const auto& traits : Vantor3::gate_traits_table) {
+        if (traits.role == Vantor3::GateRole::unitary) {
+            kinds.push_back(traits.type);
         }
     }
     return kinds;
@@ -121,7 +119,7 @@ TEST(QStateMPSGates, PairsInEveryOrderAndDistanceEqualTheStateVector) {
                 pair.apply(QGate(type, {a, b}, parameters));
                 pair.apply(QGate(random_unitary(4, rng), {b, a}));
                 EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), agreement)
-                    << Vantor3::gate_type_to_name.at(type) << " on " << a << ", " << b;
+                    << Vantor3::gate_traits(type).name << " on " << a << ", " << b;
             }
         }
     }
