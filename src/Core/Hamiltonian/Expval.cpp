@@ -1,7 +1,5 @@
 #include "Core/Hamiltonian/Expval.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -116,14 +114,13 @@ double expval_pauli_operator_core(const QProg& prog, const PauliOperator& op, si
                                   size_t used_threads) {
     // A copy keeps the caller's program, caches included, untouched by the queries below.
     const QProg program(prog);
-    const size_t available_threads = static_cast<size_t>(std::max(1, omp_get_max_threads()));
     Machine machine;
     if (model.is_enabled()) {
         return sampled_expectation(machine, program, op, shots, model);
     }
     machine.run(QProg(program.to_circuit()), 1, NoiseModel());
     const std::vector<std::complex<double>>& state = machine.result().final_state;
-    return exact_expectation(state, op, std::min(used_threads, available_threads));
+    return exact_expectation(state, op, used_threads);
 }
 
 template <typename T>
