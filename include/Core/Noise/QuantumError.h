@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Core/Noise/Karus.h"
 #include "Core/Noise/NoiseUtils.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 
 namespace Vantor3 {

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Core/Noise/Karus.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
 #include "Core/QuantumCircuit/ClassicalRegister.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProgOperation.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "Core/Noise/Karus.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Core/Noise/Karus.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QProgOperation.h"

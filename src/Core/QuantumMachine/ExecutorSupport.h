@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Core/Noise/Karus.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 namespace Vantor3::executor {

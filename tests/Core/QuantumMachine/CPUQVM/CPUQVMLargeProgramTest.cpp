@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Core/Noise/Karus.h"
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
