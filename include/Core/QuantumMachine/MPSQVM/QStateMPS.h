@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
@@ -112,8 +113,52 @@ class QStateMPS {
     // site on the most significant bit, whatever the order of the list.
     MPSMatrix density_matrix(const std::vector<size_t>& qubits) const;
 
+    // ---- Expectation values; none changes the state ----
+
+    // <Z> on the one listed qubit, contracted over its site alone.
+    std::complex<double> expectation_value_pauli(const std::vector<size_t>& qubits) const;
+    // The expectation of paulis[k - 1 - j] on sites[j] for j < k (the last Pauli on the first listed
+    // site), with I on the filler sites that follow in the list; the list holds every site from first to
+    // last once.
+    std::complex<double> expectation_value_pauli_internal(const std::vector<size_t>& sites,
+                                                          const std::vector<GateType>& paulis, size_t first,
+                                                          size_t last, size_t fillers) const;
+    // ||A psi||^2 for the operator A that a Kraus branch applies through apply_gate: row-major, on one
+    // or two qubits, the first listed qubit on bit 0 of its index.
+    double get_expectation_value(const std::vector<size_t>& qubits, const FlatMatrix& matrix) const;
+    double get_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const;
+
+    // ---- Measurement; the qubits end in sorted placement ----
+
+    // One draw of random_generator19937: outcome 0 when p0 lies above it. Collapses the qubit and
+    // re-splits the bonds around it.
+    bool apply_measure(size_t qubit);
+    bool measure_one_collapsing(size_t qubit);
+    bool qubit_measure(size_t qubit);
+    // The listed qubits one after another, each collapsing the state. Pass a named vector: a braced {q}
+    // selects the one-qubit form.
+    std::vector<size_t> apply_measure(std::vector<size_t> qubits);
+    // `shots` samples of the listed qubits, each measured on its own copy of this state, which keeps its
+    // amplitudes. The draws are taken on the calling thread, shot by shot, so that the samples do not
+    // depend on the number of threads.
+    std::vector<std::vector<size_t>> measure_all_noncollapsing(std::vector<size_t> qubits, int shots);
+
+    // ---- Amplitudes of single outcomes; none changes the state ----
+
+    // bits: one character per qubit, the last one qubit 0.
+    std::complex<double> pmeasure_bin_index(std::string bits) const;
+    std::vector<std::complex<double>> pmeasure_bin_subset(const std::vector<std::string>& list) const;
+    // A decimal, 0x-hexadecimal or 0-octal unsigned 128-bit index, taken modulo 2^n; text that is no such
+    // number selects the outcome with every qubit 1.
+    std::complex<double> pmeasure_dec_index(std::string index) const;
+    std::vector<std::complex<double>> pmeasure_dec_subset(const std::vector<std::string>& list) const;
+
   private:
     void check_ready() const;
+    // Sorts the placement and measures with the given uniform draw.
+    bool measure_with_draw(size_t qubit, double draw);
+    // The outcome amplitude of one bit string whose length has been checked.
+    std::complex<double> amplitude_of(const std::string& bits) const;
     void check_site(size_t site) const;
     void check_qubits(const std::vector<size_t>& qubits) const;
     // The bond left of the site, or [1.0] at the chain's start; the bond right of it, or [1.0] at its end.
@@ -124,6 +169,10 @@ class QStateMPS {
     // Contracts sites left and left + 1 with their outer bonds, lets `change` act on the four-entry tensor
     // and splits it back; a failed split changes nothing.
     void split_pair(size_t left, const std::function<void(MPS_Tensor&)>& change);
+    // Re-splits the bonds outward from sites first..last (rightward from last, leftward from first) up to
+    // the first bond of a single value, so that every bond again holds the singular values of the state:
+    // needed after a matrix that is not unitary, which leaves the local read-outs wrong otherwise.
+    void restore_canonical_form(size_t first, size_t last);
     // The 2^k x 2^k matrix on the k sites from first on, the first site the most significant bit.
     void apply_on_run(size_t first, const MPSMatrix& matrix);
     // Runs body; should it throw, sites first..last, the bonds around them and the placement are put back
@@ -134,9 +183,10 @@ class QStateMPS {
     // Sites first..last contracted with both outer bonds: (2^m * D_left) x D_right, row block e (D_left
     // rows) the entry whose bit t is the value at site first + t.
     MPSMatrix contract_run(size_t first, size_t last) const;
-    // A copy whose requested qubits sit on one run of sites; that run contracted as by contract_run, and
-    // for each requested qubit its place in the run.
-    MPSMatrix gather_and_contract(const std::vector<size_t>& qubits, std::vector<size_t>& place_in_run) const;
+    // One row per outcome of the qubits (bit j of the row index the value of qubits[j]) holding the
+    // amplitudes of that outcome over the rest of the chain, from a copy on which the qubits are gathered
+    // onto one run: its rows' squared norms are the outcome probabilities.
+    MPSMatrix outcome_rows(const std::vector<size_t>& qubits) const;
 
     Amplitudes m_held_state;
     std::vector<size_t> m_qubit_ordering;

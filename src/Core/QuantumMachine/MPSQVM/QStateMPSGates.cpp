@@ -76,6 +76,14 @@ MPSMatrix reorder_qubits(const MPSMatrix& matrix, const std::vector<size_t>& ord
     return reordered;
 }
 
+// Unitary to rounding: the chain keeps its canonical form under it without re-splitting.
+bool is_unitary(const MPSMatrix& matrix) {
+    constexpr double tolerance = 1e-10;
+    return ((matrix.adjoint() * matrix - MPSMatrix::Identity(matrix.rows(), matrix.cols()))
+                .cwiseAbs()
+                .maxCoeff() <= tolerance);
+}
+
 std::vector<size_t> descending(std::vector<size_t> qubits) {
     std::sort(qubits.begin(), qubits.end(), std::greater<>());
     return qubits;
@@ -167,7 +175,25 @@ void QStateMPS::execute_one_qubit_gate(size_t q, const MPSMatrix& matrix) {
     if (matrix.rows() != 2 || matrix.cols() != 2) {
         throw std::runtime_error(mps_errors::matrix_size);
     }
-    m_gammas[m_qubit_location[q]].apply_matrix(matrix);
+    const size_t site = m_qubit_location[q];
+    if (is_unitary(matrix)) {
+        m_gammas[site].apply_matrix(matrix);
+        return;
+    }
+    restoring_sites_on_failure(0, m_qubits_num - 1, [&] {
+        m_gammas[site].apply_matrix(matrix);
+        restore_canonical_form(site, site);
+    });
+}
+
+void QStateMPS::restore_canonical_form(size_t first, size_t last) {
+    const auto resplit = [](MPS_Tensor&) {};
+    for (size_t site = last; site + 1 < m_qubits_num && m_lambdas[site].size() > 1; ++site) {
+        split_pair(site, resplit);
+    }
+    for (size_t site = first; site > 0 && m_lambdas[site - 1].size() > 1; --site) {
+        split_pair(site - 1, resplit);
+    }
 }
 
 void QStateMPS::execute_two_qubit_gate(size_t q0, size_t q1, const MPSMatrix& matrix) {
@@ -185,15 +211,24 @@ void QStateMPS::execute_two_qubit_gate(size_t q0, size_t q1, const MPSMatrix& ma
     };
     const size_t s0 = m_qubit_location[q0];
     const size_t s1 = m_qubit_location[q1];
-    if (s1 + 1 == s0 || s0 + 1 == s1) {
+    const bool neighbours = s1 + 1 == s0 || s0 + 1 == s1;
+    const bool unitary = is_unitary(matrix);
+    if (neighbours && unitary) {
         apply_beside();
         return;
     }
     // q1 comes next to q0, which stays, and is left there.
-    restoring_sites_on_failure(std::min(s0, s1), std::max(s0, s1), [&] {
-        change_qubits_location(s1, s1 > s0 ? s0 + 1 : s0 - 1);
-        apply_beside();
-    });
+    restoring_sites_on_failure(
+        unitary ? std::min(s0, s1) : 0, unitary ? std::max(s0, s1) : m_qubits_num - 1, [&] {
+            if (!neighbours) {
+                change_qubits_location(s1, s1 > s0 ? s0 + 1 : s0 - 1);
+            }
+            apply_beside();
+            if (!unitary) {
+                const size_t left = std::min(m_qubit_location[q0], m_qubit_location[q1]);
+                restore_canonical_form(left, left + 1);
+            }
+        });
 }
 
 void QStateMPS::execute_multi_qubit_gate(const std::vector<size_t>& qubits, const MPSMatrix& matrix) {
@@ -212,7 +247,8 @@ void QStateMPS::execute_multi_qubit_gate(const std::vector<size_t>& qubits, cons
     }
     const size_t bottom = *std::min_element(sites.begin(), sites.end());
     const size_t top = *std::max_element(sites.begin(), sites.end());
-    restoring_sites_on_failure(bottom, top, [&] {
+    const bool unitary = is_unitary(matrix);
+    restoring_sites_on_failure(unitary ? bottom : 0, unitary ? top : m_qubits_num - 1, [&] {
         if (sites.back() != top || top - sites.front() + 1 != k ||
             !std::is_sorted(sites.begin(), sites.end())) {
             std::vector<size_t> run(k);
@@ -223,6 +259,9 @@ void QStateMPS::execute_multi_qubit_gate(const std::vector<size_t>& qubits, cons
             move_qubits_to_right_end(sites, run, scratch);
         }
         apply_on_run(top + 1 - k, matrix);
+        if (!unitary) {
+            restore_canonical_form(top + 1 - k, top);
+        }
     });
 }
 

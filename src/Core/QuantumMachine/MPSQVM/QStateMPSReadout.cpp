@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "Core/Kernels/WorkDivision.h"
@@ -37,21 +38,34 @@ MPSMatrix QStateMPS::contract_run(size_t first, size_t last) const {
     return mps::times_diagonal(run, right_bond(last));
 }
 
-MPSMatrix QStateMPS::gather_and_contract(const std::vector<size_t>& qubits,
-                                         std::vector<size_t>& place_in_run) const {
+MPSMatrix QStateMPS::outcome_rows(const std::vector<size_t>& qubits) const {
     check_qubits(qubits);
     std::vector<size_t> sites(qubits.size());
     for (size_t j = 0; j < qubits.size(); ++j) {
         sites[j] = m_qubit_location[qubits[j]];
     }
-    place_in_run.resize(qubits.size());
+    std::vector<size_t> place_in_run(qubits.size());
     sorted_positions(sites, place_in_run);
+    std::vector<size_t> list_bits(qubits.size());
+    for (size_t j = 0; j < qubits.size(); ++j) {
+        list_bits[j] = j;
+    }
     QStateMPS working;
     working.init_state(*this);
     std::vector<size_t> sorted;
-    std::vector<size_t> run;
-    working.centralize_and_sort_qubits(sites, sorted, run);
-    return working.contract_run(run.front(), run.back());
+    std::vector<size_t> run_sites;
+    working.centralize_and_sort_qubits(sites, sorted, run_sites);
+    const MPSMatrix run = working.contract_run(run_sites.front(), run_sites.back());
+    const auto outcomes = static_cast<Eigen::Index>(size_t{1} << qubits.size());
+    const Eigen::Index block = run.size() / outcomes;
+    MPSMatrix rows(outcomes, block);
+    for (Eigen::Index e = 0; e < outcomes; ++e) {
+        const auto row =
+            static_cast<Eigen::Index>(move_bits(static_cast<size_t>(e), place_in_run, list_bits));
+        rows.row(row) = Eigen::Map<const Eigen::Matrix<std::complex<double>, 1, Eigen::Dynamic>>(
+            run.data() + e * block, block);
+    }
+    return rows;
 }
 
 QStateMPS::Amplitudes QStateMPS::get_state_vector() const {
@@ -79,35 +93,21 @@ QStateMPS::Amplitudes QStateMPS::get_state_vector() const {
 }
 
 void QStateMPS::pmeasure(const std::vector<size_t>& qubits, std::vector<double>& probabilities) const {
-    std::vector<size_t> place;
-    const MPSMatrix run = gather_and_contract(qubits, place);
-    const auto outcomes = static_cast<std::int64_t>(size_t{1} << qubits.size());
-    const Eigen::Index block = run.size() / outcomes;
-    std::vector<size_t> list_bits(qubits.size());
-    for (size_t j = 0; j < qubits.size(); ++j) {
-        list_bits[j] = j;
-    }
-    probabilities.assign(static_cast<size_t>(outcomes), 0.0);
-    Kernels::parallel_for(outcomes, [&](std::int64_t e) {
-        const auto entry = Eigen::Map<const Eigen::VectorXcd>(run.data() + e * block, block);
-        probabilities[move_bits(static_cast<size_t>(e), place, list_bits)] = entry.squaredNorm();
+    const MPSMatrix rows = outcome_rows(qubits);
+    probabilities.assign(static_cast<size_t>(rows.rows()), 0.0);
+    Kernels::parallel_for(rows.rows(), [&](std::int64_t i) {
+        probabilities[static_cast<size_t>(i)] = rows.row(static_cast<Eigen::Index>(i)).squaredNorm();
     });
 }
 
 MPSMatrix QStateMPS::density_matrix(const std::vector<size_t>& qubits) const {
-    std::vector<size_t> place;
-    const MPSMatrix run = gather_and_contract(qubits, place);
-    const size_t k = qubits.size();
-    const auto outcomes = static_cast<Eigen::Index>(size_t{1} << k);
-    const Eigen::Index block = run.size() / outcomes;
-    // Row I holds the entry of the run whose lowest site is the most significant bit of I.
-    MPSMatrix entries(outcomes, block);
-    for (Eigen::Index e = 0; e < outcomes; ++e) {
-        const auto row = static_cast<Eigen::Index>(mps::reverse_bits(static_cast<size_t>(e), k));
-        entries.row(row) = Eigen::Map<const Eigen::Matrix<std::complex<double>, 1, Eigen::Dynamic>>(
-            run.data() + e * block, block);
-    }
-    return entries * entries.adjoint();
+    check_qubits(qubits);
+    // Listed from the highest site down, the lowest site lands on the most significant bit.
+    std::vector<size_t> by_site = qubits;
+    std::sort(by_site.begin(), by_site.end(),
+              [this](size_t a, size_t b) { return m_qubit_location[a] > m_qubit_location[b]; });
+    const MPSMatrix rows = outcome_rows(by_site);
+    return rows * rows.adjoint();
 }
 
 }  // namespace Vantor3

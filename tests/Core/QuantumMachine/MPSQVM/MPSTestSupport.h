@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
@@ -74,6 +75,68 @@ inline double max_distance(const Amplitudes& a, const Amplitudes& b) {
         distance = std::max(distance, std::abs(a[i] - b[i]));
     }
     return distance;
+}
+
+// The projectors are left out: they may annihilate a random state.
+inline std::vector<GateType> unitary_kinds() {
+    std::vector<GateType> kinds;
+    for (const auto& traits : Vantor3::gate_traits_table) {
+        if (traits.role == Vantor3::GateRole::unitary) {
+            kinds.push_back(traits.type);
+        }
+    }
+    return kinds;
+}
+
+inline std::vector<size_t> distinct_qubits(size_t count, size_t n, std::mt19937_64& rng) {
+    std::vector<size_t> all(n);
+    for (size_t q = 0; q < n; ++q) {
+        all[q] = q;
+    }
+    std::shuffle(all.begin(), all.end(), rng);
+    all.resize(count);
+    return all;
+}
+
+// A random gate of any unitary kind or an oracle of one to three targets, with up to three controls and
+// a random dagger flag.
+inline Vantor3::QGate random_gate(size_t n, std::mt19937_64& rng) {
+    static const std::vector<GateType> kinds = unitary_kinds();
+    std::uniform_real_distribution<double> angle(-3.2, 3.2);
+    // Oracles of one to three targets beside the kinds.
+    std::uniform_int_distribution<size_t> pick(0, kinds.size() + 2);
+    const size_t choice = pick(rng);
+    Vantor3::QGate gate;
+    if (choice < kinds.size()) {
+        const auto shape = *Vantor3::fixed_gate_shape(kinds[choice]);
+        if (shape.targets > n) {
+            return random_gate(n, rng);
+        }
+        std::vector<double> parameters(shape.parameters);
+        for (double& p : parameters) {
+            p = angle(rng);
+        }
+        gate = Vantor3::QGate(kinds[choice], distinct_qubits(shape.targets, n, rng), parameters);
+    } else {
+        const size_t targets = std::min(n, choice - kinds.size() + 1);
+        gate = Vantor3::QGate(random_unitary(size_t{1} << targets, rng), distinct_qubits(targets, n, rng));
+    }
+    std::uniform_int_distribution<size_t> control_count(0,
+                                                        std::min<size_t>(3, n - gate.target_qubits().size()));
+    std::vector<size_t> free;
+    for (size_t q = 0; q < n; ++q) {
+        const auto targets = gate.target_qubits();
+        if (std::find(targets.begin(), targets.end(), q) == targets.end()) {
+            free.push_back(q);
+        }
+    }
+    std::shuffle(free.begin(), free.end(), rng);
+    free.resize(control_count(rng));
+    if (!free.empty()) {
+        gate.control_in_place(free);
+    }
+    gate.set_dagger(std::bernoulli_distribution(0.5)(rng));
+    return gate;
 }
 
 // The two backends side by side.
