@@ -1,4 +1,4 @@
-#include "Core/Noise/Karus.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
 
 namespace mps_test {
