@@ -139,6 +139,20 @@ inline Vantor3::QGate random_gate(size_t n, std::mt19937_64& rng) {
     return gate;
 }
 
+inline const std::vector<Complex> hadamard{M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, -M_SQRT1_2};
+inline const std::vector<Complex> cnot{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0};
+inline const std::vector<Complex> x_gate{0, 1, 1, 0};
+
+// (|0...0> + |1...1>) / sqrt(2) by a Hadamard and a ladder of CNOTs: every bond holds two values.
+inline Vantor3::QStateMPS ghz(size_t n) {
+    Vantor3::QStateMPS state = zero_state(n);
+    state.apply_single_gate(0, hadamard, false, GateType::H);
+    for (size_t q = 0; q + 1 < n; ++q) {
+        state.apply_double_gate(q, q + 1, cnot, false, GateType::CNOT);
+    }
+    return state;
+}
+
 // The two backends side by side.
 struct BackendPair {
     Vantor3::QStateCPU<double> cpu;

@@ -6,10 +6,6 @@ namespace {
 
 using Vantor3::QStateMPS;
 
-const std::vector<Complex> hadamard{M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, -M_SQRT1_2};
-const std::vector<Complex> cnot{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0};
-const std::vector<Complex> x_gate{0, 1, 1, 0};
-
 // The operator the executor makes of a stored (column-major) Kraus matrix.
 Amplitudes executor_operator(const std::vector<size_t>& qubits, const Amplitudes& stored) {
     return Vantor3::executor::kraus_channel(Vantor3::Karus(qubits, {stored})).operators[0];

@@ -1,7 +1,6 @@
-#include <omp.h>
-
 #include <map>
 
+#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 #include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 
@@ -10,35 +9,13 @@ namespace {
 
 using Vantor3::QStateMPS;
 
-const std::vector<Complex> hadamard{M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, -M_SQRT1_2};
-const std::vector<Complex> cnot{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0};
-const std::vector<Complex> x_gate{0, 1, 1, 0};
-
-QStateMPS ghz(size_t n) {
-    QStateMPS state = zero_state(n);
-    state.apply_single_gate(0, hadamard, false, GateType::H);
-    for (size_t q = 0; q + 1 < n; ++q) {
-        state.apply_double_gate(q, q + 1, cnot, false, GateType::CNOT);
-    }
-    return state;
-}
-
 // Within six standard deviations of a fair coin over `shots` draws.
 void expect_half(size_t count, size_t shots) {
     const double sigma = std::sqrt(0.25 * static_cast<double>(shots));
     EXPECT_NEAR(static_cast<double>(count), 0.5 * static_cast<double>(shots), 6 * sigma);
 }
 
-class ThreadCount {
-  public:
-    explicit ThreadCount(int threads) : m_previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~ThreadCount() { omp_set_num_threads(m_previous); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-
-  private:
-    int m_previous;
-};
+using statecpu_test::ThreadCount;
 
 TEST(QStateMPSMeasure, BasisStatesMeasureTheirValue) {
     Vantor3::seed_random_generator19937(1);

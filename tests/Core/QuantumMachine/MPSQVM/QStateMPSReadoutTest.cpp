@@ -5,19 +5,6 @@ namespace {
 
 using Vantor3::QStateMPS;
 
-const std::vector<Complex> hadamard{M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, -M_SQRT1_2};
-const std::vector<Complex> cnot{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0};
-const std::vector<Complex> x_gate{0, 1, 1, 0};
-
-QStateMPS ghz(size_t n) {
-    QStateMPS state = zero_state(n);
-    state.apply_single_gate(0, hadamard, false, GateType::H);
-    for (size_t q = 0; q + 1 < n; ++q) {
-        state.apply_double_gate(q, q + 1, cnot, false, GateType::CNOT);
-    }
-    return state;
-}
-
 TEST(QStateMPSReadout, StateVectorOfBasisStates) {
     QStateMPS state = zero_state(3);
     EXPECT_LT(max_distance(state.get_state_vector(), {1, 0, 0, 0, 0, 0, 0, 0}), 1e-15);
