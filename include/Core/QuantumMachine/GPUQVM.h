@@ -4,23 +4,21 @@
 
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumMachine/GPUQVM/QStateGPU.h"
 #include "Core/QuantumMachine/QResult.h"
+#include "Core/QuantumMachine/QuantumState.h"
 
 namespace Vantor3 {
 
-// The GPU state-vector machine, with the run and result of CPUQVM<double>. This build carries no GPU
-// backend, so a GPUQVM cannot be made: construction throws std::runtime_error, which callers take as
-// "no usable GPU" (the expectation service then computes on the CPU).
-class GPUQVM {
+// The GPU machine: runs programs over shots on the GPU state backend, with the run loop of CPUQVM<double>
+// (programs run gate by gate, without the block path of large programs). After a run,
+// result().final_state holds a copy of the last pass's device state. Construction throws
+// std::runtime_error when no GPU can be reached; callers take that as "no usable GPU".
+class GPUQVM : public QuantumState<QStateGPU> {
   public:
-    GPUQVM();
-
     void run(QProg prog, size_t shots, NoiseModel model);
     QResult& result() { return m_result; }
     const QResult& result() const { return m_result; }
-
-  private:
-    QResult m_result;
 };
 
 }  // namespace Vantor3

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "Core/Noise/NoiseModel.h"
+#include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QProgProcessor.h"
 #include "Core/QuantumMachine/QResult.h"
 
@@ -48,6 +50,12 @@ class QuantumState : public QProgProcessor {
     void measure_noncollapsing(size_t shots);
 
   protected:
+    // The run loop of the machines, after the walk state is reset: a program with control flow runs
+    // shot by shot; without noise, a program whose measurements all come at the end runs once and its
+    // shots are drawn from the final state; with an enabled noise model every shot walks its own noisy
+    // rewrite. Each pass starts with qubit_count qubits and leaves its state in result().final_state.
+    void run_passes(const QProg& prog, size_t qubit_count, size_t shots, NoiseModel model);
+
     QResult m_result;
     S m_backend;
 };

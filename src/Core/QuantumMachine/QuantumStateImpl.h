@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Core/Noise/NoiseCircuit.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
@@ -152,6 +154,52 @@ void QuantumState<S>::measure_noncollapsing(size_t shots) {
             m_result.cbit_values[m_traversal.measured_cbits[i]] = ((outcome >> position_of_bit[i]) & 1U) != 0;
         }
         m_result.store_measure_result();
+    }
+}
+
+template <typename S>
+void QuantumState<S>::run_passes(const QProg& prog, size_t qubit_count, size_t shots, NoiseModel model) {
+    if (prog.control_flow()) {
+        this->set_optimize_status(false);
+    }
+    this->pre_process_program(prog);
+
+    QResult& result = this->m_result;
+    result.qubits.resize(qubit_count);
+    for (size_t q = 0; q < qubit_count; ++q) {
+        result.qubits[q] = q;
+    }
+    result.shots = 0;
+    result.cbit_values.clear();
+    result.counts.clear();
+
+    auto& backend = this->m_backend;
+    const auto run_pass = [&](const QProg& pass) {
+        backend.set_qubits_num(qubit_count);
+        backend.init_state();
+        this->process_program(pass);
+        result.final_state = backend.get_state_vector();
+    };
+    if (model.is_enabled()) {
+        // Every shot is its own trajectory: the rewriter draws that shot's Pauli errors, and the walk of
+        // its output draws the Kraus branches and read-out values. The rewriter belongs to this run, so
+        // noisy runs on other threads cannot disturb it.
+        this->set_optimize_status(false);
+        NoiseCircuit rewriter(std::move(model));
+        for (size_t shot = 0; shot < shots; ++shot) {
+            run_pass(rewriter.rewrite(prog));
+            result.store_measure_result();
+        }
+        return;
+    }
+    if (this->is_optimize_measure()) {
+        run_pass(prog);
+        this->measure_noncollapsing(shots);
+        return;
+    }
+    for (size_t shot = 0; shot < shots; ++shot) {
+        run_pass(prog);
+        result.store_measure_result();
     }
 }
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Core/Kernels/WorkDivision.h"
-#include "Core/Noise/NoiseCircuit.h"
 #include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
 
 namespace Vantor3 {
@@ -17,48 +16,7 @@ void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
     if (m_large_program_path && LargeProgramPath::suits_run(prog, qubit_count, model.is_enabled())) {
         prog = LargeProgramPath::as_blocks(prog);
     }
-    if (prog.control_flow()) {
-        this->set_optimize_status(false);
-    }
-    this->pre_process_program(prog);
-
-    QResult& result = this->m_result;
-    result.qubits.resize(qubit_count);
-    for (size_t q = 0; q < qubit_count; ++q) {
-        result.qubits[q] = q;
-    }
-    result.shots = 0;
-    result.cbit_values.clear();
-    result.counts.clear();
-
-    auto& backend = this->m_backend;
-    const auto run_pass = [&](const QProg& pass) {
-        backend.set_qubits_num(qubit_count);
-        backend.init_state();
-        this->process_program(pass);
-        result.final_state = backend.get_state_vector();
-    };
-    if (model.is_enabled()) {
-        // Every shot is its own trajectory: the rewriter draws that shot's Pauli errors, and the walk of
-        // its output draws the Kraus branches and read-out values. The rewriter belongs to this run, so
-        // noisy runs on other threads cannot disturb it.
-        this->set_optimize_status(false);
-        NoiseCircuit rewriter(std::move(model));
-        for (size_t shot = 0; shot < shots; ++shot) {
-            run_pass(rewriter.rewrite(prog));
-            result.store_measure_result();
-        }
-        return;
-    }
-    if (this->is_optimize_measure()) {
-        run_pass(prog);
-        this->measure_noncollapsing(shots);
-        return;
-    }
-    for (size_t shot = 0; shot < shots; ++shot) {
-        run_pass(prog);
-        result.store_measure_result();
-    }
+    this->run_passes(prog, qubit_count, shots, std::move(model));
 }
 
 template <typename T>

@@ -1,0 +1,17 @@
+#include "Core/QuantumMachine/GPUQVM.h"
+
+#include <utility>
+
+#include "Core/QuantumMachine/QuantumStateImpl.h"
+
+namespace Vantor3 {
+
+template class QuantumState<QStateGPU>;
+
+void GPUQVM::run(QProg prog, size_t shots, NoiseModel model) {
+    reset_traversal();
+    const size_t qubit_count = prog.qubits_num();
+    run_passes(prog, qubit_count, shots, std::move(model));
+}
+
+}  // namespace Vantor3
