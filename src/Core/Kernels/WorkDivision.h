@@ -1,6 +1,7 @@
 #pragma once
 
-// How a parallel loop of the CPU kernels picks its team and splits its items.
+// How a parallel loop over a state (CPU state, Pauli, adjoint and MPS code) picks its team and splits
+// its items.
 //
 // Everything here has internal linkage on purpose: the AVX2 units include this header as well, and an
 // inline function with external linkage could have its AVX2-encoded copy chosen by the linker for the
