@@ -290,3 +290,21 @@ TEST(CpuMachineNoisyRuns, NoisyRunsOnSeveralThreadsKeepTheirStatistics) {
         EXPECT_EQ(mismatches[t], "") << "thread " << t;
     }
 }
+
+TEST(CpuMachineNoisyRuns, ASeededRunIsReproducibleOnAnyThread) {
+    // Gate errors, Kraus choices, measurements and read-out errors all draw: seeding every engine of the
+    // running thread fixes the counts, whichever thread runs.
+    const NoisyFixture f = measured_noisy_fixture();
+    const auto seeded_counts = [&f] {
+        seed_every_engine(4711);
+        CPUQVM<double> machine;
+        machine.run(f.prog, 400, f.model);
+        return machine.result().counts;
+    };
+    const auto here = seeded_counts();
+    EXPECT_GT(here.size(), 1u);
+    EXPECT_EQ(seeded_counts(), here);
+    std::unordered_map<std::string, std::size_t> elsewhere;
+    std::thread([&] { elsewhere = seeded_counts(); }).join();
+    EXPECT_EQ(elsewhere, here);
+}
