@@ -191,6 +191,11 @@ def write_report(meta, rows, out_dir):
     parts += slower_lines(rows) or ["Nowhere: the ratio is at most 1.00 on every row."]
     if meta.get("notes"):
         parts += ["", "## Notes", "", meta["notes"].strip()]
+    # The matrix-product-state section is measured by mps.py on its own schedule and kept as it stands.
+    mps_section = os.path.join(out_dir, "results", "mps.md")
+    if os.path.exists(mps_section):
+        with open(mps_section) as f:
+            parts += ["", f.read().strip()]
     parts += ["", "## What is timed", "",
               "Circuits, observables and devices are built once, outside the timing; a timed run binds the "
               "parameter values and computes the result, Python overhead included.", ""]

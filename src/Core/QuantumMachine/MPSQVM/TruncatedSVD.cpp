@@ -9,10 +9,10 @@ namespace {
 
 using ColumnMatrix = Eigen::MatrixXcd;
 
-// Below this smaller side the two-sided Jacobi decomposition is both exact to rounding and fast enough;
-// above it the divide-and-conquer one is several times faster and keeps the same singular values to
-// rounding, which is all the cut reads.
-constexpr Eigen::Index divide_and_conquer_side = 48;
+// Below this smaller side the two-sided Jacobi decomposition is as fast as any; above it the
+// divide-and-conquer one is several times faster (about 4 times at side 48, 10 at 128) and keeps the same
+// singular values to rounding, which is all the cut reads.
+constexpr Eigen::Index divide_and_conquer_side = 16;
 
 template <typename Decomposition>
 std::optional<TruncatedSVD> truncate(const Decomposition& svd) {

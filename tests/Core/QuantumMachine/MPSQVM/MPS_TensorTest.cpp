@@ -162,7 +162,7 @@ TEST(MPSTensor, TheDivideAndConquerSplitAgreesWithTheJacobiOneAcrossItsSwitch) {
     // The same rank-deficient matrix just below and above the size where the decomposition changes
     // keeps the same bond.
     std::mt19937_64 rng(6);
-    for (Eigen::Index chi : {23, 24, 25, 60}) {
+    for (Eigen::Index chi : {7, 8, 9, 60}) {
         const MPSMatrix a = random_matrix(2 * chi, 5, rng);
         const MPSMatrix joined = a * random_matrix(5, 2 * chi, rng);
         MPS_Tensor theta;
