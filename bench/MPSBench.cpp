@@ -29,6 +29,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
+#include "ProcessMemory.h"
 
 namespace {
 
@@ -72,17 +73,6 @@ void ising(QStateMPS& state) {
             state.apply_single_gate(q, x, false, GateType::RX);
         }
     }
-}
-
-double status_bytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return 1024.0 * std::stod(line.substr(field.size()));
-        }
-    }
-    return 0.0;
 }
 
 const double start_rss = status_bytes("VmRSS:");
@@ -182,6 +172,10 @@ void BM_MPSTwoQubitGate(benchmark::State& bench) {
 
 BENCHMARK(BM_MPSGhz)->RangeMultiplier(2)->Range(32, 256)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MPSIsing)->Arg(32)->Arg(64)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MPSTwoQubitGate)->RangeMultiplier(2)->Range(2, 256)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MPSTwoQubitGate)
+    ->RangeMultiplier(2)
+    ->Range(2, 256)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

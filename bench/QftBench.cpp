@@ -24,6 +24,7 @@
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
+#include "ProcessMemory.h"
 
 namespace {
 
@@ -61,18 +62,6 @@ double max_error(const std::vector<std::complex<double>>& state, std::size_t n) 
         worst = std::max(worst, std::abs(state[k] - std::polar(norm, angle)));
     }
     return worst;
-}
-
-// VmHWM or VmRSS of this process in bytes.
-double status_bytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return 1024.0 * std::stod(line.substr(field.size()));
-        }
-    }
-    return 0.0;
 }
 
 void BM_QftFinalState(benchmark::State& state) {

@@ -24,6 +24,10 @@ import time
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from timing import current_rss_bytes, median_seconds, peak_rss_bytes  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 ROWS = [("ghz", n) for n in (32, 64, 128, 256)] + [("ising", n) for n in (32, 64)]
@@ -52,19 +56,6 @@ def circuit(kind, n):
     return qc
 
 
-def peak_rss_bytes():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) * 1024
-    raise RuntimeError("no VmHWM in /proc/self/status")
-
-
-def current_rss_bytes():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-
-
 def aer_worker(kind, n, runs, threads, out):
     """One peer measurement in this process; the final chain goes to out + '.npz'."""
     import qiskit_aer
@@ -73,13 +64,13 @@ def aer_worker(kind, n, runs, threads, out):
     baseline = current_rss_bytes()
     sim = AerSimulator(method="matrix_product_state", max_parallel_threads=threads)
     qc = circuit(kind, n)
-    result = sim.run(qc).result()
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        result = sim.run(qc).result()
-        times.append(time.perf_counter() - start)
-    gammas, lambdas = result.data(0)["mps"]
+    last = {"result": sim.run(qc).result()}
+
+    def run():
+        last["result"] = sim.run(qc).result()
+
+    median, times = median_seconds(run, runs)
+    gammas, lambdas = last["result"].data(0)["mps"]
     arrays = {}
     for q, (g0, g1) in enumerate(gammas):
         arrays[f"g{q}"] = np.stack([np.asarray(g0), np.asarray(g1)])
@@ -87,8 +78,8 @@ def aer_worker(kind, n, runs, threads, out):
         arrays[f"l{b}"] = np.asarray(values, dtype=float)
     np.savez(out + ".npz", **arrays)
     with open(out, "w") as f:
-        json.dump({"version": f"qiskit-aer {qiskit_aer.__version__}", "median": statistics.median(times),
-                   "times": times, "peak_bytes": peak_rss_bytes() - baseline,
+        json.dump({"version": f"qiskit-aer {qiskit_aer.__version__}", "median": median, "times": times,
+                   "peak_bytes": peak_rss_bytes() - baseline,
                    "max_bond": max([len(v) for v in lambdas] or [1])}, f)
 
 

@@ -12,16 +12,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from libs import load  # noqa: E402
-from timing import current_rss_bytes, median_seconds  # noqa: E402
+from timing import current_rss_bytes, median_seconds, peak_rss_bytes  # noqa: E402
 from workloads import Ansatz, qft_max_error  # noqa: E402
-
-
-def peak_rss_bytes():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) * 1024
-    raise RuntimeError("no VmHWM in /proc/self/status")
 
 
 def main():
