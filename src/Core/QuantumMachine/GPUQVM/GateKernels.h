@@ -39,9 +39,12 @@ double host_pass(const void* functor, std::size_t n) {
 // Defined with the kernels in GateKernels.cu, for every class of VANTOR3_GPU_GATE_FUNCTORS.
 template <class F, bool ChunkList>
 void device_gate_kernel(const void* functor, LaunchShape shape, WorkShare share, Stream stream);
-// For MeasureFun and NormlizeFun.
 template <class F>
 int device_pass(const void* functor, std::size_t n, Stream stream, double& sum);
+template <>
+int device_pass<MeasureFun>(const void* functor, std::size_t n, Stream stream, double& sum);
+template <>
+int device_pass<NormlizeFun>(const void* functor, std::size_t n, Stream stream, double& sum);
 #endif
 
 template <class F, bool ChunkList>

@@ -5,6 +5,7 @@
 
 #include <sys/shm.h>
 
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -145,6 +146,26 @@ TEST(GPUQVMWithoutDevice, ConstructionFailsBeforeAnyReservation) {
     }
     EXPECT_FALSE(QCuda::Reservation::attached());
     EXPECT_FALSE(reservation_test::segment_exists(key.key()));
+}
+
+// Runs only on a host with a usable GPU, against the real runtime.
+TEST(GPUQVMOnThisHost, RunsLikeTheCPUMachineWhenADeviceExists) {
+    reservation_test::ScopedReservationKey key;
+    std::unique_ptr<GPUQVM> gpu;
+    try {
+        gpu = std::make_unique<GPUQVM>();
+    } catch (const std::runtime_error& error) {
+        GTEST_SKIP() << "no usable GPU: " << error.what();
+    }
+    std::mt19937_64 rng(17);
+    const QProg prog = random_program(rng, true, false);
+    CPUQVM<double> cpu;
+    const QResult expected = run_on(cpu, prog, 100, NoiseModel(), 3);
+    const QResult result = run_on(*gpu, prog, 100, NoiseModel(), 3);
+    EXPECT_EQ(result.counts, expected.counts);
+    for (size_t i = 0; i < expected.final_state.size(); ++i) {
+        EXPECT_NEAR(std::abs(result.final_state[i] - expected.final_state[i]), 0.0, 1e-12) << i;
+    }
 }
 
 }  // namespace
