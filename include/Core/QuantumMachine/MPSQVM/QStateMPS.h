@@ -178,6 +178,8 @@ class QStateMPS {
     // Runs body; should it throw, sites first..last, the bonds around them and the placement are put back
     // as they were before the exception passes on.
     void restoring_sites_on_failure(size_t first, size_t last, const std::function<void()>& body);
+    // The target matrix on the last qubits of the list, controlled by the ones before them.
+    void apply_controlled(const std::vector<size_t>& qubits, const MPSMatrix& target);
     // The matrix (first listed qubit most significant) on the qubits, by the routine their count needs.
     void apply_ordered(const std::vector<size_t>& qubits, const MPSMatrix& matrix);
     // Sites first..last contracted with both outer bonds: (2^m * D_left) x D_right, row block e (D_left

@@ -25,6 +25,10 @@ inline constexpr const char* site_out_of_range = "QStateMPS: a site index is not
 inline constexpr const char* same_sites = "QStateMPS: a swap needs two different sites";
 inline constexpr const char* matrix_size =
     "QStateMPS: the matrix side is not 2^k for the k qubits it acts on";
+inline constexpr const char* too_many_qubits =
+    "QStateMPS: a gate with its controls spans more than 12 qubits, too many for one dense matrix";
+inline constexpr const char* dense_readout_size =
+    "QStateMPS: the dense read-out would hold more than 2^32 entries";
 inline constexpr const char* pauli_qubits = "QStateMPS: expectation_value_pauli takes exactly one qubit";
 
 }  // namespace Vantor3::mps_errors

@@ -32,9 +32,13 @@ MPSMatrix square_matrix(const QStateMPS::FlatMatrix& flat, size_t side, bool dag
     return matrix;
 }
 
+// A dense matrix over more qubits than this (a gate with all its controls) would not fit in memory for
+// long: 2^12 x 2^12 complex entries are 256 MiB.
+constexpr size_t max_dense_qubits = 12;
+
 size_t side_of(size_t qubit_count) {
-    if (qubit_count >= 16) {
-        throw std::runtime_error(mps_errors::matrix_size);
+    if (qubit_count > max_dense_qubits) {
+        throw std::runtime_error(mps_errors::too_many_qubits);
     }
     return size_t{1} << qubit_count;
 }
@@ -111,7 +115,7 @@ void QStateMPS::apply_single_gate_with_control(size_t q, std::vector<size_t>& co
                                                const FlatMatrix& matrix, bool dagger, GateType) {
     std::vector<size_t> qubits = controls;
     qubits.push_back(q);
-    apply_ordered(qubits, controlled(square_matrix(matrix, 2, dagger), controls.size()));
+    apply_controlled(qubits, square_matrix(matrix, 2, dagger));
     controls.push_back(q);
 }
 
@@ -123,7 +127,7 @@ void QStateMPS::apply_double_gate_with_control(size_t q0, size_t q1, std::vector
     } else {
         qubits.insert(qubits.end(), {q1, q0});
     }
-    apply_ordered(qubits, controlled(square_matrix(matrix, 4, dagger), controls.size()));
+    apply_controlled(qubits, square_matrix(matrix, 4, dagger));
     controls.insert(controls.end(), {q0, q1});
 }
 
@@ -138,8 +142,14 @@ void QStateMPS::apply_control_gate(const std::vector<size_t>& qubits, const std:
     std::vector<size_t> all = controls;
     const std::vector<size_t> targets = descending(qubits);
     all.insert(all.end(), targets.begin(), targets.end());
-    check_qubits(all);
-    apply_ordered(all, controlled(square_matrix(matrix, side_of(qubits.size()), dagger), controls.size()));
+    apply_controlled(all, square_matrix(matrix, side_of(qubits.size()), dagger));
+}
+
+void QStateMPS::apply_controlled(const std::vector<size_t>& qubits, const MPSMatrix& target) {
+    check_qubits(qubits);
+    side_of(qubits.size());
+    const auto targets = static_cast<size_t>(std::countr_zero(static_cast<size_t>(target.rows())));
+    apply_ordered(qubits, controlled(target, qubits.size() - targets));
 }
 
 void QStateMPS::apply_ordered(const std::vector<size_t>& qubits, const MPSMatrix& matrix) {

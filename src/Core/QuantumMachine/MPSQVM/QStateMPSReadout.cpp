@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/MPSQVM/ChainSplit.h"
+#include "Core/QuantumMachine/MPSQVM/MPSErrors.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
 
 namespace Vantor3 {
@@ -16,6 +18,15 @@ size_t move_bits(size_t index, const std::vector<size_t>& from, const std::vecto
         moved |= ((index >> from[j]) & 1U) << to[j];
     }
     return moved;
+}
+
+// 2^32 amplitudes already take 64 GiB: a dense read-out of more entries is refused before it starts.
+constexpr size_t max_dense_bits = 32;
+
+void check_dense_size(size_t index_bits) {
+    if (index_bits > max_dense_bits) {
+        throw std::runtime_error(mps_errors::dense_readout_size);
+    }
 }
 
 }  // namespace
@@ -40,6 +51,7 @@ MPSMatrix QStateMPS::contract_run(size_t first, size_t last) const {
 
 MPSMatrix QStateMPS::outcome_rows(const std::vector<size_t>& qubits) const {
     check_qubits(qubits);
+    check_dense_size(qubits.size());
     std::vector<size_t> sites(qubits.size());
     for (size_t j = 0; j < qubits.size(); ++j) {
         sites[j] = m_qubit_location[qubits[j]];
@@ -70,6 +82,7 @@ MPSMatrix QStateMPS::outcome_rows(const std::vector<size_t>& qubits) const {
 
 QStateMPS::Amplitudes QStateMPS::get_state_vector() const {
     check_ready();
+    check_dense_size(m_qubits_num);
     const MPSMatrix run = contract_run(0, m_qubits_num - 1);
     Amplitudes amplitudes(run.data(), run.data() + run.size());
     bool natural = true;
@@ -102,6 +115,7 @@ void QStateMPS::pmeasure(const std::vector<size_t>& qubits, std::vector<double>&
 
 MPSMatrix QStateMPS::density_matrix(const std::vector<size_t>& qubits) const {
     check_qubits(qubits);
+    check_dense_size(2 * qubits.size());
     // Listed from the highest site down, the lowest site lands on the most significant bit.
     std::vector<size_t> by_site = qubits;
     std::sort(by_site.begin(), by_site.end(),

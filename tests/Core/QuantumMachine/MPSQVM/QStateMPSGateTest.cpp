@@ -164,7 +164,7 @@ TEST(QStateMPSGates, BadArgumentsAreRefusedAndChangeNothing) {
     const std::vector<Complex> x{0, 1, 1, 0};
     const std::vector<Complex> four(16, 0.5);
     const std::vector<Case> cases{
-        {"qubit beyond the chain", [&](auto& s) { s.apply_single_gate(3, x, false, GateType::X); },
+        {"qubit beyond the chain", [&](auto& s) { s.apply_single_gate(13, x, false, GateType::X); },
          "QStateMPS: a qubit index is not below the qubit count"},
         {"4x4 on one qubit", [&](auto& s) { s.apply_single_gate(0, four, false, GateType::U4); },
          "QStateMPS: the matrix side is not 2^k for the k qubits it acts on"},
@@ -183,12 +183,21 @@ TEST(QStateMPSGates, BadArgumentsAreRefusedAndChangeNothing) {
              s.apply_gate({0, 2, 0}, std::vector<Complex>(64), false);
          },
          "QStateMPS: a qubit is listed twice in one operation"},
+        {"thirteen qubits in one controlled gate",
+         [&](auto& s) {
+             std::vector<size_t> controls(12);
+             for (size_t c = 0; c < 12; ++c) {
+                 controls[c] = c;
+             }
+             s.apply_single_gate_with_control(12, controls, x, false, GateType::X);
+         },
+         "QStateMPS: a gate with its controls spans more than 12 qubits, too many for one dense matrix"},
         {"no qubits", [&](auto& s) { s.apply_gate({}, {1}, false); },
          "QStateMPS: the operation needs at least one qubit"},
     };
     for (const auto& c : cases) {
         std::mt19937_64 rng(5);
-        BackendPair pair(3, random_amplitudes(3, rng));
+        BackendPair pair(13, random_amplitudes(13, rng));
         const Amplitudes before = pair.mps.get_state_vector();
         EXPECT_EQ(error_text([&] { c.call(pair.mps); }), c.message) << c.name;
         EXPECT_EQ(pair.mps.get_state_vector(), before) << c.name;

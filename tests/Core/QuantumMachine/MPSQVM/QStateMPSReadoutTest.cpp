@@ -106,6 +106,22 @@ TEST(QStateMPSReadout, GhzOnSixtyQubitsKeepsBondsOfTwo) {
     EXPECT_TRUE(state.density_matrix({0}).isApprox(Vantor3::MPSMatrix::Identity(2, 2) * 0.5, 1e-12));
 }
 
+TEST(QStateMPSReadout, DenseReadOutsBeyondMemoryAreRefused) {
+    const QStateMPS state = ghz(40);
+    EXPECT_EQ(error_text([&] { state.get_state_vector(); }),
+              "QStateMPS: the dense read-out would hold more than 2^32 entries");
+    std::vector<size_t> all(40);
+    for (size_t q = 0; q < all.size(); ++q) {
+        all[q] = q;
+    }
+    std::vector<double> probs;
+    EXPECT_EQ(error_text([&] { state.pmeasure(all, probs); }),
+              "QStateMPS: the dense read-out would hold more than 2^32 entries");
+    all.resize(17);
+    EXPECT_EQ(error_text([&] { state.density_matrix(all); }),
+              "QStateMPS: the dense read-out would hold more than 2^32 entries");
+}
+
 TEST(QStateMPSReadout, ProductOfRotationsOnAHundredQubits) {
     const size_t n = 100;
     QStateMPS state = zero_state(n);
