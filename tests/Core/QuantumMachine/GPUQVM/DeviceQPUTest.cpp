@@ -125,6 +125,17 @@ TEST(DeviceQPU, AnotherQubitCountReusesTheHeldDevicesAndGivesBackTheRest) {
     EXPECT_EQ(state[0], std::complex<double>(1.0, 0.0));
 }
 
+TEST(DeviceQPU, ALinkEnabledAlreadyIsKeptAndLeavesNoErrorForTheNextLaunch) {
+    EmulatedGpu gpu({4, 4});
+    ASSERT_EQ(gpu.runtime.set_device(0), 0);
+    ASSERT_EQ(gpu.runtime.enable_peer_access(1), 0);
+    DeviceQPU machine;
+    machine.init_state(3, {});
+    Matrix h = {1.0, 1.0, 1.0, -1.0};
+    EXPECT_NO_THROW(machine.exec_gate(GateType::H, h, {2}, 1, false));
+    EXPECT_EQ(gpu.runtime.peer_links(), (std::set<std::pair<int, int>>{{0, 1}, {1, 0}}));
+}
+
 TEST(DeviceQPU, AnInjectedErrorDuringAllocationGivesBackTheDevicesAndTheMutex) {
     for (size_t failing = 2; failing < 48; ++failing) {
         SCOPED_TRACE(failing);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/Hamiltonian/Expval.h"
 #include "Core/Noise/ErrorFactories.h"
 #include "Core/Noise/NoiseModel.h"
 #include "Core/Noise/NoiseRandom.h"
@@ -144,6 +145,26 @@ TEST(GPUQVMWithoutDevice, ConstructionFailsBeforeAnyReservation) {
         GTEST_SKIP() << "this host has a GPU";
     } catch (const std::runtime_error&) {
     }
+    EXPECT_FALSE(QCuda::Reservation::attached());
+    EXPECT_FALSE(reservation_test::segment_exists(key.key()));
+}
+
+TEST(GPUQVMWithoutDevice, TheExpectationServiceFallsBackOnceAndReservesNothing) {
+    reservation_test::ScopedReservationKey key;
+    try {
+        GPUQVM machine;
+        GTEST_SKIP() << "this host has a GPU";
+    } catch (const std::runtime_error&) {
+    }
+    QProg prog;
+    prog << H(0) << CNOT(0, 1) << RY(1, 0.4);
+    const PauliOperator op(HamiltonianPauli::PauliTerm("Z0 Z1", {0.5, 0.0}));
+    const double cpu = expval_pauli_operator<double>(prog, op, 1, NoiseModel(), 1, "CPU");
+    testing::internal::CaptureStderr();
+    const double gpu = expval_pauli_operator<double>(prog, op, 1, NoiseModel(), 1, "GPU");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GPU not supported by software package or machine; falling back to CPU.\n");
+    EXPECT_EQ(gpu, cpu);
     EXPECT_FALSE(QCuda::Reservation::attached());
     EXPECT_FALSE(reservation_test::segment_exists(key.key()));
 }
