@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +38,9 @@ struct ProcessState {
     std::atomic<bool> locked{false};
     std::atomic<int> held_count{0};
     std::array<std::atomic<int>, kMaxDevices> held{};
+    // The process that attached: a child made by fork inherits the mapping and these fields, but not
+    // the devices, which it must never give back.
+    std::atomic<pid_t> owner{0};
 };
 
 constinit ProcessState g_state;
@@ -260,6 +264,7 @@ void attach_process(const ReservationSettings& settings) {
         }
         std::atomic_ref<std::int64_t>(segment.attach_count).fetch_add(1);
         unlock_mutex(segment);
+        g_state.owner.store(getpid());
         g_state.segment_id.store(mapping.id);
         g_state.segment.store(mapping.segment);
         return;
@@ -324,6 +329,12 @@ void Reservation::uninit() noexcept {
     }
     device_used* segment = g_state.segment.load();
     const int id = g_state.segment_id.load();
+    if (g_state.owner.load() != getpid()) {
+        g_state.segment.store(nullptr);
+        shmdt(segment);
+        restore_release_handlers();
+        return;
+    }
     try {
         bool owner_died = false;
         const bool held = lock_mutex(*segment, Clock::now() + g_settings.wait_limit, owner_died);
@@ -427,7 +438,7 @@ Reservation::Lock Reservation::acquire_for_allocation(int device_count, bool nee
 
 void Reservation::give_back(const std::vector<int>& ids) {
     device_used* segment = g_state.segment.load();
-    if (segment == nullptr || ids.empty()) {
+    if (segment == nullptr || ids.empty() || g_state.owner.load() != getpid()) {
         return;
     }
     bool owner_died = false;
@@ -441,6 +452,9 @@ void Reservation::give_back(const std::vector<int>& ids) {
 }
 
 void Reservation::release_from_signal() noexcept {
+    if (g_state.owner.load() != getpid()) {
+        return;
+    }
     device_used* segment = g_state.segment.exchange(nullptr);
     if (segment == nullptr) {
         return;

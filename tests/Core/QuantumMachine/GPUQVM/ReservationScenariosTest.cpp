@@ -166,6 +166,25 @@ TEST(ReservationScenario, FatalAndTerminatingSignalsReturnTheDevicesAndEndWithTh
     }
 }
 
+TEST(ReservationScenario, AForkedChildNeverGivesBackItsParentsDevices) {
+    ScopedReservationKey key;
+    ProbeProcess parent(key.key(), kWaitMs);
+    ASSERT_EQ(parent.ask("attach"), "ok");
+    ASSERT_EQ(parent.ask("take 2 3"), "ok 0 1");
+    for (const std::string action : {"term", "detach"}) {
+        SCOPED_TRACE(action);
+        const std::string answer = parent.ask("fork-child " + action);
+        ASSERT_EQ(answer.rfind("ok ", 0), 0U) << answer;
+        const auto view = inspect(key.key());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->table, SegmentView::table_of(3, {0, 1}));
+        EXPECT_EQ(view->free_count, 1);
+    }
+    EXPECT_EQ(parent.ask("held"), "ok 0 1");
+    ASSERT_EQ(parent.ask("detach"), "ok");
+    EXPECT_FALSE(segment_exists(key.key()));
+}
+
 TEST(ReservationScenario, TheLastHolderEndedByASignalRemovesTheSegment) {
     ScopedReservationKey key;
     ProbeProcess holder(key.key(), kWaitMs);

@@ -10,6 +10,8 @@
 //   lock <device count> | unlock   holds the segment mutex between the two
 //   own-sigint                     installs a SIGINT handler of its own, which writes "handled"
 //   raise <signal number>
+//   fork-child term | detach       a child made by fork raises SIGTERM, or detaches and exits;
+//                                  answers the child's wait status
 //   cycles <n> <device count> <marker segment id>
 //                                  n times: take one device, claim it in the marker segment, release
 //                                  the claim, give it back; claiming a device claimed by another
@@ -18,6 +20,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/shm.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -120,6 +123,24 @@ std::string run(const std::string& line) {
         words >> signal;
         raise(signal);
         return "ok survived";
+    } else if (command == "fork-child") {
+        std::string action;
+        words >> action;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (action == "term") {
+                raise(SIGTERM);
+            } else {
+                Reservation::give_back(Reservation::held());
+                Reservation::uninit();
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string answer = "ok ";
+        answer += std::to_string(status);
+        return answer;
     } else if (command == "cycles") {
         int count = 0;
         int devices = 0;
