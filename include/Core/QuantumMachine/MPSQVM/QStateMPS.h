@@ -47,7 +47,8 @@ class QStateMPS {
     // otherwise. Throws "state error" for 0 qubits or held amplitudes that are not 2^qubits_num().
     void init_state();
     // Holds the amplitudes for every later init_state(); builds nothing. They must number 2^n and have a
-    // squared norm within 1e-6 of 1, else "state error". An empty vector drops what is held.
+    // squared norm within 1e-6 of 1, else "state error" and what was held stays. An empty vector drops
+    // what is held.
     void init_state(size_t n, const Amplitudes& amplitudes);
     // Builds the chain of n sites (the first two arguments are not read).
     void init_state(size_t first, size_t second, size_t n);

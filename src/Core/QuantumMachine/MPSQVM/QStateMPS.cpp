@@ -90,7 +90,6 @@ void QStateMPS::init_state(size_t n, const Amplitudes& amplitudes) {
     // A NaN fails the comparison, so the norm test alone would let it through.
     const bool counted = n < 64 && amplitudes.size() == (size_t{1} << n);
     if (!counted || !std::isfinite(norm) || std::fabs(norm - 1.0) > 1e-6) {
-        m_held_state.clear();
         VANTOR3_THROW(mps_errors::state);
     }
     m_held_state = amplitudes;

@@ -64,9 +64,11 @@ TEST(QStateMPSInit, HeldAmplitudesAreCheckedForNormAndCount) {
     state.init_state(2, {b, b, b, b});
     EXPECT_EQ(state.held_state(), (Amplitudes{b, b, b, b}));
     EXPECT_TRUE(state.holding_init_state());
+    // A refused vector leaves what was held.
     testing::internal::CaptureStderr();
     EXPECT_EQ(error_text([&] { state.init_state(2, {1, 0, 0}); }), "state error");
     EXPECT_EQ(error_text([&] { state.init_state(1, {std::nan(""), 1}); }), "state error");
+    EXPECT_EQ(state.held_state(), (Amplitudes{b, b, b, b}));
     // Held amplitudes of another qubit count than the owner set.
     state.init_state(1, {0, 1});
     state.set_qubits_num(2);
