@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Core/Hamiltonian/PauliOperator.h"
+#include "Support/DenseReference.h"
 
 namespace DensePauliOracle {
 
@@ -24,25 +25,6 @@ struct TermSpec {
     Complex coef;
 };
 
-inline Matrix pauli_matrix(char letter) {
-    const Complex i(0.0, 1.0);
-    Matrix m(2, 2);
-    switch (letter) {
-        case 'X':
-            m << 0, 1, 1, 0;
-            break;
-        case 'Y':
-            m << 0, -i, i, 0;
-            break;
-        case 'Z':
-            m << 1, 0, 0, -1;
-            break;
-        default:
-            m << 1, 0, 0, 1;
-    }
-    return m;
-}
-
 inline Matrix dense(const std::vector<TermSpec>& terms, size_t qubit_count) {
     const Eigen::Index dim = Eigen::Index{1} << qubit_count;
     Matrix sum = Matrix::Zero(dim, dim);
@@ -51,7 +33,7 @@ inline Matrix dense(const std::vector<TermSpec>& terms, size_t qubit_count) {
         for (size_t q = qubit_count; q-- > 0;) {
             const auto letter = term.letters.find(q);
             product = Eigen::kroneckerProduct(
-                          product, pauli_matrix(letter == term.letters.end() ? 'I' : letter->second))
+                          product, test_support::pauli(letter == term.letters.end() ? 'I' : letter->second))
                           .eval();
         }
         sum += term.coef * product;

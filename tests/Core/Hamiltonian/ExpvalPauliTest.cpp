@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <random>
 
 #include "Core/Hamiltonian/Expval.h"
 #include "DensePauliOracle.h"
+#include "Support/ThreadCountGuard.h"
 
 using Vantor3::expval_pauli;
 using Vantor3::HamiltonianPauli::PauliTerm;
@@ -59,8 +59,7 @@ TEST(PauliTermExpectation, KnownStates) {
 }
 
 TEST(PauliTermExpectation, RandomTermsMatchTheDenseExpectation) {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(8);
+    const test_support::ThreadCountGuard team(8);
     std::mt19937_64 rng(404);
     for (const size_t n : {1, 3, 6, 9}) {
         const State state = random_unit_state(rng, n);
@@ -81,7 +80,6 @@ TEST(PauliTermExpectation, RandomTermsMatchTheDenseExpectation) {
             }
         }
     }
-    omp_set_num_threads(saved);
 }
 
 TEST(PauliTermExpectation, IdentityTermGivesTheRealPartOfItsCoefficient) {

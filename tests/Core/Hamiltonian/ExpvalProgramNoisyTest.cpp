@@ -19,7 +19,7 @@
 
 using namespace Vantor3;
 using HamiltonianPauli::PauliTerm;
-using machine_test::Dense;
+using machine_test::Mat;
 
 namespace {
 
@@ -66,51 +66,51 @@ NoiseModel gate_and_read_out_noise() {
 // changes, carry no error in this model.
 class DensityReference {
   public:
-    DensityReference() : m_rho(Dense::Zero(1 << kQubits, 1 << kQubits)) { m_rho(0, 0) = 1.0; }
+    DensityReference() : m_rho(Mat::Zero(1 << kQubits, 1 << kQubits)) { m_rho(0, 0) = 1.0; }
 
     void gate(const QGate& g) {
-        const Dense u = machine_test::gate_operator(g, kQubits);
+        const Mat u = machine_test::gate_operator(g, kQubits);
         m_rho = u * m_rho * u.adjoint();
         if (g.gate_type() == GateType::RY) {
             const double p = kAmplitudeDamping;
-            channel({machine_test::matrix2(1, 0, 0, std::sqrt(1 - p)),
-                     machine_test::matrix2(0, std::sqrt(p), 0, 0)},
+            channel({machine_test::mat2(1, 0, 0, std::sqrt(1 - p)),
+                     machine_test::mat2(0, std::sqrt(p), 0, 0)},
                     g.target_qubits()[0]);
         } else if (g.gate_type() == GateType::CNOT) {
             const double p = kDepolarizing;
-            const std::vector<Dense> depolarizing = {std::sqrt(1 - 3 * p / 4) * machine_test::identity(1),
-                                                     std::sqrt(p / 4) * machine_test::gate_x(),
-                                                     std::sqrt(p / 4) * machine_test::gate_y(),
-                                                     std::sqrt(p / 4) * machine_test::gate_z()};
+            const std::vector<Mat> depolarizing = {std::sqrt(1 - 3 * p / 4) * machine_test::identity(1),
+                                                     std::sqrt(p / 4) * machine_test::pauli_x(),
+                                                     std::sqrt(p / 4) * machine_test::pauli_y(),
+                                                     std::sqrt(p / 4) * machine_test::pauli_z()};
             for (size_t q : g.target_qubits()) channel(depolarizing, q);
         }
     }
-    const Dense& rho() const { return m_rho; }
+    const Mat& rho() const { return m_rho; }
 
   private:
-    void channel(const std::vector<Dense>& kraus, size_t qubit) {
-        Dense out = Dense::Zero(m_rho.rows(), m_rho.cols());
-        for (const Dense& k : kraus) {
-            const Dense full = machine_test::on_qubit(k, qubit, kQubits);
+    void channel(const std::vector<Mat>& kraus, size_t qubit) {
+        Mat out = Mat::Zero(m_rho.rows(), m_rho.cols());
+        for (const Mat& k : kraus) {
+            const Mat full = machine_test::on_qubit(k, qubit, kQubits);
             out += full * m_rho * full.adjoint();
         }
         m_rho = out;
     }
 
-    Dense m_rho;
+    Mat m_rho;
 };
 
 // The mean of the read sign of the term's letters: the outcome distribution in the term's basis, each
 // measured bit passed through its qubit's read-out matrix.
-double reference_term_mean(const Dense& rho, const std::vector<std::pair<char, size_t>>& letters) {
-    Dense basis = machine_test::identity(kQubits);
+double reference_term_mean(const Mat& rho, const std::vector<std::pair<char, size_t>>& letters) {
+    Mat basis = machine_test::identity(kQubits);
     for (const auto& [letter, q] : letters) {
-        if (letter == 'X') basis = machine_test::on_qubit(machine_test::gate_h(), q, kQubits) * basis;
+        if (letter == 'X') basis = machine_test::on_qubit(machine_test::hadamard(), q, kQubits) * basis;
         if (letter == 'Y') {
-            basis = machine_test::on_qubit(machine_test::gate_rx(std::numbers::pi / 2), q, kQubits) * basis;
+            basis = machine_test::on_qubit(machine_test::rx(std::numbers::pi / 2), q, kQubits) * basis;
         }
     }
-    const Dense turned = basis * rho * basis.adjoint();
+    const Mat turned = basis * rho * basis.adjoint();
     double mean = 0.0;
     for (Eigen::Index j = 0; j < turned.rows(); ++j) {
         double sign = 1.0;

@@ -26,7 +26,7 @@ struct ProgramFixture {
 
 ProgramFixture random_program(std::mt19937_64& rng) {
     ProgramFixture f;
-    machine_test::Dense unitary = machine_test::identity(kQubits);
+    machine_test::Mat unitary = machine_test::identity(kQubits);
     QCircuit circuit;
     for (int g = 0; g < 14; ++g) {
         const QGate gate = machine_test::random_gate(rng, kQubits);

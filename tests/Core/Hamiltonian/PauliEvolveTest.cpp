@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <random>
 
 #include "Core/Hamiltonian/PauliEvolve.h"
 #include "DensePauliOracle.h"
+#include "Support/ThreadCountGuard.h"
 
 using Vantor3::add_y_phase;
 using Vantor3::evolve_state;
@@ -36,16 +36,9 @@ double max_distance(const State& a, const State& b) {
     return distance;
 }
 
-// Sets the OpenMP thread count for one test and restores it afterwards.
-class PauliEvolveThreads : public ::testing::Test {
-  protected:
-    void TearDown() override { omp_set_num_threads(m_saved); }
-    int m_saved = omp_get_max_threads();
-};
-
 }  // namespace
 
-TEST_F(PauliEvolveThreads, EvolutionEqualsTheDenseProductOnEveryThreadCount) {
+TEST(PauliEvolveThreads, EvolutionEqualsTheDenseProductOnEveryThreadCount) {
     std::mt19937_64 rng(31);
     for (const size_t n : {1, 2, 3, 5, 9, 10}) {
         const auto specs = DensePauliOracle::random_terms(rng, n, 8);
@@ -55,7 +48,7 @@ TEST_F(PauliEvolveThreads, EvolutionEqualsTheDenseProductOnEveryThreadCount) {
 
         std::vector<State> results;
         for (const int threads : {1, 2, 8}) {
-            omp_set_num_threads(threads);
+            const test_support::ThreadCountGuard team(threads);
             State out;
             evolve_state_by_pauli_operator(state, op, out);
             EXPECT_LT(max_distance(out, expected), 1e-12) << "n = " << n << ", threads = " << threads;
@@ -67,9 +60,9 @@ TEST_F(PauliEvolveThreads, EvolutionEqualsTheDenseProductOnEveryThreadCount) {
     }
 }
 
-TEST_F(PauliEvolveThreads, SingleTermsAgreeWithTheDenseProductWhateverTheThreadArgument) {
+TEST(PauliEvolveThreads, SingleTermsAgreeWithTheDenseProductWhateverTheThreadArgument) {
     std::mt19937_64 rng(8);
-    omp_set_num_threads(8);
+    const test_support::ThreadCountGuard team(8);
     const size_t n = 10;
     const State state = random_state(rng, n);
     for (const auto& spec : DensePauliOracle::random_terms(rng, n, 4)) {

@@ -4,6 +4,7 @@
 #include "Core/Hamiltonian/KeyType.h"
 #include "Core/Hamiltonian/SequenceTree.h"
 #include "DensePauliOracle.h"
+#include "Support/DenseReference.h"
 
 using Vantor3::HamiltonianPauli::BasePauli;
 using Vantor3::HamiltonianPauli::KeyType;
@@ -16,10 +17,10 @@ TEST(PauliLetterProduct, EveryPairMatchesTheMatrixProduct) {
             const std::complex<double> start(2.0, 1.0);
             std::complex<double> c = start;
             const BasePauli product = BasePauli(left).multiply(BasePauli(right), c);
-            const DensePauliOracle::Matrix expected = DensePauliOracle::pauli_matrix(letters[left]) *
-                                                      DensePauliOracle::pauli_matrix(letters[right]);
+            const DensePauliOracle::Matrix expected = test_support::pauli(letters[left]) *
+                                                      test_support::pauli(letters[right]);
             const DensePauliOracle::Matrix got =
-                (c / start) * DensePauliOracle::pauli_matrix(letters[product.type()]);
+                (c / start) * test_support::pauli(letters[product.type()]);
             EXPECT_TRUE(got.isApprox(expected, 1e-15)) << letters[left] << " * " << letters[right];
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Core/Hamiltonian/PauliTerm.h"
 #include "DensePauliOracle.h"
+#include "Support/ErrorCapture.h"
 
 using Vantor3::HamiltonianPauli::BasePauli;
 using Vantor3::HamiltonianPauli::PauliTerm;
@@ -13,15 +14,6 @@ std::map<size_t, char> letters_of(const PauliTerm& term) {
     std::map<size_t, char> letters;
     for (const auto& letter : term.paulis()) letters[letter.qbit()] = letter.pauli_char();
     return letters;
-}
-
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 const std::string missing_index_error =
@@ -75,12 +67,12 @@ TEST(PauliTermText, ParsesLettersQubitsAndPhases) {
 
 TEST(PauliTermText, MalformedTextsGiveTheirErrors) {
     for (const std::string text : {"X0Z1", "X0,Z1", "X0\tZ1", "0X", "X-1"}) {
-        EXPECT_EQ(error_of([&] { PauliTerm term(text, 1.0); }), missing_index_error) << text;
+        EXPECT_EQ(test_support::error_text([&] { PauliTerm term(text, 1.0); }), missing_index_error) << text;
     }
-    EXPECT_EQ(error_of([] { PauliTerm term("A0", 1.0); }), letter_error("A"));
-    EXPECT_EQ(error_of([] { PauliTerm term("X0 x1", 1.0); }), letter_error("x"));
+    EXPECT_EQ(test_support::error_text([] { PauliTerm term("A0", 1.0); }), letter_error("A"));
+    EXPECT_EQ(test_support::error_text([] { PauliTerm term("X0 x1", 1.0); }), letter_error("x"));
     EXPECT_EQ(
-        error_of([] { PauliTerm term("X18446744073709551616", 1.0); }),
+        test_support::error_text([] { PauliTerm term("X18446744073709551616", 1.0); }),
         "\nError:\n\t<Code Pos>PauliOperator PauliTerm\n\t<Requirement>a pauli's qbit idx must fit in 64 "
         "bits.\n\t<Problem>Here,the qbit idx 18446744073709551616 is too large.\n");
 }
@@ -94,9 +86,9 @@ TEST(PauliTermText, SingleLetterConstructor) {
     const std::string length_error =
         "\nError.\n\t<Code Pos>PauliTerm\n\t<Request>input must be \"X\" or \"Y\" or \"Z\" or "
         "\"I\"\n\t<Problem>Here,the input contains more than a char\n";
-    EXPECT_EQ(error_of([] { PauliTerm term(std::string("ZZ")); }), length_error);
-    EXPECT_EQ(error_of([] { PauliTerm term(std::string("")); }), length_error);
-    EXPECT_EQ(error_of([] { PauliTerm term(std::string("x")); }),
+    EXPECT_EQ(test_support::error_text([] { PauliTerm term(std::string("ZZ")); }), length_error);
+    EXPECT_EQ(test_support::error_text([] { PauliTerm term(std::string("")); }), length_error);
+    EXPECT_EQ(test_support::error_text([] { PauliTerm term(std::string("x")); }),
               "\nError.\n\t<Code Pos>PauliOperator\n\t<Request>input must be \"X\" or \"Y\" or \"Z\" or "
               "\"I\"\n\t<Problem>Here,the input contains the invalid char:x\n");
 }
@@ -114,7 +106,7 @@ TEST(PauliTermLetters, PushBackOfCharacters) {
     EXPECT_TRUE(term.is_equal_with(before));
     EXPECT_EQ(term.get_max_qbit_idx(), 0u);
     EXPECT_EQ(
-        error_of([&] { term.push_back('x', 3); }),
+        test_support::error_text([&] { term.push_back('x', 3); }),
         "\nError: \t<Code Pos> : PauliOperator PauliOperator\n\t<Requirement>:Valid pauli char are 'X' 'Y' "
         "'Z' 'I',and the char ' 'and ',' will ignore.\n\t<Problem>:Here, exist invalid char:x\n");
     EXPECT_TRUE(term.is_equal_with(before));
@@ -139,7 +131,7 @@ TEST(PauliTermLetters, MaxQubitIndexOnlyGrows) {
     EXPECT_EQ(term.get_max_qbit_idx(), 4u);
     EXPECT_EQ(term.key().words(), std::vector<size_t>{1u << 4});
     EXPECT_EQ(
-        error_of([&] { term.set_max_qbit_idx(3); }),
+        test_support::error_text([&] { term.set_max_qbit_idx(3); }),
         "\nError: \t<Code Pos> PauliOperator PauliTerm::set_max_qbit_idx\n\t<Requestment>new max_qbit_idx "
         "must larger than old.\n\t<Problem> Here new max_qbit_idx small than old.\n");
     EXPECT_EQ(term.get_max_qbit_idx(), 4u);

@@ -101,16 +101,16 @@ class CpuDenseGateAvx2 : public ::testing::Test {
         auto targets = listed;
         std::vector<std::size_t> ascending = listed;
         std::sort(ascending.begin(), ascending.end());
-        const Eigen::MatrixXcd matrix = random_unitary(std::size_t{1} << listed.size(), seed);
+        const Eigen::MatrixXcd matrix = random_unitary(static_cast<int>(listed.size()), seed);
         const Eigen::MatrixXcd applied = dagger ? Eigen::MatrixXcd(matrix.adjoint()) : matrix;
-        const auto start = narrowed<T>(random_state(qubit_num, seed + 1));
+        const auto start = narrowed<T>(random_amplitudes(qubit_num, seed + 1));
         auto state = start;
-        apply_dense_gate<T>(state, qubit_num, targets, {}, row_major(matrix), dagger);
+        apply_dense_gate<T>(state, qubit_num, targets, {}, flatten(matrix), dagger);
         EXPECT_EQ(targets, ascending);
         EXPECT_LE(
-            max_difference(state, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+            max_difference(state, apply_matrix(narrowed<double>(Amplitudes(start.begin(), start.end())),
                                                   ascending, {}, applied)),
-            tolerance<T>());
+            kernel_tolerance<T>());
         EXPECT_TRUE(state == fma_order_emulation(start, ascending, applied));
     }
 };
@@ -139,16 +139,16 @@ TYPED_TEST(CpuDenseGateAvx2, TargetsCoveringWholeState) {
 // More than 512 groups, so a team of threads shares the work items; the result stays the documented
 // arithmetic bit for bit.
 TYPED_TEST(CpuDenseGateAvx2, ManyThreadsKeepDocumentedArithmetic) {
-    ThreadCount threads(many_threads);
+    ThreadCountGuard threads(many_threads);
     std::uint64_t seed = 1300;
     for (const auto& targets : layout_target_sets()) {
         SCOPED_TRACE(::testing::PrintToString(targets));
         const std::size_t n = 10 + targets.size();
-        const Eigen::MatrixXcd matrix = random_unitary(std::size_t{1} << targets.size(), ++seed);
-        const auto start = narrowed<TypeParam>(random_state(n, ++seed));
+        const Eigen::MatrixXcd matrix = random_unitary(static_cast<int>(targets.size()), ++seed);
+        const auto start = narrowed<TypeParam>(random_amplitudes(n, ++seed));
         auto state = start;
         auto sorted_targets = targets;
-        apply_dense_gate<TypeParam>(state, n, sorted_targets, {}, row_major(matrix), false);
+        apply_dense_gate<TypeParam>(state, n, sorted_targets, {}, flatten(matrix), false);
         EXPECT_TRUE(state == fma_order_emulation(start, sorted_targets, matrix));
     }
 }

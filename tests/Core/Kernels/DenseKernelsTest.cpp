@@ -56,15 +56,14 @@ const std::vector<DenseCase> dense_cases = {
 
 template <class T>
 void expect_matches_reference(const DenseCase& c, std::uint64_t seed, bool dagger, KernelChoice choice) {
-    const std::size_t dim = std::size_t{1} << c.targets.size();
-    const Eigen::MatrixXcd matrix = random_unitary(dim, seed);
-    auto state = narrowed<T>(random_state(c.qubit_num, seed + 1));
+    const Eigen::MatrixXcd matrix = random_unitary(static_cast<int>(c.targets.size()), seed);
+    auto state = narrowed<T>(random_amplitudes(c.qubit_num, seed + 1));
     const Amplitudes expected =
-        reference_apply(narrowed<double>(Amplitudes(state.begin(), state.end())), sorted(c.targets),
+        apply_matrix(narrowed<double>(Amplitudes(state.begin(), state.end())), sorted(c.targets),
                         c.controls, dagger ? matrix.adjoint() : matrix);
     auto targets = c.targets;
-    apply_dense_gate<T>(state, c.qubit_num, targets, c.controls, row_major(matrix), dagger, choice);
-    EXPECT_LE(max_difference(state, expected), tolerance<T>());
+    apply_dense_gate<T>(state, c.qubit_num, targets, c.controls, flatten(matrix), dagger, choice);
+    EXPECT_LE(max_difference(state, expected), kernel_tolerance<T>());
     EXPECT_EQ(targets, sorted(c.targets));
 }
 
@@ -102,17 +101,17 @@ TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
         for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
             SCOPED_TRACE(::testing::Message() << "targets=" << ::testing::PrintToString(c.targets)
                                               << " scalar=" << (choice == KernelChoice::force_scalar));
-            const auto matrix = row_major(random_unitary(std::size_t{1} << c.targets.size(), ++seed));
-            const auto start = narrowed<TypeParam>(random_state(c.qubit_num, ++seed));
+            const auto matrix = flatten(random_unitary(static_cast<int>(c.targets.size()), ++seed));
+            const auto start = narrowed<TypeParam>(random_amplitudes(c.qubit_num, ++seed));
             auto one_thread = start, many = start;
             auto targets = c.targets;
             {
-                ThreadCount threads(1);
+                ThreadCountGuard threads(1);
                 apply_dense_gate<TypeParam>(one_thread, c.qubit_num, targets, c.controls, matrix, false,
                                             choice);
             }
             {
-                ThreadCount threads(many_threads);
+                ThreadCountGuard threads(many_threads);
                 targets = c.targets;
                 apply_dense_gate<TypeParam>(many, c.qubit_num, targets, c.controls, matrix, false, choice);
             }
@@ -121,9 +120,9 @@ TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
                 Eigen::Map<const Eigen::Matrix<std::complex<double>, -1, -1, Eigen::RowMajor>>(
                     matrix.data(), std::int64_t{1} << c.targets.size(), std::int64_t{1} << c.targets.size());
             EXPECT_LE(
-                max_difference(many, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+                max_difference(many, apply_matrix(narrowed<double>(Amplitudes(start.begin(), start.end())),
                                                      sorted(c.targets), c.controls, m)),
-                tolerance<TypeParam>());
+                kernel_tolerance<TypeParam>());
         }
     }
 }
@@ -134,14 +133,14 @@ TYPED_TEST(CpuDenseGate, ContiguousTargetsMatchKroneckerProduct) {
     std::uint64_t seed = 700;
     for (const std::size_t k : {1, 2, 3, 4, 5, 6}) {
         for (const std::size_t lowest : {std::size_t{0}, std::size_t{1}, n - k}) {
-            const Eigen::MatrixXcd m = random_unitary(std::size_t{1} << k, ++seed);
+            const Eigen::MatrixXcd m = random_unitary(static_cast<int>(k), ++seed);
             const Eigen::MatrixXcd full = Eigen::kroneckerProduct(
                 Eigen::MatrixXcd::Identity(std::int64_t{1} << (n - k - lowest),
                                            std::int64_t{1} << (n - k - lowest)),
                 Eigen::kroneckerProduct(
                     m, Eigen::MatrixXcd::Identity(std::int64_t{1} << lowest, std::int64_t{1} << lowest))
                     .eval());
-            const auto start = narrowed<TypeParam>(random_state(n, ++seed));
+            const auto start = narrowed<TypeParam>(random_amplitudes(n, ++seed));
             const Eigen::VectorXcd psi = Eigen::Map<const Eigen::VectorXcd>(
                 narrowed<double>(Amplitudes(start.begin(), start.end())).data(), std::int64_t{1} << n);
             const Eigen::VectorXcd expected = full * psi;
@@ -151,10 +150,10 @@ TYPED_TEST(CpuDenseGate, ContiguousTargetsMatchKroneckerProduct) {
                     targets.push_back(lowest + j);
                 }
                 auto state = start;
-                apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(m), false, choice);
+                apply_dense_gate<TypeParam>(state, n, targets, {}, flatten(m), false, choice);
                 EXPECT_LE(
                     max_difference(state, Amplitudes(expected.data(), expected.data() + expected.size())),
-                    tolerance<TypeParam>())
+                    kernel_tolerance<TypeParam>())
                     << "k=" << k << " lowest=" << lowest;
             }
         }
@@ -189,7 +188,7 @@ TYPED_TEST(CpuDenseGate, SmallestTargetIsLowMatrixBit) {
 
 TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
     const std::size_t n = 6;
-    const auto start = narrowed<TypeParam>(random_state(n, 7));
+    const auto start = narrowed<TypeParam>(random_amplitudes(n, 7));
     struct Case {
         std::vector<std::size_t> targets, controls;
     };
@@ -197,7 +196,7 @@ TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
         auto state = start;
         auto targets = c.targets;
         apply_dense_gate<TypeParam>(state, n, targets, c.controls,
-                                    row_major(random_unitary(std::size_t{1} << targets.size(), 9)), false);
+                                    flatten(random_unitary(static_cast<int>(targets.size()), 9)), false);
         for (std::size_t i = 0; i < state.size(); ++i) {
             const bool controls_hold = std::all_of(c.controls.begin(), c.controls.end(),
                                                    [i](std::size_t q) { return ((i >> q) & 1U) != 0; });
@@ -214,13 +213,12 @@ TYPED_TEST(CpuDenseGate, ControlZeroPartStaysBitIdentical) {
 TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
     std::uint64_t seed = 700;
     for (const auto& c : dense_cases) {
-        const std::size_t dim = std::size_t{1} << c.targets.size();
         const Eigen::VectorXcd diagonal =
-            random_unitary(dim, ++seed).col(0).unaryExpr([](std::complex<double> z) {
+            random_unitary(static_cast<int>(c.targets.size()), ++seed).col(0).unaryExpr([](std::complex<double> z) {
                 return z / std::abs(z);
             });
         const Eigen::MatrixXcd matrix = diagonal.asDiagonal();
-        const auto start = narrowed<TypeParam>(random_state(c.qubit_num, ++seed));
+        const auto start = narrowed<TypeParam>(random_amplitudes(c.qubit_num, ++seed));
         for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
             for (const bool dagger : {false, true}) {
                 SCOPED_TRACE(::testing::Message()
@@ -229,12 +227,12 @@ TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
                              << " scalar=" << (choice == KernelChoice::force_scalar));
                 auto state = start;
                 auto targets = c.targets;
-                apply_dense_gate<TypeParam>(state, c.qubit_num, targets, c.controls, row_major(matrix),
+                apply_dense_gate<TypeParam>(state, c.qubit_num, targets, c.controls, flatten(matrix),
                                             dagger, choice);
-                const Amplitudes expected = reference_apply(
+                const Amplitudes expected = apply_matrix(
                     narrowed<double>(Amplitudes(start.begin(), start.end())), sorted(c.targets), c.controls,
                     dagger ? Eigen::MatrixXcd(matrix.adjoint()) : matrix);
-                EXPECT_LE(max_difference(state, expected), tolerance<TypeParam>());
+                EXPECT_LE(max_difference(state, expected), kernel_tolerance<TypeParam>());
             }
         }
     }
@@ -247,38 +245,38 @@ TYPED_TEST(CpuDenseGate, DiagonalEntriesOfOneLeaveTheirAmplitudesUntouched) {
     // Entry j is 1 unless bits 0 and 2 of j are both set (targets 1 and 5 both 1).
     Eigen::MatrixXcd matrix = Eigen::MatrixXcd::Identity(8, 8);
     matrix(5, 5) = matrix(7, 7) = std::polar(1.0, 0.7);
-    const auto start = narrowed<TypeParam>(random_state(n, 21));
+    const auto start = narrowed<TypeParam>(random_amplitudes(n, 21));
     auto state = start;
     auto targets = listed;
-    apply_dense_gate<TypeParam>(state, n, targets, {}, row_major(matrix), false);
-    EXPECT_LE(max_difference(state, reference_apply(narrowed<double>(Amplitudes(start.begin(), start.end())),
+    apply_dense_gate<TypeParam>(state, n, targets, {}, flatten(matrix), false);
+    EXPECT_LE(max_difference(state, apply_matrix(narrowed<double>(Amplitudes(start.begin(), start.end())),
                                                     targets, {}, matrix)),
-              tolerance<TypeParam>());
+              kernel_tolerance<TypeParam>());
     for (std::size_t i = 0; i < state.size(); ++i) {
         if (((i >> 1) & 1U) == 0 || ((i >> 5) & 1U) == 0) {
             EXPECT_EQ(state[i], start[i]) << "index " << i;
         }
     }
     auto unchanged = start;
-    apply_dense_gate<TypeParam>(unchanged, n, targets, {}, row_major(Eigen::MatrixXcd::Identity(8, 8)), true);
+    apply_dense_gate<TypeParam>(unchanged, n, targets, {}, flatten(Eigen::MatrixXcd::Identity(8, 8)), true);
     EXPECT_EQ(unchanged, start);
 }
 
 // No group has a target bit set in its base index, so a control on a target is never satisfied.
 TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
     const std::size_t n = 6;
-    const auto start = narrowed<TypeParam>(random_state(n, 11));
+    const auto start = narrowed<TypeParam>(random_amplitudes(n, 11));
     for (const std::vector<std::size_t>& targets_listed :
          {std::vector<std::size_t>{2}, {4, 1, 2}, {0, 1, 2, 3, 4, 5}}) {
         auto state = start;
         auto targets = targets_listed;
         apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
-                                    row_major(random_unitary(std::size_t{1} << targets.size(), 3)), false);
+                                    flatten(random_unitary(static_cast<int>(targets.size()), 3)), false);
         EXPECT_EQ(state, start);
         // The same for the diagonal kernel.
         const std::size_t dim = std::size_t{1} << targets.size();
         apply_dense_gate<TypeParam>(state, n, targets, {5, targets_listed.front()},
-                                    row_major(Eigen::MatrixXcd(Eigen::MatrixXcd::Identity(dim, dim) * -1.0)),
+                                    flatten(Eigen::MatrixXcd(Eigen::MatrixXcd::Identity(dim, dim) * -1.0)),
                                     false);
         EXPECT_EQ(state, start);
     }
@@ -323,7 +321,7 @@ TEST(CpuDenseGateErrors, BadArgumentsRaiseAndChangeNothing) {
     };
     for (const auto& c : cases) {
         const auto start =
-            random_state(c.amplitudes == 0 ? 0 : static_cast<std::size_t>(std::log2(c.amplitudes)), 1);
+            random_amplitudes(c.amplitudes == 0 ? 0 : static_cast<std::size_t>(std::log2(c.amplitudes)), 1);
         auto state = c.amplitudes == 0 ? Amplitudes{} : start;
         const auto before = state;
         auto targets = c.targets;

@@ -14,7 +14,7 @@ using namespace Vantor3::Kernels;
 namespace {
 
 TEST(CpuKernelWorkDivision, TeamOnlyAbove512Items) {
-    KernelTestSupport::ThreadCount threads(3);
+    test_support::ThreadCountGuard threads(3);
     EXPECT_EQ(work_thread_count(0), 1);
     EXPECT_EQ(work_thread_count(512), 1);
     EXPECT_EQ(work_thread_count(513), 3);
@@ -67,7 +67,7 @@ TEST(CpuKernelWorkDivision, BlocksAreContiguousInThreadOrder) {
 
 // Every item of [0, items) is visited once whatever the team.
 TEST(CpuKernelWorkDivision, ForEachBlockCoversEveryItemOnce) {
-    KernelTestSupport::ThreadCount threads(KernelTestSupport::many_threads);
+    test_support::ThreadCountGuard threads(KernelTestSupport::many_threads);
     for (const std::int64_t items : {std::int64_t{1}, std::int64_t{7}, std::int64_t{1031}}) {
         std::vector<int> visits(static_cast<std::size_t>(items));
         for_each_block(items, KernelTestSupport::many_threads, [&](std::int64_t begin, std::int64_t end) {

@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Support/DenseReference.h"
+#include "Support/ErrorCapture.h"
+
 namespace KrausOracle {
+
+using test_support::kron;
+using test_support::pauli;
 
 using Matrix = Eigen::MatrixXcd;
 using Flat = std::vector<std::complex<double>>;
@@ -37,16 +43,6 @@ inline Flat to_column_major(const Matrix& matrix) {
         }
     }
     return flat;
-}
-
-inline Matrix kron(const Matrix& a, const Matrix& b) {
-    Matrix product(a.rows() * b.rows(), a.cols() * b.cols());
-    for (Eigen::Index i = 0; i < a.rows(); ++i) {
-        for (Eigen::Index j = 0; j < a.cols(); ++j) {
-            product.block(i * b.rows(), j * b.cols(), b.rows(), b.cols()) = a(i, j) * b;
-        }
-    }
-    return product;
 }
 
 // sum_i K_i^dagger K_i
@@ -83,25 +79,6 @@ inline Matrix superoperator(const FlatList& kraus) {
     return sum;
 }
 
-inline Matrix pauli(char letter) {
-    using namespace std::complex_literals;
-    Matrix m(2, 2);
-    switch (letter) {
-        case 'X':
-            m << 0.0, 1.0, 1.0, 0.0;
-            break;
-        case 'Y':
-            m << 0.0, -1i, 1i, 0.0;
-            break;
-        case 'Z':
-            m << 1.0, 0.0, 0.0, -1.0;
-            break;
-        default:
-            m << 1.0, 0.0, 0.0, 1.0;
-    }
-    return m;
-}
-
 // A random density matrix: G G^dagger / tr, G with normal entries.
 inline Matrix random_density(Eigen::Index d, std::mt19937_64& engine) {
     std::normal_distribution<double> normal;
@@ -128,14 +105,10 @@ inline FlatList random_channel(Eigen::Index d, int n, std::mt19937_64& engine) {
     return kraus;
 }
 
+// The text of any standard exception the call throws, "no error" when it throws none.
 template <typename Call>
 std::string error_text(Call call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
+    return test_support::error_text<std::exception>(call);
 }
 
 }  // namespace KrausOracle

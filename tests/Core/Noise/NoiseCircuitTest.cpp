@@ -14,7 +14,8 @@
 #include "Core/Noise/NoiseRandom.h"
 #include "Core/Noise/NoiseUtils.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
-#include "Core/QuantumCircuit/CircuitTestHelpers.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 
 using namespace Vantor3;
@@ -51,9 +52,9 @@ std::string describe_qubits(const Qubits& qubits) {
 // as "M(2->0)" followed by their read-out matrix when it is not the identity.
 std::string describe(const QProgOperation& operation) {
     struct Describe {
-        std::string operator()(const QGate& gate) const { return CircuitTesting::describe(gate); }
+        std::string operator()(const QGate& gate) const { return test_support::describe(gate); }
         std::string operator()(const QCircuit& circuit) const {
-            return fmt::format("[{}]", join(CircuitTesting::describe(circuit.gate_operations(false)), " "));
+            return fmt::format("[{}]", join(test_support::describe(circuit.gate_operations(false)), " "));
         }
         std::string operator()(const Karus& karus) const {
             return fmt::format("K({})x{}", describe_qubits(karus.qubits()), karus.karus_matrices().size());
@@ -267,7 +268,7 @@ TEST(NoiseCircuitRewrite, GatesComeOutAsTheFlatGateListOfTheirCircuit) {
     for (QGate gate : program_circuit.gate_operations(false)) {
         Qubits controls = gate.control_qubits();
         NoiseUtils::unique_vector(controls);
-        flat.push_back(CircuitTesting::describe(gate.control(controls)));
+        flat.push_back(test_support::describe(gate.control(controls)));
     }
     EXPECT_EQ(flat, expected);
 }

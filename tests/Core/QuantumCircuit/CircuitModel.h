@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/DenseReference.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 
 namespace circuit_model {
 
-using program_reference::Qubits;
-using textbook::Mat;
+using test_support::Qubits;
+using test_support::Mat;
 using Vantor3::QCircuit;
 using Vantor3::QGate;
 
@@ -48,7 +48,7 @@ struct Modelled {
 inline void append_gate(Modelled& m, const QGate& gate, const Space& space) {
     m.circuit << gate;
     m.flat.push_back(gate);
-    m.unitary = program_reference::gate_operator(gate, space.all()) * m.unitary;
+    m.unitary = test_support::gate_operator(gate, space.all()) * m.unitary;
 }
 
 inline void append_circuit(Modelled& m, const Modelled& nested) {
@@ -71,7 +71,7 @@ inline void control(Modelled& m, size_t qubit, const Space& space) {
     for (QGate& gate : m.flat) {
         gate.add_control_in_place(qubit);
     }
-    m.unitary = textbook::controlled(m.unitary, {static_cast<int>(qubit)}, static_cast<int>(space.total));
+    m.unitary = test_support::controlled(m.unitary, {static_cast<int>(qubit)}, static_cast<int>(space.total));
 }
 
 // Gates, nested circuits (down to `depth` levels), dagger runs over what stands so far and control marks
@@ -82,7 +82,7 @@ inline Modelled random_modelled(std::mt19937_64& rng, Space& space, int depth) {
     for (int step = 0; step < steps; ++step) {
         const auto choice = rng() % 10;
         if (choice < 5 || (choice < 7 && depth == 0)) {
-            append_gate(m, program_reference::random_gate(rng, space.data, {.wide = space.wide}), space);
+            append_gate(m, test_support::random_gate(rng, space.data, {.wide = space.wide}), space);
         } else if (choice < 7) {
             append_circuit(m, random_modelled(rng, space, depth - 1));
         } else if (choice < 9) {

@@ -6,9 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QCircuitFusion.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -16,10 +17,10 @@
 namespace {
 
 using namespace Vantor3;
-using program_reference::program_of;
-using program_reference::Qubits;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::program_of;
+using test_support::Qubits;
+using test_support::Mat;
+using test_support::matrices_near;
 
 std::vector<GateType> types_of(const std::vector<QGate>& gates) {
     std::vector<GateType> types;
@@ -32,9 +33,9 @@ std::vector<GateType> types_of(const std::vector<QGate>& gates) {
 // Fusion must keep the unitary, phase included, leave at most 5 qubits per gate and keep every barrier
 // and projector, in order.
 void expect_faithful_fusion(const std::vector<QGate>& original, const std::vector<QGate>& fused) {
-    const Qubits in_use = program_reference::qubits_in_use(original);
-    EXPECT_TRUE(matrices_near(program_reference::unitary(fused, in_use),
-                              program_reference::unitary(original, in_use), 1e-10));
+    const Qubits in_use = test_support::qubits_in_use(original);
+    EXPECT_TRUE(matrices_near(test_support::unitary(fused, in_use),
+                              test_support::unitary(original, in_use), 1e-10));
     std::vector<Qubits> kept_before;
     std::vector<Qubits> kept_after;
     const auto is_kept = [](const QGate& gate) {
@@ -58,10 +59,10 @@ void expect_faithful_fusion(const std::vector<QGate>& original, const std::vecto
 
 TEST(GateFusion, RandomProgramsKeepTheirUnitary) {
     std::mt19937_64 rng(2024);
-    const program_reference::GateMix mix{.wide = true, .barriers = true, .projectors = true};
+    const test_support::GateMix mix{.wide = true, .barriers = true, .projectors = true};
     for (const size_t n : {3, 4, 5, 6}) {
         for (int trial = 0; trial < 6; ++trial) {
-            const std::vector<QGate> original = program_reference::random_gates(rng, n, 30, mix);
+            const std::vector<QGate> original = test_support::random_gates(rng, n, 30, mix);
             QProg prog = program_of(original);
             prog.fusion();
             const std::vector<QGate> fused = prog.gate_operations(false);
@@ -75,7 +76,7 @@ TEST(GateFusion, RandomProgramsKeepTheirUnitary) {
 TEST(GateFusion, TwoQubitProgramsOfOneAndTwoQubitGates) {
     std::mt19937_64 rng(17);
     for (int trial = 0; trial < 20; ++trial) {
-        const std::vector<QGate> original = program_reference::random_gates(rng, 2, 12, {});
+        const std::vector<QGate> original = test_support::random_gates(rng, 2, 12, {});
         QProg prog = program_of(original);
         prog.fusion();
         const std::vector<QGate> fused = prog.gate_operations(false);
@@ -90,7 +91,7 @@ TEST(GateFusion, ProgramsOfEighteenQubitsGetTheWindowPassAlone) {
     for (int trial = 0; trial < 6; ++trial) {
         QCircuit circuit;
         for (const QGate& gate :
-             program_reference::random_gates(rng, 4, 20, {.wide = true, .barriers = true})) {
+             test_support::random_gates(rng, 4, 20, {.wide = true, .barriers = true})) {
             circuit << gate;
         }
         circuit.remap(std::map<size_t, size_t>{{3, 17}});
@@ -105,11 +106,11 @@ TEST(GateFusion, CircuitsWithNestedDaggerAndControlMarks) {
     std::mt19937_64 rng(99);
     for (int trial = 0; trial < 6; ++trial) {
         QCircuit inner;
-        for (const QGate& gate : program_reference::random_gates(rng, 3, 8, {})) {
+        for (const QGate& gate : test_support::random_gates(rng, 3, 8, {})) {
             inner << gate;
         }
         QCircuit outer;
-        for (const QGate& gate : program_reference::random_gates(rng, 3, 6, {})) {
+        for (const QGate& gate : test_support::random_gates(rng, 3, 6, {})) {
             outer << gate;
         }
         outer << inner.dagger() << inner.control(3);
@@ -169,14 +170,14 @@ TEST(GateFusion, TwoHadamardsBecomeAnIdentityU4) {
     ASSERT_EQ(fused.size(), 1U);
     EXPECT_EQ(fused[0].gate_type(), GateType::U4);
     EXPECT_EQ(fused[0].target_qubits(), Qubits{0});
-    EXPECT_TRUE(matrices_near(textbook::u4(fused[0].parameters()), Mat::Identity(2, 2), 1e-12));
+    EXPECT_TRUE(matrices_near(test_support::u4(fused[0].parameters()), Mat::Identity(2, 2), 1e-12));
 }
 
 TEST(GateFusion, ExampleGroupsBecomeOneOracle) {
-    using textbook::on;
-    const Mat h = textbook::single_qubit(GateType::H, {});
-    const Mat x = textbook::pauli_x();
-    const Mat cx = textbook::controlled(on(2, {{1, x}}), {0}, 2);
+    using test_support::on;
+    const Mat h = test_support::single_qubit(GateType::H, {});
+    const Mat x = test_support::pauli_x();
+    const Mat cx = test_support::controlled(on(2, {{1, x}}), {0}, 2);
     struct Case {
         std::vector<QGate> gates;
         Mat expected;
@@ -184,7 +185,7 @@ TEST(GateFusion, ExampleGroupsBecomeOneOracle) {
     const std::vector<Case> cases = {
         {{X(0), X(1)}, on(2, {{0, x}, {1, x}})},
         {{H(0), CNOT(0, 1), H(0)}, on(2, {{0, h}}) * cx * on(2, {{0, h}})},
-        {{CNOT(1, 0), H(1)}, on(2, {{1, h}}) * textbook::controlled(on(2, {{0, x}}), {1}, 2)},
+        {{CNOT(1, 0), H(1)}, on(2, {{1, h}}) * test_support::controlled(on(2, {{0, x}}), {1}, 2)},
     };
     for (const Case& c : cases) {
         QProg prog = program_of(c.gates);
@@ -199,19 +200,19 @@ TEST(GateFusion, ExampleGroupsBecomeOneOracle) {
 
 TEST(GateFusion, LaterGateMultipliesFromTheLeft) {
     const double theta = 0.7;
-    const Mat expected = textbook::single_qubit(GateType::H, {}) * textbook::ry(theta);
+    const Mat expected = test_support::single_qubit(GateType::H, {}) * test_support::ry(theta);
     QProg small;
     small << RY(0, theta) << H(0);
     small.fusion();
     const std::vector<QGate> fused = small.gate_operations(false);
     ASSERT_EQ(fused.size(), 1U);
-    EXPECT_TRUE(matrices_near(textbook::u4(fused[0].parameters()), expected, 1e-12));
+    EXPECT_TRUE(matrices_near(test_support::u4(fused[0].parameters()), expected, 1e-12));
 
     QProg wide;
     wide << RY(0, theta) << H(0) << X(17);
     wide.fusion();
-    EXPECT_TRUE(matrices_near(program_reference::unitary(wide.gate_operations(false), {0, 17}),
-                              textbook::kron(textbook::pauli_x(), expected), 1e-12));
+    EXPECT_TRUE(matrices_near(test_support::unitary(wide.gate_operations(false), {0, 17}),
+                              test_support::kron(test_support::pauli_x(), expected), 1e-12));
 }
 
 TEST(GateFusion, BarriersAndProjectorsStayWhereTheyAre) {

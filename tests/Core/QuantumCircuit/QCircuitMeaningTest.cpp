@@ -7,8 +7,8 @@
 #include <set>
 
 #include "CircuitModel.h"
-#include "CircuitTestHelpers.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/Assertions.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 
@@ -17,9 +17,9 @@ using circuit_model::Modelled;
 using circuit_model::Space;
 using circuit_model::texts;
 using circuit_model::two_qubit_gates;
-using program_reference::Qubits;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::Qubits;
+using test_support::Mat;
+using test_support::matrices_near;
 
 namespace {
 
@@ -77,11 +77,11 @@ TEST(QCircuitMeaning, RandomCircuitsMeanWhatTheirEditsSay) {
         const Modelled m = circuit_model::random_modelled(rng, space, 2);
         const std::vector<QGate> flat = m.circuit.gate_operations(false);
         ASSERT_EQ(texts(flat), texts(m.flat));
-        EXPECT_TRUE(matrices_near(program_reference::unitary(flat, space.all()), m.unitary, 1e-10));
+        EXPECT_TRUE(matrices_near(test_support::unitary(flat, space.all()), m.unitary, 1e-10));
         EXPECT_TRUE(same_unitary(m.circuit, m.unitary));
 
         const QCircuit daggered = m.circuit.dagger();
-        EXPECT_TRUE(matrices_near(program_reference::unitary(daggered.gate_operations(false), space.all()),
+        EXPECT_TRUE(matrices_near(test_support::unitary(daggered.gate_operations(false), space.all()),
                                   m.unitary.adjoint(), 1e-10));
         EXPECT_TRUE(same_unitary(daggered, m.unitary.adjoint()));
 
@@ -89,10 +89,10 @@ TEST(QCircuitMeaning, RandomCircuitsMeanWhatTheirEditsSay) {
         const size_t extra = space.total;
         Qubits wider = space.all();
         wider.push_back(extra);
-        const Mat controlled = textbook::controlled(textbook::kron(textbook::id2(), m.unitary),
+        const Mat controlled = test_support::controlled(test_support::kron(test_support::id2(), m.unitary),
                                                     {static_cast<int>(extra)}, static_cast<int>(extra + 1));
         const QCircuit with_control = m.circuit.control(extra);
-        EXPECT_TRUE(matrices_near(program_reference::unitary(with_control.gate_operations(false), wider),
+        EXPECT_TRUE(matrices_near(test_support::unitary(with_control.gate_operations(false), wider),
                                   controlled, 1e-10));
         EXPECT_TRUE(same_unitary(with_control, controlled));
     }
@@ -115,7 +115,7 @@ TEST(QCircuitMeaning, RemappingPermutesTheUnitaryAsTheMapSays) {
         by_map.remap(map);
         const Mat p = permutation(to, space.total);
         const Mat expected = p * m.unitary * p.adjoint();
-        EXPECT_TRUE(matrices_near(program_reference::unitary(by_map.gate_operations(false), space.all()),
+        EXPECT_TRUE(matrices_near(test_support::unitary(by_map.gate_operations(false), space.all()),
                                   expected, 1e-10));
         EXPECT_TRUE(same_unitary(by_map, expected));
 
@@ -147,7 +147,7 @@ TEST(QCircuitMeaning, RemappingPermutesTheUnitaryAsTheMapSays) {
         QCircuit by_vector = m.circuit;
         by_vector.remap(entries);
         const Mat q = permutation(vector_to, space.total);
-        EXPECT_TRUE(matrices_near(program_reference::unitary(by_vector.gate_operations(false), space.all()),
+        EXPECT_TRUE(matrices_near(test_support::unitary(by_vector.gate_operations(false), space.all()),
                                   q * m.unitary * q.adjoint(), 1e-10));
     }
 }
@@ -207,7 +207,7 @@ TEST(QCircuitMeaning, CachedQubitsEqualAFreshScanAfterRandomEdits) {
         for (int step = 0; step < 25; ++step) {
             const auto edit = rng() % 9;
             if (edit < 3) {
-                const QGate gate = program_reference::random_gate(rng, 6, {.wide = true});
+                const QGate gate = test_support::random_gate(rng, 6, {.wide = true});
                 circuit << gate;
                 for (size_t q : gate.qubits()) {
                     used.insert(q);
@@ -288,15 +288,15 @@ TEST(QCircuitMeaning, RemappedThreeQubitOracleStillActsOnTheSameRenamedQubits) {
     }
     QCircuit circuit;
     circuit << QOracle({0, 1, 2}, x_on_first);
-    const Mat x0 = textbook::on(3, {{0, textbook::pauli_x()}});
-    const Mat x2 = textbook::on(3, {{2, textbook::pauli_x()}});
+    const Mat x0 = test_support::on(3, {{0, test_support::pauli_x()}});
+    const Mat x2 = test_support::on(3, {{2, test_support::pauli_x()}});
     ASSERT_TRUE(matrices_near(circuit.matrix(), x0, 1e-12));
     QCircuit swapped = circuit;
     swapped.remap(std::map<size_t, size_t>{{0, 2}, {2, 0}});
     EXPECT_TRUE(matrices_near(swapped.matrix(), x2, 1e-12));
     QCircuit rotated = circuit;
     rotated.remap(std::vector<int>{1, 2, 0});
-    EXPECT_TRUE(matrices_near(rotated.matrix(), textbook::on(3, {{1, textbook::pauli_x()}}), 1e-12));
+    EXPECT_TRUE(matrices_near(rotated.matrix(), test_support::on(3, {{1, test_support::pauli_x()}}), 1e-12));
 }
 
 // A control added to an empty circuit covers no operation but stays the circuit's control, through a
@@ -315,6 +315,6 @@ TEST(QCircuitMeaning, ControlOfAnEmptyCircuitSurvivesADagger) {
     EXPECT_EQ(circuit.control_qubits().front(), 4u);
     EXPECT_TRUE(matrices_near(circuit.matrix(), u.adjoint(), 1e-12));
     EXPECT_THROW(circuit.control_in_place({4}), std::runtime_error);
-    EXPECT_EQ(Vantor3::CircuitTesting::describe(circuit.gate_operations(false)),
+    EXPECT_EQ(test_support::describe(circuit.gate_operations(false)),
               (std::vector<std::string>{"H(2)+", "X(0|1)+"}));
 }

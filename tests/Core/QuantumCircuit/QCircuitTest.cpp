@@ -2,12 +2,15 @@
 
 #include <random>
 
-#include "CircuitTestHelpers.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 
 using namespace Vantor3;
-using namespace Vantor3::CircuitTesting;
+using test_support::describe;
+using test_support::error_text;
+using test_support::Qubits;
 using Texts = std::vector<std::string>;
 
 namespace {

@@ -6,19 +6,21 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/BlockUnitary.h"
-#include "Core/QuantumCircuit/CircuitTestHelpers.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QProg.h"
 
 namespace {
 
 using namespace Vantor3;
-using program_reference::program_of;
-using program_reference::Qubits;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::program_of;
+using test_support::Qubits;
+using test_support::Mat;
+using test_support::matrices_near;
 
 std::vector<QGate> without_barriers(const std::vector<QGate>& gates) {
     std::vector<QGate> kept;
@@ -37,9 +39,9 @@ void expect_faithful_blocks(const std::vector<QGate>& original, const QProg& col
         EXPECT_LE(block.qubits_num(), limit);
         EXPECT_TRUE(block.gate_type() == GateType::ORACLE || block.gate_type() == GateType::U4);
     }
-    const Qubits in_use = program_reference::qubits_in_use(original);
-    EXPECT_TRUE(matrices_near(program_reference::unitary(blocks, in_use),
-                              program_reference::unitary(original, in_use), 1e-10));
+    const Qubits in_use = test_support::qubits_in_use(original);
+    EXPECT_TRUE(matrices_near(test_support::unitary(blocks, in_use),
+                              test_support::unitary(original, in_use), 1e-10));
 }
 
 TEST(BlockCollection, RandomProgramsKeepTheirUnitary) {
@@ -48,7 +50,7 @@ TEST(BlockCollection, RandomProgramsKeepTheirUnitary) {
         for (const int limit : {2, 3, 4}) {
             for (int trial = 0; trial < 2; ++trial) {
                 const std::vector<QGate> original =
-                    program_reference::random_gates(rng, n, 30, {.barriers = true});
+                    test_support::random_gates(rng, n, 30, {.barriers = true});
                 const QProg prog = program_of(original);
                 const QProg collected = prog.collect_nq_blocks(limit);
                 EXPECT_EQ(prog.operation_list().size(), original.size());
@@ -67,22 +69,22 @@ TEST(BlockCollection, JoinsThatWouldCloseACycleAreRefused) {
     for (int trial = 0; trial < 3; ++trial) {
         std::vector<QGate> original;
         for (const auto& [a, b] : pairs) {
-            original.push_back(a == b ? program_reference::random_one_qubit(rng, a)
-                                      : program_reference::random_two_qubit(rng, a, b));
+            original.push_back(a == b ? test_support::random_one_qubit(rng, a)
+                                      : test_support::random_two_qubit(rng, a, b));
         }
         const std::vector<QGate> blocks = program_of(original).collect_nq_blocks(4).gate_operations(false);
-        const Qubits in_use = program_reference::qubits_in_use(original);
-        const Eigen::VectorXcd start = program_reference::random_state(in_use.size(), rng);
-        EXPECT_LT((program_reference::apply(blocks, in_use, start) -
-                   program_reference::apply(original, in_use, start))
+        const Qubits in_use = test_support::qubits_in_use(original);
+        const Eigen::VectorXcd start = test_support::random_state(in_use.size(), rng);
+        EXPECT_LT((test_support::apply(blocks, in_use, start) -
+                   test_support::apply(original, in_use, start))
                       .norm(),
                   1e-10);
     }
 }
 
 TEST(BlockCollection, ExampleBlocks) {
-    using textbook::on;
-    const Mat h = textbook::single_qubit(GateType::H, {});
+    using test_support::on;
+    const Mat h = test_support::single_qubit(GateType::H, {});
     Mat swap_2_3 = Mat::Identity(4, 4);
     swap_2_3.row(2).swap(swap_2_3.row(3));
     struct Case {
@@ -108,7 +110,7 @@ TEST(BlockCollection, ExampleBlocks) {
     }
 
     const std::vector<QGate> hh = program_of({H(0), H(1)}).collect_nq_blocks(4).gate_operations(false);
-    EXPECT_TRUE(matrices_near(hh.at(0).oracle_matrix(), textbook::kron(h, h), 1e-12));
+    EXPECT_TRUE(matrices_near(hh.at(0).oracle_matrix(), test_support::kron(h, h), 1e-12));
 
     const std::vector<QGate> reversed_cnot =
         program_of({CNOT(1, 0)}).collect_nq_blocks(4).gate_operations(false);
@@ -143,11 +145,11 @@ TEST(BlockCollection, MeasurementsComeLastAndBarriersGo) {
 TEST(BlockCollection, RefusesGatesOfMoreThanTwoQubitsAndLimitsBelowTwo) {
     QProg prog;
     prog << H(0) << QGateImplementation::getInstance().implement(GateType::TOFFOLI, {0, 1, 2}, {}, {});
-    EXPECT_EQ(CircuitTesting::error_text([&] { prog.collect_nq_blocks(4); }),
+    EXPECT_EQ(test_support::error_text([&] { prog.collect_nq_blocks(4); }),
               "QProg::collect_nq_blocks not support circuits with more than two qubits");
     QProg controlled;
     controlled << CNOT(0, 1).control(2);
-    EXPECT_EQ(CircuitTesting::error_text([&] { controlled.collect_nq_blocks(4); }),
+    EXPECT_EQ(test_support::error_text([&] { controlled.collect_nq_blocks(4); }),
               "QProg::collect_nq_blocks not support circuits with more than two qubits");
     EXPECT_THROW(program_of({H(0)}).collect_nq_blocks(1), std::runtime_error);
 }
@@ -158,14 +160,14 @@ TEST(BlockCollection, OracleOfABlockSortsItsQubits) {
     const QGate block = QProg::generate_operation_oracle(gates, qubits);
     EXPECT_EQ(qubits, (Qubits{1, 3}));
     EXPECT_EQ(block.target_qubits(), (Qubits{1, 3}));
-    EXPECT_TRUE(matrices_near(program_reference::unitary({block}, {1, 3}),
-                              program_reference::unitary(gates, {1, 3}), 1e-12));
+    EXPECT_TRUE(matrices_near(test_support::unitary({block}, {1, 3}),
+                              test_support::unitary(gates, {1, 3}), 1e-12));
 
     std::vector<QGate> one = {RY(2, 0.4), RZ(2, -1.1)};
     Qubits single = {2};
     const QGate u4 = QProg::generate_operation_oracle(one, single);
     EXPECT_EQ(u4.gate_type(), GateType::U4);
-    EXPECT_TRUE(matrices_near(textbook::u4(u4.parameters()), textbook::rz(-1.1) * textbook::ry(0.4), 1e-12));
+    EXPECT_TRUE(matrices_near(test_support::u4(u4.parameters()), test_support::rz(-1.1) * test_support::ry(0.4), 1e-12));
 }
 
 TEST(BlockCollection, CircuitStateOfASmallBlock) {
@@ -176,14 +178,14 @@ TEST(BlockCollection, CircuitStateOfASmallBlock) {
     EXPECT_EQ(state, (std::vector<std::complex<double>>{0, 0, 0, 1}));
 
     std::vector<std::complex<double>> wrong_size(3);
-    EXPECT_EQ(CircuitTesting::error_text([&] {
+    EXPECT_EQ(test_support::error_text([&] {
                   QProg::get_circuit_state(wrong_size, {H(5)}, {5, 2}, index);
               }),
               "init_state.size() != std::pow(2, qubits.size())");
     const QGate toffoli = QGateImplementation::getInstance().implement(GateType::TOFFOLI, {5, 2, 7}, {}, {});
     index[7] = 2;
     std::vector<std::complex<double>> three(8);
-    EXPECT_EQ(CircuitTesting::error_text([&] {
+    EXPECT_EQ(test_support::error_text([&] {
                   QProg::get_circuit_state(three, {toffoli}, {5, 2, 7}, index);
               }),
               "get_circuit_state not support circuits with more than two qubits");
@@ -192,16 +194,16 @@ TEST(BlockCollection, CircuitStateOfASmallBlock) {
 TEST(BlockCollection, U4AnglesReproduceEveryTwoByTwoUnitary) {
     std::vector<Mat> cases = {Mat::Identity(2, 2),
                               -Mat::Identity(2, 2),
-                              textbook::pauli_x(),
-                              textbook::pauli_y(),
-                              textbook::mat2(std::polar(1.0, 0.3), 0, 0, std::polar(1.0, -2.9)),
-                              textbook::mat2(0, std::polar(1.0, 1.7), std::polar(1.0, -0.4), 0)};
+                              test_support::pauli_x(),
+                              test_support::pauli_y(),
+                              test_support::mat2(std::polar(1.0, 0.3), 0, 0, std::polar(1.0, -2.9)),
+                              test_support::mat2(0, std::polar(1.0, 1.7), std::polar(1.0, -0.4), 0)};
     for (unsigned seed = 0; seed < 2000; ++seed) {
-        cases.push_back(textbook::random_unitary(1, seed));
+        cases.push_back(test_support::random_unitary(1, seed));
     }
     for (const Mat& u : cases) {
         const auto [alpha, beta, gamma, delta] = BlockUnitary::u4_angles(u);
-        EXPECT_TRUE(matrices_near(textbook::u4(alpha, beta, gamma, delta), u, 1e-12));
+        EXPECT_TRUE(matrices_near(test_support::u4(alpha, beta, gamma, delta), u, 1e-12));
     }
 }
 

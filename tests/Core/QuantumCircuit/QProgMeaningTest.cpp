@@ -7,8 +7,8 @@
 #include <set>
 
 #include "CircuitModel.h"
-#include "CircuitTestHelpers.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/Assertions.h"
 #include "Core/QuantumCircuit/QProg.h"
 
 using namespace Vantor3;
@@ -16,9 +16,9 @@ using circuit_model::Modelled;
 using circuit_model::Space;
 using circuit_model::texts;
 using circuit_model::two_qubit_gates;
-using program_reference::Qubits;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::Qubits;
+using test_support::Mat;
+using test_support::matrices_near;
 
 namespace {
 
@@ -42,10 +42,10 @@ ModelledProgram random_program(std::mt19937_64& rng, Space& space, int depth) {
         const auto choice = depth == 0 ? rng() % 4 : rng() % 7;
         switch (choice) {
             case 0: {
-                const QGate gate = program_reference::random_gate(rng, space.data, {.wide = true});
+                const QGate gate = test_support::random_gate(rng, space.data, {.wide = true});
                 m.prog << gate;
                 m.flat.push_back(gate);
-                m.unitary = program_reference::gate_operator(gate, space.all()) * m.unitary;
+                m.unitary = test_support::gate_operator(gate, space.all()) * m.unitary;
                 break;
             }
             case 1: {
@@ -101,7 +101,7 @@ std::string summary(const QProg& prog);
 
 std::string element_summary(const QProgOperation& element) {
     if (const auto* gate = std::get_if<QGate>(&element)) {
-        return Vantor3::CircuitTesting::describe(*gate);
+        return test_support::describe(*gate);
     }
     if (const auto* measure = std::get_if<QMeasure>(&element)) {
         return "M(" + std::to_string(measure->get_qubit()) + "->" +
@@ -112,7 +112,7 @@ std::string element_summary(const QProgOperation& element) {
     }
     if (const auto* circuit = std::get_if<QCircuit>(&element)) {
         std::string text = "C(";
-        for (const auto& gate : Vantor3::CircuitTesting::describe(circuit->gate_operations(false))) {
+        for (const auto& gate : test_support::describe(circuit->gate_operations(false))) {
             text += gate + " ";
         }
         return text + ")";
@@ -196,7 +196,7 @@ TEST(QProgMeaning, GateListOfNestedProgramsEqualsTheModelAndItsUnitary) {
         const std::vector<QGate> flat = m.prog.gate_operations(false);
         ASSERT_EQ(texts(flat), texts(m.flat));
         EXPECT_EQ(texts(m.prog.gate_operations(true)), texts(two_qubit_gates(m.flat)));
-        EXPECT_TRUE(matrices_near(program_reference::unitary(flat, space.all()), m.unitary, 1e-10));
+        EXPECT_TRUE(matrices_near(test_support::unitary(flat, space.all()), m.unitary, 1e-10));
         const Mat u = m.prog.to_circuit().matrix();
         ASSERT_LE(u.rows(), m.unitary.rows());
         EXPECT_TRUE(matrices_near(u, m.unitary.topLeftCorner(u.rows(), u.cols()), 1e-10));
@@ -272,7 +272,7 @@ TEST(QProgMeaning, QueriesEqualAFreshScanAfterRandomEdits) {
             const size_t c = rng() % 6;
             switch (rng() % 8) {
                 case 0: {
-                    const QGate gate = program_reference::random_gate(rng, 6, {.wide = true});
+                    const QGate gate = test_support::random_gate(rng, 6, {.wide = true});
                     prog << gate;
                     for (size_t used : gate.qubits()) {
                         qubits.insert(used);

@@ -12,10 +12,12 @@
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QProgProcessor.h"
-#include "Core/QuantumCircuit/QuantumGate/GateFailure.h"
+#include "Support/ErrorCapture.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 
 using namespace Vantor3;
+using test_support::failure_of;
+using test_support::is_one_report_line;
 using Qubits = std::vector<size_t>;
 
 namespace {

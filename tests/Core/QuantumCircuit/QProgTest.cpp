@@ -2,11 +2,14 @@
 
 #include <random>
 
-#include "CircuitTestHelpers.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QProg.h"
 
 using namespace Vantor3;
-using namespace Vantor3::CircuitTesting;
+using test_support::describe;
+using test_support::error_text;
+using test_support::Qubits;
 
 namespace {
 QGate gate(GateType type, Qubits targets, Qubits controls = {}) { return QGate(type, targets, controls, {}); }

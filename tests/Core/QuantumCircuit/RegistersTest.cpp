@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "CircuitTestHelpers.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
 #include "Core/QuantumCircuit/ClassicalRegister.h"
 #include "Core/QuantumCircuit/QuantumRegister.h"
 
 using namespace Vantor3;
-using namespace Vantor3::CircuitTesting;
+using test_support::describe;
+using test_support::error_text;
+using test_support::Qubits;
 
 TEST(QuantumRegisterConstruction, EmptyListMeansTheFirstQubitsAndTakesANumberedName) {
     const QuantumRegister first(3, "", {});

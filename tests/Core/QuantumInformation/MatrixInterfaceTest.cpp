@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Core/QuantumInformation/MatrixInterface.h"
-#include "Core/Variational/ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 

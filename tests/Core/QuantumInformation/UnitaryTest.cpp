@@ -7,21 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "Core/QuantumCircuit/CircuitTestHelpers.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumInformation/Unitary.h"
-#include "Core/Variational/ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 
 using namespace Vantor3;
-using program_reference::Qubits;
+using test_support::Qubits;
 using QuantumInformation::State;
 using QuantumInformation::Unitary;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::Mat;
+using test_support::matrices_near;
 
 constexpr auto qubit_system = State::SystemType::qubits;
 
@@ -76,17 +78,17 @@ TEST(CircuitUnitary, RandomCircuitsEqualTheTextbookProduct) {
     std::mt19937_64 rng(77);
     for (const size_t n : {1, 2, 3, 4, 5}) {
         for (int trial = 0; trial < 3; ++trial) {
-            const program_reference::GateMix mix{.wide = n >= 3, .barriers = true};
+            const test_support::GateMix mix{.wide = n >= 3, .barriers = true};
             const std::vector<QGate> gates =
-                n == 1 ? std::vector<QGate>{program_reference::random_one_qubit(rng, 0),
-                                            program_reference::random_one_qubit(rng, 0)}
-                       : program_reference::random_gates(rng, n, 20, mix);
+                n == 1 ? std::vector<QGate>{test_support::random_one_qubit(rng, 0),
+                                            test_support::random_one_qubit(rng, 0)}
+                       : test_support::random_gates(rng, n, 20, mix);
             const QCircuit circuit = circuit_of(gates);
-            const Qubits used = program_reference::qubits_in_use(gates);
+            const Qubits used = test_support::qubits_in_use(gates);
             const Mat u = circuit.matrix();
             EXPECT_TRUE(
-                matrices_near(u, program_reference::unitary(gates, first_qubits(used.back() + 1)), 1e-10));
-            EXPECT_TRUE(textbook::is_unitary(u, 1e-12));
+                matrices_near(u, test_support::unitary(gates, first_qubits(used.back() + 1)), 1e-10));
+            EXPECT_TRUE(test_support::is_unitary(u, 1e-12));
         }
     }
 }
@@ -94,8 +96,8 @@ TEST(CircuitUnitary, RandomCircuitsEqualTheTextbookProduct) {
 TEST(CircuitUnitary, DaggerAndControlOfACircuit) {
     std::mt19937_64 rng(5);
     for (int trial = 0; trial < 4; ++trial) {
-        QCircuit inner = circuit_of(program_reference::random_gates(rng, 3, 10, {.wide = true}));
-        QCircuit circuit = circuit_of(program_reference::random_gates(rng, 3, 6, {}));
+        QCircuit inner = circuit_of(test_support::random_gates(rng, 3, 10, {.wide = true}));
+        QCircuit circuit = circuit_of(test_support::random_gates(rng, 3, 6, {}));
         circuit << inner.dagger() << H(2);
         // Make sure the circuit spans qubits 0 .. 2 whatever the random gates touch.
         circuit << I(0) << I(1) << I(2);
@@ -139,7 +141,7 @@ TEST(CircuitUnitary, AFailingColumnThrowsItsExceptionAndLeavesNoThreadBehind) {
     // A gate controlled by its own target.
     const QCircuit circuit = circuit_of({H(0), QGate(GateType::X, {1}, {1}, {})});
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CircuitTesting::error_text([&] { circuit.matrix(); }), "Repeated qubit positions found.");
+    EXPECT_EQ(test_support::error_text([&] { circuit.matrix(); }), "Repeated qubit positions found.");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(thread_count(), threads_before);
 }
@@ -159,9 +161,9 @@ TEST(CircuitUnitary, QubitListOrderAgreesWithTheSimulationForEveryKind) {
         CP(1, 0, 0.7),
         ISWAP(2, 1).dagger(),
         RYY(0, 1, 1.1),
-        QOracle({0, 2}, textbook::random_unitary(2, 3)),
-        QOracle({2, 0}, textbook::random_unitary(2, 3)),
-        QOracle({1, 2, 0}, textbook::random_unitary(3, 4)),
+        QOracle({0, 2}, test_support::random_unitary(2, 3)),
+        QOracle({2, 0}, test_support::random_unitary(2, 3)),
+        QOracle({1, 2, 0}, test_support::random_unitary(3, 4)),
         toffoli,
         Y(0).control(std::vector<size_t>{2}),
         SWAP(0, 1).control(std::vector<size_t>{2}).dagger(),
@@ -171,7 +173,7 @@ TEST(CircuitUnitary, QubitListOrderAgreesWithTheSimulationForEveryKind) {
         const QCircuit circuit = circuit_of({gate, I(2)});
         EXPECT_TRUE(
             matrices_near(Unitary(descending, gate, qubit_system).to_eigen(), circuit.matrix(), 1e-12))
-            << CircuitTesting::describe(gate);
+            << test_support::describe(gate);
     }
     EXPECT_TRUE(matrices_near(Unitary(descending, circuit_of(gates), qubit_system).to_eigen(),
                               circuit_of(gates).matrix(), 1e-10));
@@ -181,7 +183,7 @@ TEST(CircuitUnitary, QubitListInAnyOrder) {
     std::mt19937_64 rng(12);
     for (int trial = 0; trial < 6; ++trial) {
         QCircuit circuit =
-            circuit_of(program_reference::random_gates(rng, 4, 12, {.wide = true, .barriers = true}));
+            circuit_of(test_support::random_gates(rng, 4, 12, {.wide = true, .barriers = true}));
         circuit << I(3);
         Qubits list = first_qubits(4);
         std::shuffle(list.begin(), list.end(), rng);
@@ -256,7 +258,7 @@ TEST(CircuitUnitary, LargeCircuitsAsBlocksKeepEveryQubit) {
     const std::vector<QGate> gates = {H(0), CNOT(0, 1), RZ(2, 0.3), CU(2, 0, 0.1, 0.2, 0.3, 0.4)};
     QCircuit circuit = circuit_of(gates);
     circuit << BARRIER({10});
-    const Mat small = program_reference::unitary(gates, first_qubits(3));
+    const Mat small = test_support::unitary(gates, first_qubits(3));
     const Mat u = circuit.matrix();
     ASSERT_EQ(u.rows(), 2048);
     Mat expected = Mat::Zero(2048, 2048);

@@ -6,10 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "Core/QuantumCircuit/QuantumGate/GateFailure.h"
+#include "Support/ErrorCapture.h"
 #include "Core/QuantumMachine/QResult.h"
 
 using namespace Vantor3;
+using test_support::failure_of;
+using test_support::is_one_report_line;
 using Qubits = std::vector<size_t>;
 using Probs = std::vector<double>;
 using ProbDict = std::map<std::string, double>;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QCircuit.h"
-#include "Core/QuantumCircuit/QuantumGate/GateFailure.h"
+#include "Support/ErrorCapture.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumMachine/QuantumStateImpl.h"
@@ -15,6 +15,8 @@
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
 using namespace Vantor3;
+using test_support::failure_of;
+using test_support::is_one_report_line;
 using Qubits = std::vector<size_t>;
 using Flat = std::vector<std::complex<double>>;
 

@@ -13,8 +13,9 @@
 #include "Core/Hamiltonian/DensePauliOracle.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
-#include "ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 #include "RandomVariationalCircuit.h"
+#include "Support/ThreadCountGuard.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ TEST(AdjointGradientTest, ResultsDoNotDependOnTheThreadCount) {
     std::mt19937_64 rng(5);
     RandomVariationalCircuit::Circuit c(rng, 10, 1);
     const std::vector<double> values = random_values(rng, 6);
-    const int threads = omp_get_max_threads();
-    omp_set_num_threads(1);
-    const auto serial = c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);
-    omp_set_num_threads(std::max(threads, 4));
-    const auto parallel = c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);
-    omp_set_num_threads(threads);
+    const auto on_threads = [&](int threads) {
+        const test_support::ThreadCountGuard team(threads);
+        return c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);
+    };
+    const auto serial = on_threads(1);
+    const auto parallel = on_threads(std::max(omp_get_max_threads(), test_support::many_threads));
     EXPECT_NEAR(serial.expectation, parallel.expectation, 1e-12);
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(serial.gradients[i], parallel.gradients[i], 1e-12);
 }

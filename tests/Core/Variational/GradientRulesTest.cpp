@@ -7,13 +7,13 @@
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/ReverseEstimatorGradient.h"
-#include "DenseCircuitOracle.h"
-#include "ExpectThrowWith.h"
+#include "Support/DenseReference.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 
 using namespace Vantor3;
-using DenseCircuitOracle::Matrix;
+using Matrix = test_support::Mat;
 using VQCParamSystem::ParamExpression;
 using VQCParamSystem::ParamPlaceholder;
 
@@ -32,7 +32,7 @@ class GradientRulesTest : public ::testing::Test {
     Matrix unitary(VQCircuitTemplate t) const {
         QCircuit c;
         t.to_qcircuit_by_reset(c, false);
-        return DenseCircuitOracle::circuit_unitary(c.gate_operations(false), qubit_total);
+        return test_support::unitary(c.gate_operations(false), test_support::all_qubits(qubit_total));
     }
 
     // Sum over the terms of coefficient x unitary of the term's template.

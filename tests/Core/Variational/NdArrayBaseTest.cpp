@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/Variational/NdArrayBase.h"
-#include "ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 
 using Vantor3::NdArrayBase;
 

@@ -10,7 +10,7 @@
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
 #include "Core/Variational/ParamExpression.h"
-#include "ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 
 using Vantor3::IndexOutOfBoundsException;
 using Vantor3::Parameter;

@@ -11,7 +11,7 @@
 #include "Core/Hamiltonian/DensePauliOracle.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
-#include "DenseCircuitOracle.h"
+#include "Support/DenseReference.h"
 
 namespace RandomVariationalCircuit {
 
@@ -165,7 +165,10 @@ struct Circuit {
     }
 
     double gate_expectation(const std::vector<QGate>& gates) const {
-        return DenseCircuitOracle::expectation(DenseCircuitOracle::run(gates, qubits), op, qubits);
+        test_support::Vec psi = test_support::Vec::Zero(Eigen::Index{1} << qubits);
+        psi(0) = 1;
+        psi = test_support::apply(gates, test_support::all_qubits(qubits), psi);
+        return (psi.adjoint() * DensePauliOracle::dense(op, qubits) * psi)(0, 0).real();
     }
 
     double dense_expectation(const std::vector<double>& values) { return gate_expectation(gates(values)); }

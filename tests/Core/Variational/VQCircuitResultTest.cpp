@@ -8,7 +8,7 @@
 #include "Core/Variational/IndexOutOfBoundsException.h"
 #include "Core/Variational/VQCircuitResult.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
-#include "ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VQCircuitTemplate.h"
-#include "DenseCircuitOracle.h"
-#include "ExpectThrowWith.h"
+#include "Support/DenseReference.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 
@@ -100,10 +100,10 @@ TEST_F(VQCircuitTemplateTest, InverseCircuitUndoesTheForwardCircuit) {
     QCircuit inverse;
     t.to_qcircuit_by_reset(forward, false);
     t.to_qcircuit_by_reset(inverse, true);
-    const auto u = DenseCircuitOracle::circuit_unitary(forward.gate_operations(false), 3);
-    const auto v = DenseCircuitOracle::circuit_unitary(inverse.gate_operations(false), 3);
-    EXPECT_LT((v * u - DenseCircuitOracle::Matrix::Identity(8, 8)).norm(), 1e-12);
-    EXPECT_GT((u - DenseCircuitOracle::Matrix::Identity(8, 8)).norm(), 0.1);
+    const auto u = test_support::unitary(forward.gate_operations(false), test_support::all_qubits(3));
+    const auto v = test_support::unitary(inverse.gate_operations(false), test_support::all_qubits(3));
+    EXPECT_LT((v * u - test_support::Mat::Identity(8, 8)).norm(), 1e-12);
+    EXPECT_GT((u - test_support::Mat::Identity(8, 8)).norm(), 0.1);
 }
 
 // For random bound values, the template's circuit has the unitary of the same gates built directly with
@@ -172,7 +172,7 @@ TEST_F(VQCircuitTemplateTest, CircuitForBoundValuesEqualsTheFixedGatesBuiltWithT
         const Eigen::MatrixXcd expected = direct.matrix();
         ASSERT_EQ(expected.rows(), 8);
         // The fixed gates' unitary, cross-checked against textbook matrices.
-        EXPECT_LT((program_reference::unitary(fixed, {0, 1, 2}) - expected).cwiseAbs().maxCoeff(), 1e-12);
+        EXPECT_LT((test_support::unitary(fixed, {0, 1, 2}) - expected).cwiseAbs().maxCoeff(), 1e-12);
 
         QCircuit forward;
         QCircuit inverse;

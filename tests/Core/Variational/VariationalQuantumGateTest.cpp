@@ -7,7 +7,7 @@
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VariationalQuantumGate.h"
-#include "ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 

@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/ErrorCapture.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
 namespace G = Vantor3::GateUnitaryMatrix;
-using test_support::error_and_stderr;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::failure_of;
+using test_support::Mat;
+using test_support::matrices_near;
 
 TEST(GateUnitaryMatrixConstants, OneOverRootTwoAndTheTPhaseKeepTheirExactBits) {
     const double r = 0.7071067811865476;
@@ -35,7 +36,7 @@ TEST(GateUnitaryMatrixConstants, ListedFormsAndIdentities) {
     toffoli.row(6).swap(toffoli.row(7));
     EXPECT_TRUE(matrices_near(G::TOFFOLI(), toffoli, 0.0));
     EXPECT_TRUE(
-        matrices_near(G::CNOT(), textbook::controlled(textbook::on(2, {{0, textbook::pauli_x()}}), {1}, 2)));
+        matrices_near(G::CNOT(), test_support::controlled(test_support::on(2, {{0, test_support::pauli_x()}}), {1}, 2)));
 
     const Mat i2 = Mat::Identity(2, 2);
     EXPECT_TRUE(matrices_near(G::H() * G::H(), i2));
@@ -44,10 +45,10 @@ TEST(GateUnitaryMatrixConstants, ListedFormsAndIdentities) {
     EXPECT_TRUE(matrices_near(G::T() * G::T_DAGGER(), i2));
     EXPECT_TRUE(matrices_near(G::S() * G::S_DAGGER(), i2));
     EXPECT_TRUE(matrices_near(G::SQISWAP() * G::SQISWAP(), G::ISWAP()));
-    EXPECT_TRUE(matrices_near(G::X1(), G::RX(textbook::pi / 2), 1e-15));
-    EXPECT_TRUE(matrices_near(G::Y1(), G::RY(textbook::pi / 2), 1e-15));
-    EXPECT_TRUE(matrices_near(G::Z1(), G::RZ(textbook::pi / 2), 1e-15));
-    EXPECT_TRUE(matrices_near(G::MS(), G::RXX(textbook::pi / 2), 1e-15));
+    EXPECT_TRUE(matrices_near(G::X1(), G::RX(test_support::pi / 2), 1e-15));
+    EXPECT_TRUE(matrices_near(G::Y1(), G::RY(test_support::pi / 2), 1e-15));
+    EXPECT_TRUE(matrices_near(G::Z1(), G::RZ(test_support::pi / 2), 1e-15));
+    EXPECT_TRUE(matrices_near(G::MS(), G::RXX(test_support::pi / 2), 1e-15));
 }
 
 TEST(GateUnitaryMatrixConstants, AccessorsHandOutOneSharedRecord) {
@@ -61,10 +62,10 @@ TEST(GateUnitaryMatrixBuilders, RelatedBuildersAgreeEntryForEntry) {
             EXPECT_TRUE(matrices_near(G::U2(phi, theta), G::U3(1.5707963267948966, phi, theta), 0.0));
             EXPECT_TRUE(matrices_near(
                 G::CU(theta, phi, 0.3, -0.8),
-                textbook::controlled(textbook::on(2, {{0, textbook::u4(theta, phi, 0.3, -0.8)}}), {1}, 2)));
+                test_support::controlled(test_support::on(2, {{0, test_support::u4(theta, phi, 0.3, -0.8)}}), {1}, 2)));
         }
         EXPECT_TRUE(matrices_near(G::RPHI(theta, 0.0), G::RX(theta), 0.0));
-        EXPECT_TRUE(matrices_near(G::RPHI(theta, textbook::pi / 2), G::RY(theta), 1e-15));
+        EXPECT_TRUE(matrices_near(G::RPHI(theta, test_support::pi / 2), G::RY(theta), 1e-15));
         EXPECT_TRUE(matrices_near(G::U1(theta), G::P(theta), 0.0));
         EXPECT_TRUE(matrices_near(
             G::CP(theta), Eigen::Vector4cd(1, 1, 1, std::polar(1.0, theta)).asDiagonal().toDenseMatrix()));
@@ -79,7 +80,7 @@ TEST(GateUnitaryMatrixDispatch, ParametersBeyondThoseReadAreIgnored) {
 TEST(GateUnitaryMatrixDispatch, UnsupportedTypesReportTheirNumber) {
     for (int value : {0, 1, 14, 38, 40, 55, 57, 59, -1}) {
         const auto type = static_cast<GateType>(value);
-        auto [error, captured] = error_and_stderr([&] { get_unitary_matrix(type, {0.1, 0.2, 0.3, 0.4}); });
+        auto [error_thrown, error, captured] = failure_of([&] { get_unitary_matrix(type, {0.1, 0.2, 0.3, 0.4}); });
         EXPECT_EQ(error, "invalid gate type : " + std::to_string(value));
         EXPECT_NE(captured.find("GateUnitaryMatrixDispatch.cpp "), std::string::npos) << captured;
         EXPECT_NE(captured.find(" get_unitary_matrix invalid gate type : " + std::to_string(value) + "\n"),
@@ -87,7 +88,7 @@ TEST(GateUnitaryMatrixDispatch, UnsupportedTypesReportTheirNumber) {
             << captured;
     }
     const QGate echo(GateType::ECHO, {0}, {});
-    auto [error, captured] = error_and_stderr([&] { get_unitary_matrix_order(echo, {}); });
+    auto [error_thrown, error, captured] = failure_of([&] { get_unitary_matrix_order(echo, {}); });
     EXPECT_EQ(error, "invalid gate type : 57");
     EXPECT_NE(captured.find(" get_unitary_matrix_order invalid gate type : 57\n"), std::string::npos)
         << captured;
@@ -108,11 +109,11 @@ TEST(GateUnitaryMatrixDispatch, ShortParameterListsAreRefused) {
         {GateType::CU, {1, 0}, {0.1, 0.2, 0.3}, "too few parameters for gate CU: 3 of 4"},
     };
     for (const Case& c : cases) {
-        auto [error, captured] = error_and_stderr([&] { get_unitary_matrix(c.type, c.params); });
+        auto [error_thrown, error, captured] = failure_of([&] { get_unitary_matrix(c.type, c.params); });
         EXPECT_EQ(error, c.message);
         const QGate gate(c.type, c.targets, {});
-        auto [order_error, order_captured] =
-            error_and_stderr([&] { get_unitary_matrix_order(gate, c.params); });
+        auto [order_error_thrown, order_error, order_captured] =
+            failure_of([&] { get_unitary_matrix_order(gate, c.params); });
         EXPECT_EQ(order_error, c.message);
         EXPECT_NE(order_captured.find(" get_unitary_matrix_order " + c.message), std::string::npos);
     }

@@ -8,24 +8,25 @@
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/ErrorCapture.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 
 using namespace Vantor3::GateUnitaryMatrixUtils;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::Mat;
+using test_support::matrices_near;
 using Qubits = std::vector<size_t>;
 
 TEST(ControlledUnitaryMatrices, ControlOnHighOrLowBit) {
-    const Mat u = textbook::random_unitary(1, 3);
+    const Mat u = test_support::random_unitary(1, 3);
     EXPECT_TRUE(
-        matrices_near(get_controlled_unitary(u), textbook::controlled(textbook::on(2, {{0, u}}), {1}, 2)));
+        matrices_near(get_controlled_unitary(u), test_support::controlled(test_support::on(2, {{0, u}}), {1}, 2)));
     EXPECT_TRUE(matrices_near(get_inverse_controlled_unitary(u),
-                              textbook::controlled(textbook::on(2, {{1, u}}), {0}, 2)));
+                              test_support::controlled(test_support::on(2, {{1, u}}), {0}, 2)));
     Mat inverse_cnot(4, 4);
     inverse_cnot << 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0;
-    EXPECT_TRUE(matrices_near(get_inverse_controlled_unitary(textbook::pauli_x()), inverse_cnot, 0.0));
+    EXPECT_TRUE(matrices_near(get_inverse_controlled_unitary(test_support::pauli_x()), inverse_cnot, 0.0));
 }
 
 TEST(MultiControlledUnitary, MatchesProjectorConstructionForAnyListOrder) {
@@ -40,7 +41,7 @@ TEST(MultiControlledUnitary, MatchesProjectorConstructionForAnyListOrder) {
     unsigned seed = 21;
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("controls {} targets {}", c.controls, c.targets));
-        const Mat u = textbook::random_unitary(static_cast<int>(c.targets.size()), seed++);
+        const Mat u = test_support::random_unitary(static_cast<int>(c.targets.size()), seed++);
         Qubits all = c.controls;
         all.insert(all.end(), c.targets.begin(), c.targets.end());
         std::sort(all.begin(), all.end());
@@ -56,13 +57,13 @@ TEST(MultiControlledUnitary, MatchesProjectorConstructionForAnyListOrder) {
         for (size_t q : c.controls) control_ranks.push_back(rank(q));
         const int n = static_cast<int>(all.size());
         const Mat expected =
-            textbook::controlled(textbook::embed_in_list_order(u, target_ranks, n), control_ranks, n);
+            test_support::controlled(test_support::on_qubits(u, target_ranks, n), control_ranks, n);
         EXPECT_TRUE(matrices_near(get_multi_controlled_unitary(u, c.controls, c.targets), expected));
     }
 }
 
 TEST(MultiControlledUnitary, TwoControlsAroundTheTargetTouchOnlyRowsFiveAndSeven) {
-    const Mat u = textbook::random_unitary(1, 8);
+    const Mat u = test_support::random_unitary(1, 8);
     Mat expected = Mat::Identity(8, 8);
     expected(5, 5) = u(0, 0);
     expected(5, 7) = u(0, 1);
@@ -89,8 +90,8 @@ TEST(MultiControlledUnitaryErrors, BadShapesAndRepeatedQubitsAreRefused) {
         {Mat::Identity(4, 4), {}, {3, 3}, "qubit 3 is given more than once among controls and targets"},
     };
     for (const Case& c : cases) {
-        auto [error, captured] =
-            test_support::error_and_stderr([&] { get_multi_controlled_unitary(c.u, c.controls, c.targets); });
+        auto [error_thrown, error, captured] =
+            test_support::failure_of([&] { get_multi_controlled_unitary(c.u, c.controls, c.targets); });
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(captured.rfind("GateUnitaryMatrixUtils.cpp ", 0), 0u) << captured;
         EXPECT_NE(captured.find(" get_multi_controlled_unitary " + c.message + "\n"), std::string::npos)

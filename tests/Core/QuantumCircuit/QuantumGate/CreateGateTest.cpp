@@ -6,9 +6,11 @@
 
 #include "Core/QuantumCircuit/QuantumGate/CreateGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
-#include "GateFailure.h"
+#include "Support/ErrorCapture.h"
 
 using namespace Vantor3;
+using test_support::failure_of;
+using test_support::is_one_report_line;
 using Qubits = std::vector<size_t>;
 using Params = std::vector<double>;
 

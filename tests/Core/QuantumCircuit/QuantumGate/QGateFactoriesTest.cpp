@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
-#include "GateFailure.h"
+#include "Support/ErrorCapture.h"
 
 using namespace Vantor3;
+using test_support::failure_of;
+using test_support::is_one_report_line;
 using Qubits = std::vector<size_t>;
 using Params = std::vector<double>;
 

@@ -6,14 +6,16 @@
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
-#include "GateFailure.h"
+#include "Support/ErrorCapture.h"
 
 using namespace Vantor3;
+using test_support::failure_of;
+using test_support::is_one_report_line;
 using Qubits = std::vector<size_t>;
 using Params = std::vector<double>;
 
 namespace {
-GateFailure implement_failure(GateType type, Qubits targets, Qubits controls, Params params) {
+test_support::Failure implement_failure(GateType type, Qubits targets, Qubits controls, Params params) {
     return failure_of<std::runtime_error>(
         [&] { (void)QGateImplementation::getInstance().implement(type, targets, controls, params); });
 }

@@ -6,15 +6,16 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/ErrorCapture.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
-using test_support::error_and_stderr;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::failure_of;
+using test_support::Mat;
+using test_support::matrices_near;
 using Qubits = std::vector<size_t>;
 
 namespace {
@@ -69,7 +70,7 @@ Mat stored_reference(const KindCase& c, const Mat& oracle) {
     for (int j = 0; j < k; ++j) {
         labels.push_back(first_on_bit_zero ? j : k - 1 - j);
     }
-    return textbook::gate_operator(c.type, kAngles, labels, k, oracle);
+    return test_support::gate_operator(c.type, kAngles, labels, k, oracle);
 }
 
 Mat ascending_reference(const KindCase& c, const Qubits& controls, bool dagger, const Mat& oracle) {
@@ -90,7 +91,7 @@ Mat ascending_reference(const KindCase& c, const Qubits& controls, bool dagger, 
         control_labels.push_back(rank_of(q, all));
     }
     Mat m =
-        textbook::controlled(textbook::gate_operator(c.type, kAngles, labels, n, oracle), control_labels, n);
+        test_support::controlled(test_support::gate_operator(c.type, kAngles, labels, n, oracle), control_labels, n);
     return dagger ? Mat(m.adjoint()) : m;
 }
 
@@ -102,7 +103,7 @@ bool is_unitary_kind(GateType type) {
 
 TEST(QGateMatrixForms, EveryKindAgainstTextbookWithControlsAndDagger) {
     for (const KindCase& c : every_kind()) {
-        const Mat oracle = textbook::random_unitary(static_cast<int>(c.targets.size()), 11);
+        const Mat oracle = test_support::random_unitary(static_cast<int>(c.targets.size()), 11);
         for (const Qubits& controls : {Qubits{}, Qubits{2}, Qubits{6, 0}}) {
             for (bool dagger : {false, true}) {
                 const QGate gate = make_gate(c, controls, dagger, oracle);
@@ -113,7 +114,7 @@ TEST(QGateMatrixForms, EveryKindAgainstTextbookWithControlsAndDagger) {
                 const Mat full = gate.matrix(true);
                 EXPECT_TRUE(matrices_near(full, ascending_reference(c, controls, dagger, oracle)));
                 if (is_unitary_kind(c.type)) {
-                    EXPECT_TRUE(textbook::is_unitary(full));
+                    EXPECT_TRUE(test_support::is_unitary(full));
                 }
             }
         }
@@ -130,7 +131,7 @@ TEST(QGateMatrixForms, ExpandedFormOfTargetsLeavesOutControlsAndDagger) {
     QGate gate(GateType::RZX, {3, 1}, {0}, {0.4});
     gate.set_dagger(true);
     EXPECT_TRUE(
-        matrices_near(gate.matrix_expanded(), textbook::gate_operator(GateType::RZX, {0.4}, {1, 0}, 2)));
+        matrices_near(gate.matrix_expanded(), test_support::gate_operator(GateType::RZX, {0.4}, {1, 0}, 2)));
     EXPECT_TRUE(matrices_near(gate.matrix_not_expanded(), gate.matrix(false), 0.0));
 }
 
@@ -147,13 +148,13 @@ TEST(QGateMatrixErrors, KindsWithoutMatrixReportTheirIdentifier) {
                                       QGate(GateType::Measure, {0}, {}), QGate(GateType::GATE_NOP, {0}, {})};
     for (const QGate& gate : gates) {
         const auto number = std::to_string(static_cast<int>(gate.gate_type()));
-        auto [stored_error, stored_stderr] = error_and_stderr([&] { gate.matrix(false); });
+        auto [stored_error_thrown, stored_error, stored_stderr] = failure_of([&] { gate.matrix(false); });
         EXPECT_EQ(stored_error, "QGate::matrix() error gate identifier : " + number);
         EXPECT_NE(stored_stderr.find(
                       " matrix_not_expanded QGate::matrix() error gate identifier : " + number + "\n"),
                   std::string::npos)
             << stored_stderr;
-        auto [full_error, full_stderr] = error_and_stderr([&] { gate.matrix(true); });
+        auto [full_error_thrown, full_error, full_stderr] = failure_of([&] { gate.matrix(true); });
         EXPECT_EQ(full_error, "QGate::matrix() error gate identifier.");
         EXPECT_NE(full_stderr.find(" matrix_expanded QGate::matrix() error gate identifier.\n"),
                   std::string::npos)
@@ -182,7 +183,7 @@ TEST(QGateMatrixErrors, MalformedGatesFailInsteadOfReadingPastTheirLists) {
          "qubit 3 is given more than once among controls and targets"},
     };
     for (const Case& c : cases) {
-        auto [error, captured] = error_and_stderr([&] { c.gate.matrix(c.expanded); });
+        auto [error_thrown, error, captured] = failure_of([&] { c.gate.matrix(c.expanded); });
         EXPECT_EQ(error, c.message);
         EXPECT_NE(captured.find(c.message), std::string::npos) << captured;
     }

@@ -7,15 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/ErrorCapture.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
 using namespace Vantor3;
-using textbook::Mat;
-using textbook::matrices_near;
-using textbook::pi;
+using test_support::Mat;
+using test_support::matrices_near;
+using test_support::pi;
 using Qubits = std::vector<size_t>;
 
 namespace {
@@ -27,21 +28,21 @@ struct PowerCase {
 };
 
 std::vector<PowerCase> one_qubit_gates() {
-    const Mat oracle = textbook::random_unitary(1, 5);
+    const Mat oracle = test_support::random_unitary(1, 5);
     return {
-        {"H", QGate(GateType::H, {2}, {}), textbook::single_qubit(GateType::H, {})},
-        {"X", QGate(GateType::X, {2}, {}), textbook::pauli_x()},
-        {"Z", QGate(GateType::Z, {2}, {}), textbook::pauli_z()},
-        {"T", QGate(GateType::T, {2}, {}), textbook::phase_gate(pi / 4)},
-        {"RX(0.3)", QGate(GateType::RX, {2}, {0.3}), textbook::rx(0.3)},
-        {"RY(-2.2)", QGate(GateType::RY, {2}, {-2.2}), textbook::ry(-2.2)},
-        {"U3", QGate(GateType::U3, {2}, {1.1, -0.4, 2.6}), textbook::u3(1.1, -0.4, 2.6)},
-        {"U4", QGate(GateType::U4, {2}, {0.7, 2.9, -1.3, 0.2}), textbook::u4(0.7, 2.9, -1.3, 0.2)},
+        {"H", QGate(GateType::H, {2}, {}), test_support::single_qubit(GateType::H, {})},
+        {"X", QGate(GateType::X, {2}, {}), test_support::pauli_x()},
+        {"Z", QGate(GateType::Z, {2}, {}), test_support::pauli_z()},
+        {"T", QGate(GateType::T, {2}, {}), test_support::phase_gate(pi / 4)},
+        {"RX(0.3)", QGate(GateType::RX, {2}, {0.3}), test_support::rx(0.3)},
+        {"RY(-2.2)", QGate(GateType::RY, {2}, {-2.2}), test_support::ry(-2.2)},
+        {"U3", QGate(GateType::U3, {2}, {1.1, -0.4, 2.6}), test_support::u3(1.1, -0.4, 2.6)},
+        {"U4", QGate(GateType::U4, {2}, {0.7, 2.9, -1.3, 0.2}), test_support::u4(0.7, 2.9, -1.3, 0.2)},
         {"ORACLE", QGate(oracle, {2}), oracle},
         // Numerically -I and +I with off-diagonal rounding: degenerate eigenvalues.
-        {"RX(2pi)", QGate(GateType::RX, {2}, {2 * pi}), textbook::rx(2 * pi)},
-        {"RX(4pi)", QGate(GateType::RX, {2}, {4 * pi}), textbook::rx(4 * pi)},
-        {"RY(2pi)", QGate(GateType::RY, {2}, {2 * pi}), textbook::ry(2 * pi)},
+        {"RX(2pi)", QGate(GateType::RX, {2}, {2 * pi}), test_support::rx(2 * pi)},
+        {"RX(4pi)", QGate(GateType::RX, {2}, {4 * pi}), test_support::rx(4 * pi)},
+        {"RY(2pi)", QGate(GateType::RY, {2}, {2 * pi}), test_support::ry(2 * pi)},
         {"-I", QGate(GateType::U4, {2}, {pi, 0, 0, 0}), -Mat::Identity(2, 2)},
     };
 }
@@ -55,12 +56,12 @@ Mat power_matrix(const QGate& gate, double exponent) {
     EXPECT_EQ(result.control_qubits(), gate.control_qubits());
     EXPECT_FALSE(result.is_dagger());
     EXPECT_EQ(result.parameters().size(), 4u);
-    return textbook::u4(result.parameters());
+    return test_support::u4(result.parameters());
 }
 
 template <typename Call>
 std::string error_of(Call call) {
-    return test_support::error_and_stderr(call).first;
+    return test_support::failure_of(call).message;
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ TEST(QGatePowerIdentities, FirstZerothHalfAndInversePowers) {
     for (const PowerCase& c : one_qubit_gates()) {
         SCOPED_TRACE(c.label);
         const Mat half = power_matrix(c.gate, 0.5);
-        EXPECT_TRUE(textbook::is_unitary(half));
+        EXPECT_TRUE(test_support::is_unitary(half));
         EXPECT_TRUE(matrices_near(power_matrix(c.gate, 1.0), c.matrix, 1e-12));
         EXPECT_TRUE(matrices_near(power_matrix(c.gate, 0.0), Mat::Identity(2, 2), 1e-12));
         EXPECT_TRUE(matrices_near(half * half, c.matrix, 1e-12));
@@ -98,28 +99,28 @@ TEST(QGatePowerIdentities, PrincipalRootsInClosedForm) {
     // Both eigenvalues of a numerical -I lie on the same branch: the root is the scalar i, not some
     // rotation by pi about an arbitrary axis.
     EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RX, {0}, {2 * pi}), 0.5),
-                              textbook::i1 * Mat::Identity(2, 2)));
+                              test_support::i1 * Mat::Identity(2, 2)));
     // -V V^H rounds to a -I whose Schur diagonal has imaginary parts of either sign.
     for (unsigned seed = 30; seed < 40; ++seed) {
-        const Mat v = textbook::random_unitary(1, seed);
+        const Mat v = test_support::random_unitary(1, seed);
         const QGate minus_identity(Mat(-(v * v.adjoint())), {0});
-        EXPECT_TRUE(matrices_near(power_matrix(minus_identity, 0.5), textbook::i1 * Mat::Identity(2, 2)));
+        EXPECT_TRUE(matrices_near(power_matrix(minus_identity, 0.5), test_support::i1 * Mat::Identity(2, 2)));
     }
-    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::Z, {0}, {}), 0.5), textbook::phase_gate(pi / 2)));
+    EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::Z, {0}, {}), 0.5), test_support::phase_gate(pi / 2)));
     for (double p : {-1.7, 0.3, 2.2}) {
-        EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RZ, {0}, {1.3}), p), textbook::rz(1.3 * p)));
+        EXPECT_TRUE(matrices_near(power_matrix(QGate(GateType::RZ, {0}, {1.3}), p), test_support::rz(1.3 * p)));
     }
 }
 
 TEST(QGatePowerModifiers, DaggerIsTakenIntoTheMatrixAndControlsAreKept) {
     const QGate t_dagger = QGate(GateType::T, {1}, {}).dagger();
     const Mat root = power_matrix(t_dagger, 0.5);
-    EXPECT_TRUE(matrices_near(root * root, textbook::phase_gate(-pi / 4)));
+    EXPECT_TRUE(matrices_near(root * root, test_support::phase_gate(-pi / 4)));
 
     const QGate controlled(GateType::RY, {1}, {3, 0}, {0.8});
     const QGate half = controlled.power(0.5);
     EXPECT_EQ(half.control_qubits(), (Qubits{3, 0}));
-    EXPECT_TRUE(matrices_near(power_matrix(controlled, 0.5), textbook::ry(0.4)));
+    EXPECT_TRUE(matrices_near(power_matrix(controlled, 0.5), test_support::ry(0.4)));
 }
 
 TEST(QGatePowerModifiers, GatesWithoutExactlyOneTargetComeBackUnchanged) {
@@ -127,7 +128,7 @@ TEST(QGatePowerModifiers, GatesWithoutExactlyOneTargetComeBackUnchanged) {
         QGate(GateType::CNOT, {0, 1}, {}).dagger(),
         QGate(GateType::CU, {2, 1}, {4}, {0.1, 0.2, 0.3, 0.4}),
         QGate(GateType::BARRIER, {0, 1, 2}, {}),
-        QGate(textbook::random_unitary(2, 9), {1, 0}),
+        QGate(test_support::random_unitary(2, 9), {1, 0}),
     };
     for (const QGate& gate : gates) {
         const QGate same = gate.power(0.5);
@@ -201,11 +202,11 @@ PowerCase random_one_qubit_gate(std::mt19937_64& rng) {
     }
     PowerCase c{"", QGate(), Mat()};
     if (type == GateType::ORACLE) {
-        c.matrix = textbook::random_unitary(1, static_cast<unsigned>(rng()));
+        c.matrix = test_support::random_unitary(1, static_cast<unsigned>(rng()));
         c.gate = QGate(c.matrix, {2});
     } else {
         c.gate = QGate(type, {2}, params);
-        c.matrix = textbook::single_qubit(type, params);
+        c.matrix = test_support::single_qubit(type, params);
     }
     c.label = c.gate.name();
     if (rng() % 2 == 0) {

@@ -2,21 +2,11 @@
 
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
+#include "Support/ErrorCapture.h"
 
 using namespace Vantor3;
 using Qubits = std::vector<size_t>;
-
-namespace {
-template <typename Call>
-std::string runtime_error_text(Call call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-}  // namespace
+using test_support::error_text;
 
 TEST(QGateConstruction, DefaultGateIsUndefinedAndUnnamed) {
     const QGate gate;
@@ -65,7 +55,7 @@ TEST(QGateDagger, CopyingAndInPlaceFormsInvertOnlyTheFlag) {
 
 TEST(QGateControl, ReplacingFormsStoreExactlyWhatIsGiven) {
     const QGate gate(GateType::CNOT, {0, 2}, {1, 2}, {});
-    EXPECT_EQ(runtime_error_text([&] { (void)gate.control(size_t{0}); }), "Control error!!!!");
+    EXPECT_EQ(error_text([&] { (void)gate.control(size_t{0}); }), "Control error!!!!");
     EXPECT_EQ(gate.control(size_t{2}).control_qubits(), Qubits{2});
     EXPECT_EQ(gate.control(size_t{3}).control_qubits(), Qubits{3});
     EXPECT_EQ(gate.control(Qubits{2, 2, 1}).control_qubits(), (Qubits{2, 2, 1}));
@@ -88,8 +78,8 @@ TEST(QGateControl, KindsAboveTheControlledRangeRefuseReplacingControls) {
     for (GateType type : {GateType::BARRIER, GateType::Measure, GateType::ECHO, GateType::IDLE}) {
         QGate gate(type, {0, 1}, {});
         const std::string expected = "Gate " + gate_type_to_name.at(type) + " not support control.";
-        EXPECT_EQ(runtime_error_text([&] { (void)gate.control(Qubits{2}); }), expected);
-        EXPECT_EQ(runtime_error_text([&] { gate.control_in_place(Qubits{2}); }), expected);
+        EXPECT_EQ(error_text([&] { (void)gate.control(Qubits{2}); }), expected);
+        EXPECT_EQ(error_text([&] { gate.control_in_place(Qubits{2}); }), expected);
         EXPECT_TRUE(gate.control_qubits().empty());
         EXPECT_EQ(gate.add_control(size_t{2}).control_qubits(), Qubits{2});
         EXPECT_EQ(gate.control(size_t{3}).control_qubits(), Qubits{3});
@@ -123,7 +113,7 @@ TEST(QGateOracle, AcceptsOnlySquareTwoToTheNSides) {
     for (const auto& c : cases) {
         const GateMatrix matrix = GateMatrix::Random(c.rows, c.cols);
         testing::internal::CaptureStderr();
-        const std::string error = runtime_error_text([&] { QGate gate(matrix, c.qubits); });
+        const std::string error = error_text([&] { QGate gate(matrix, c.qubits); });
         const std::string stderr_text = testing::internal::GetCapturedStderr();
         if (c.accepted) {
             EXPECT_EQ(error, "no error") << c.rows << "x" << c.cols;

@@ -10,7 +10,7 @@
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
 #include "Core/QuantumCircuit/Karus.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
@@ -48,24 +48,24 @@ QProg with(QProg prog, const QGate& gate) { return prog << gate; }
 // measurement, and measurements at the end.
 QProg random_program(std::mt19937_64& rng, size_t n, size_t gate_count) {
     QProg prog = spread_over(n);
-    for (const QGate& gate : program_reference::random_gates(rng, n, gate_count, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n, gate_count, {})) {
         prog << gate;
     }
     QCircuit daggered;
-    for (const QGate& gate : program_reference::random_gates(rng, n, gate_count / 4, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n, gate_count / 4, {})) {
         daggered << gate;
     }
     QCircuit singles;
     for (size_t q = 0; q + 1 < n; q += 2) {
-        singles << program_reference::random_one_qubit(rng, q);
+        singles << test_support::random_one_qubit(rng, q);
     }
     QProg nested;
-    for (const QGate& gate : program_reference::random_gates(rng, n - 1, gate_count / 4, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n - 1, gate_count / 4, {})) {
         nested << gate;
     }
     nested << measure(n - 1, 0);
     prog << daggered.dagger() << singles.control(n - 1) << nested;
-    for (const QGate& gate : program_reference::random_gates(rng, n - 1, gate_count, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n - 1, gate_count, {})) {
         prog << gate;
     }
     return prog << measure(0, 1) << measure(1, 2);
@@ -243,13 +243,13 @@ TEST(CpuMachineLargeProgramPath, EvolvedBlocksGiveTheStateOfTheGateByGateWalk) {
         circuit << H(q);
     }
     QCircuit inner;
-    for (const QGate& gate : program_reference::random_gates(rng, n, 995, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n, 995, {})) {
         inner << gate;
     }
     circuit << inner.dagger();
     ASSERT_TRUE(LargeProgramPath::suits_evolve(circuit));
 
-    const Eigen::VectorXcd init = program_reference::random_state(n, rng);
+    const Eigen::VectorXcd init = test_support::random_state(n, rng);
     const Amplitudes start(init.data(), init.data() + init.size());
     const auto evolved = [&](bool large_program_path) {
         CPUQVM<double> machine;

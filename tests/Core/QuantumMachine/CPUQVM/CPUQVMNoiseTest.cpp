@@ -38,38 +38,38 @@ void seed_every_engine(std::uint64_t seed) {
 // library's error tables: a one-qubit error on a pair of qubits acts on each of them independently.
 class DensityReference {
   public:
-    DensityReference() : m_rho(Dense::Zero(1 << kQubits, 1 << kQubits)) { m_rho(0, 0) = 1.0; }
+    DensityReference() : m_rho(Mat::Zero(1 << kQubits, 1 << kQubits)) { m_rho(0, 0) = 1.0; }
 
     void gate(const QGate& g) {
-        const Dense u = gate_operator(g, kQubits);
+        const Mat u = gate_operator(g, kQubits);
         m_rho = u * m_rho * u.adjoint();
     }
-    void channel(const std::vector<Dense>& kraus, std::size_t qubit) {
-        Dense out = Dense::Zero(m_rho.rows(), m_rho.cols());
-        for (const Dense& k : kraus) {
-            const Dense full = on_qubit(k, qubit, kQubits);
+    void channel(const std::vector<Mat>& kraus, std::size_t qubit) {
+        Mat out = Mat::Zero(m_rho.rows(), m_rho.cols());
+        for (const Mat& k : kraus) {
+            const Mat full = on_qubit(k, qubit, kQubits);
             out += full * m_rho * full.adjoint();
         }
         m_rho = out;
     }
-    const Dense& rho() const { return m_rho; }
+    const Mat& rho() const { return m_rho; }
 
   private:
-    Dense m_rho;
+    Mat m_rho;
 };
 
-std::vector<Dense> pauli_channel(double pi, double px, double py, double pz) {
-    return {std::sqrt(pi) * identity(1), std::sqrt(px) * gate_x(), std::sqrt(py) * gate_y(),
-            std::sqrt(pz) * gate_z()};
+std::vector<Mat> pauli_channel(double pi, double px, double py, double pz) {
+    return {std::sqrt(pi) * identity(1), std::sqrt(px) * pauli_x(), std::sqrt(py) * pauli_y(),
+            std::sqrt(pz) * pauli_z()};
 }
 
-std::vector<Dense> amplitude_damping(double p) {
-    return {matrix2(1, 0, 0, std::sqrt(1 - p)), matrix2(0, std::sqrt(p), 0, 0)};
+std::vector<Mat> amplitude_damping(double p) {
+    return {mat2(1, 0, 0, std::sqrt(1 - p)), mat2(0, std::sqrt(p), 0, 0)};
 }
 
 // Phase damping in its own textbook form, diag(1, sqrt(1 - p)) and sqrt(p) |1><1|.
-std::vector<Dense> phase_damping(double p) {
-    return {matrix2(1, 0, 0, std::sqrt(1 - p)), matrix2(0, 0, 0, std::sqrt(p))};
+std::vector<Mat> phase_damping(double p) {
+    return {mat2(1, 0, 0, std::sqrt(1 - p)), mat2(0, 0, 0, std::sqrt(p))};
 }
 
 // A program of one- and two-qubit gates, a gate with its own control, a daggered circuit, with Pauli and
@@ -77,7 +77,7 @@ std::vector<Dense> phase_damping(double p) {
 struct NoisyFixture {
     QProg prog;
     NoiseModel model;
-    Dense rho;
+    Mat rho;
 };
 
 NoisyFixture noisy_fixture() {
@@ -140,7 +140,7 @@ NoisyFixture measured_noisy_fixture() {
 }
 
 // Probability of each read-out key ("q2 q1 q0") after measuring every qubit into the bit of its index.
-double key_probability(const Dense& rho, std::size_t key) {
+double key_probability(const Mat& rho, std::size_t key) {
     double probability = 0.0;
     for (std::size_t outcome = 0; outcome < (1u << kQubits); ++outcome) {
         double term = rho(static_cast<Eigen::Index>(outcome), static_cast<Eigen::Index>(outcome)).real();
@@ -162,7 +162,7 @@ std::string key_text(std::size_t key) {
 }
 
 // Every key's count within 6 binomial standard deviations of its expected share; empty when they are.
-std::string count_mismatches(const QResult& result, const Dense& rho, std::size_t shots) {
+std::string count_mismatches(const QResult& result, const Mat& rho, std::size_t shots) {
     std::string mismatches;
     std::size_t total = 0;
     for (std::size_t key = 0; key < (1u << kQubits); ++key) {
@@ -190,20 +190,20 @@ TEST(CpuMachineNoisyRuns, AverageOfTrajectoriesIsTheDensityMatrixOfTheChannels) 
     // standard errors (from the sample variance of that entry) of sum K rho K^dagger.
     const int runs = 6000;
     const Eigen::Index d = 1 << kQubits;
-    Dense sum = Dense::Zero(d, d);
+    Mat sum = Mat::Zero(d, d);
     Eigen::MatrixXd re_squares = Eigen::MatrixXd::Zero(d, d);
     Eigen::MatrixXd im_squares = Eigen::MatrixXd::Zero(d, d);
     CPUQVM<double> machine;
     for (int run = 0; run < runs; ++run) {
         machine.run(f.prog, 1, f.model);
-        const DenseVector psi = to_dense(machine.result().final_state);
+        const Vec psi = to_dense(machine.result().final_state);
         ASSERT_NEAR(psi.norm(), 1.0, 1e-12);
-        const Dense outer = psi * psi.adjoint();
+        const Mat outer = psi * psi.adjoint();
         sum += outer;
         re_squares += outer.real().cwiseAbs2();
         im_squares += outer.imag().cwiseAbs2();
     }
-    const Dense mean = sum / runs;
+    const Mat mean = sum / runs;
     EXPECT_NEAR(f.rho.trace().real(), 1.0, 1e-12);
     for (Eigen::Index r = 0; r < d; ++r) {
         for (Eigen::Index c = 0; c < d; ++c) {

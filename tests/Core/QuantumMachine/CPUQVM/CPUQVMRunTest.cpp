@@ -11,12 +11,14 @@
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
+#include "Support/DenseReference.h"
+#include "Support/ErrorCapture.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
 using namespace Vantor3;
-using namespace statecpu_test;
+using namespace test_support;
 
 namespace {
 
@@ -203,17 +205,17 @@ TEST(CpuMachineRuns, KrausTrajectoriesAverageToTheChannel) {
     // listed qubit.
     seed_random_generator19937(46);
     const double gamma = 0.35;
-    const Dense damp0 = matrix2(1, 0, 0, std::sqrt(1 - gamma));
-    const Dense damp1 = matrix2(0, std::sqrt(gamma), 0, 0);
+    const Mat damp0 = mat2(1, 0, 0, std::sqrt(1 - gamma));
+    const Mat damp1 = mat2(0, std::sqrt(gamma), 0, 0);
     std::mt19937_64 rng(47);
-    const DenseVector psi = random_state(2, rng);
-    const Dense rho = psi * psi.adjoint();
+    const Vec psi = random_state(2, rng);
+    const Mat rho = psi * psi.adjoint();
     for (const std::vector<size_t>& qubits : {std::vector<size_t>{1, 0}, std::vector<size_t>{0, 1}}) {
         std::vector<std::vector<std::complex<double>>> stored;
-        Dense expected = Dense::Zero(4, 4);
-        for (const Dense& a : {damp0, damp1}) {
-            const Dense k = kron(a, gate_x());  // textbook order: first factor on the first listed qubit
-            const Dense full = on_pair(k, qubits[0], qubits[1], 2);
+        Mat expected = Mat::Zero(4, 4);
+        for (const Mat& a : {damp0, damp1}) {
+            const Mat k = kron(a, pauli_x());  // textbook order: first factor on the first listed qubit
+            const Mat full = on_qubits(k, Qubits{qubits[1], qubits[0]}, 2);
             expected += full * rho * full.adjoint();
             stored.emplace_back(k.data(), k.data() + 16);  // Eigen stores column-major
         }
@@ -222,10 +224,10 @@ TEST(CpuMachineRuns, KrausTrajectoriesAverageToTheChannel) {
         CPUQVM<double> machine;
         machine.init_state(to_std(psi));
         const int trajectories = 20000;
-        Dense average = Dense::Zero(4, 4);
+        Mat average = Mat::Zero(4, 4);
         for (int t = 0; t < trajectories; ++t) {
             machine.run(prog, 1, NoiseModel());
-            const DenseVector out = to_dense(machine.result().final_state);
+            const Vec out = to_dense(machine.result().final_state);
             ASSERT_NEAR(out.norm(), 1.0, 1e-12);
             average += out * out.adjoint();
         }
@@ -271,8 +273,8 @@ TEST(CpuMachineRuns, TeleportationGivesTheRightFinalStateOnEveryShot) {
     std::uniform_real_distribution<double> angle(-pi, pi);
     const double theta = angle(rng), phi = angle(rng), lambda = angle(rng);
     // U3(theta, phi, lambda)|0> by the textbook formula.
-    const DenseVector psi =
-        (DenseVector(2) << std::cos(theta / 2), std::polar(1.0, phi) * std::sin(theta / 2)).finished();
+    const Vec psi =
+        (Vec(2) << std::cos(theta / 2), std::polar(1.0, phi) * std::sin(theta / 2)).finished();
     QProg prog = program_of({U3(0, theta, phi, lambda), H(1), CNOT(1, 2), CNOT(0, 1), H(0)});
     prog << measure(0, 0) << measure(1, 1)
          << branch_program({{CBitConditionExpression({1}), program_of({X(2)})}})
@@ -287,7 +289,7 @@ TEST(CpuMachineRuns, TeleportationGivesTheRightFinalStateOnEveryShot) {
         ++outcomes[key];
         const size_t m0 = key[1] == '1' ? 1 : 0;
         const size_t m1 = key[0] == '1' ? 1 : 0;
-        DenseVector expected = DenseVector::Zero(8);
+        Vec expected = Vec::Zero(8);
         expected(static_cast<Eigen::Index>(m0 + 2 * m1)) = psi(0);
         expected(static_cast<Eigen::Index>(m0 + 2 * m1 + 4)) = psi(1);
         ASSERT_LT((to_dense(result.final_state) - expected).cwiseAbs().maxCoeff(), 1e-12)

@@ -12,7 +12,7 @@ using namespace machine_test;
 
 namespace {
 
-double max_difference(const Dense& a, const Dense& b) { return (a - b).cwiseAbs().maxCoeff(); }
+double max_difference(const Mat& a, const Mat& b) { return (a - b).cwiseAbs().maxCoeff(); }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ TEST(CpuMachineStates, RandomProgramsEndInTheReferenceState) {
             }
             CPUQVM<double> machine;
             machine.run(prog, 1, NoiseModel());
-            const DenseVector expected = op.col(0);
+            const Vec expected = op.col(0);
             EXPECT_LT((to_dense(machine.result().final_state) - expected).cwiseAbs().maxCoeff(), 1e-12)
                 << n << " qubits, trial " << trial;
             EXPECT_NEAR(to_dense(machine.result().final_state).norm(), 1.0, 1e-12);
@@ -45,14 +45,14 @@ TEST(CpuMachineStates, CircuitOperatorsMatchTheReferenceWithDaggersAndControls) 
     for (int trial = 0; trial < 12; ++trial) {
         const std::size_t n = 3 + static_cast<std::size_t>(trial % 2);
         auto [circuit, op] = random_block(rng, n, 2);
-        const Dense machine_op = machine_operator<double>(circuit, n);
+        const Mat machine_op = machine_operator<double>(circuit, n);
         EXPECT_LT(max_difference(machine_op, op), 1e-12) << "trial " << trial;
         EXPECT_LT(max_difference(machine_operator<double>(circuit.dagger(), n), machine_op.adjoint()), 1e-12)
             << "U(c.dagger()) = U(c)^dagger, trial " << trial;
 
         // Control by one more qubit, which the circuit cannot use yet.
-        const Dense controlled_op = machine_operator<double>(circuit.control(n), n + 1);
-        EXPECT_LT(max_difference(controlled_op, with_controls(kron(identity(1), op), {n}, n + 1)), 1e-12)
+        const Mat controlled_op = machine_operator<double>(circuit.control(n), n + 1);
+        EXPECT_LT(max_difference(controlled_op, controlled(kron(identity(1), op), {n}, n + 1)), 1e-12)
             << "controlled circuit, trial " << trial;
     }
 }
@@ -71,8 +71,8 @@ TEST(CpuMachineStates, DaggeredSequenceAppliesTheInverseInReverseOrder) {
 TEST(CpuMachineStates, EvolveContinuesFromTheCurrentStateOrACopiedOne) {
     std::mt19937_64 rng(4);
     auto [circuit, op] = random_block(rng, 3, 1);
-    const DenseVector psi = random_state(3, rng);
-    const DenseVector phi = random_state(3, rng);
+    const Vec psi = random_state(3, rng);
+    const Vec phi = random_state(3, rng);
 
     CPUQVM<double> machine;
     machine.init_state(to_std(psi));
@@ -90,7 +90,7 @@ TEST(CpuMachineStates, LargeInitialStateIsCopiedWhole) {
     const std::size_t n = 11;
     QCircuit circuit;
     circuit << X(0);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     CPUQVM<double> machine;
     machine.init_state(std::vector<std::complex<double>>(std::size_t{1} << n, 0.0));
     const auto& state = machine.evolve(circuit, to_std(psi));

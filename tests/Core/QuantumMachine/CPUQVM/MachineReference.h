@@ -13,87 +13,15 @@
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
-#include "Core/QuantumMachine/CPUQVM/DenseReference.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 
 namespace machine_test {
 
-using namespace statecpu_test;
+using namespace test_support;
 
-// The operator of one gate on n qubits: its own dagger flag and control qubits applied.
-inline Dense gate_operator(const Vantor3::QGate& gate, std::size_t n) {
-    using Vantor3::GateType;
-    const auto t = gate.target_qubits();
-    const auto p = gate.parameters();
-    Dense full;
-    switch (gate.gate_type()) {
-        case GateType::H:
-            full = on_qubit(gate_h(), t[0], n);
-            break;
-        case GateType::X:
-            full = on_qubit(gate_x(), t[0], n);
-            break;
-        case GateType::Y:
-            full = on_qubit(gate_y(), t[0], n);
-            break;
-        case GateType::Z:
-            full = on_qubit(gate_z(), t[0], n);
-            break;
-        case GateType::S:
-            full = on_qubit(gate_s(), t[0], n);
-            break;
-        case GateType::T:
-            full = on_qubit(gate_t(), t[0], n);
-            break;
-        case GateType::P:
-            full = on_qubit(gate_phase(p[0]), t[0], n);
-            break;
-        case GateType::RX:
-            full = on_qubit(gate_rx(p[0]), t[0], n);
-            break;
-        case GateType::RY:
-            full = on_qubit(gate_ry(p[0]), t[0], n);
-            break;
-        case GateType::RZ:
-            full = on_qubit(gate_rz(p[0]), t[0], n);
-            break;
-        case GateType::U4:
-            full = on_qubit(gate_u4(p[0], p[1], p[2], p[3]), t[0], n);
-            break;
-        case GateType::CNOT:
-            full = on_pair(gate_cnot(), t[0], t[1], n);
-            break;
-        case GateType::CZ:
-            full = on_pair(gate_cz(), t[0], t[1], n);
-            break;
-        case GateType::SWAP:
-            full = on_pair(gate_swap(), t[0], t[1], n);
-            break;
-        case GateType::ISWAP:
-            full = on_pair(gate_iswap(), t[0], t[1], n);
-            break;
-        case GateType::CP:
-            full = on_pair(controlled(gate_phase(p[0])), t[0], t[1], n);
-            break;
-        case GateType::CU:
-            full = on_pair(controlled(gate_u4(p[0], p[1], p[2], p[3])), t[0], t[1], n);
-            break;
-        case GateType::RXX:
-            full = on_pair(pauli_rotation(gate_x(), gate_x(), p[0]), t[0], t[1], n);
-            break;
-        case GateType::RZZ:
-            full = on_pair(pauli_rotation(gate_z(), gate_z(), p[0]), t[0], t[1], n);
-            break;
-        case GateType::RZX:
-            full = on_pair(pauli_rotation(gate_z(), gate_x(), p[0]), t[0], t[1], n);
-            break;
-        default:
-            throw std::logic_error("no reference for this gate type");
-    }
-    if (gate.is_dagger()) {
-        full.adjointInPlace();
-    }
-    return with_controls(full, gate.control_qubits(), n);
-}
+// The operator of one gate on the qubits 0 .. n - 1: its own dagger flag and control qubits applied.
+inline Mat gate_operator(const Vantor3::QGate& gate, std::size_t n) { return test_support::gate_operator(gate, all_qubits(n)); }
 
 // A random gate of the reference's kinds on distinct random qubits, sometimes daggered, sometimes with
 // an extra control.
@@ -138,9 +66,9 @@ inline Vantor3::QGate random_gate(std::mt19937_64& rng, std::size_t n) {
 
 // A random circuit of gates and nested circuits (daggered or controlled by an unused qubit) with its
 // operator.
-inline std::pair<Vantor3::QCircuit, Dense> random_block(std::mt19937_64& rng, std::size_t n, int depth) {
+inline std::pair<Vantor3::QCircuit, Mat> random_block(std::mt19937_64& rng, std::size_t n, int depth) {
     Vantor3::QCircuit circuit;
-    Dense op = identity(n);
+    Mat op = identity(n);
     const int length = 3 + static_cast<int>(rng() % 5);
     for (int k = 0; k < length; ++k) {
         if (depth > 0 && rng() % 4 == 0) {
@@ -153,7 +81,7 @@ inline std::pair<Vantor3::QCircuit, Dense> random_block(std::mt19937_64& rng, st
             for (std::size_t q = 0; q < n; ++q) {
                 if (std::find(used.begin(), used.end(), q) == used.end() && rng() % 2 == 0) {
                     nested.control_in_place({q});
-                    nested_op = with_controls(nested_op, {q}, n);
+                    nested_op = controlled(nested_op, {q}, n);
                     break;
                 }
             }
@@ -170,10 +98,10 @@ inline std::pair<Vantor3::QCircuit, Dense> random_block(std::mt19937_64& rng, st
 
 // The machine's operator of a circuit, one basis column per evolution.
 template <typename T>
-Dense machine_operator(const Vantor3::QCircuit& circuit, std::size_t n) {
+Mat machine_operator(const Vantor3::QCircuit& circuit, std::size_t n) {
     Vantor3::CPUQVM<T> machine;
     const Eigen::Index dimension = Eigen::Index{1} << n;
-    Dense op(dimension, dimension);
+    Mat op(dimension, dimension);
     for (Eigen::Index column = 0; column < dimension; ++column) {
         std::vector<Complex> basis(static_cast<std::size_t>(dimension), 0.0);
         basis[static_cast<std::size_t>(column)] = 1.0;

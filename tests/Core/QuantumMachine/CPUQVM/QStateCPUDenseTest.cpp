@@ -10,7 +10,7 @@
 #include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 
 using namespace Vantor3;
-using namespace statecpu_test;
+using namespace test_support;
 using Qubits = std::vector<size_t>;
 
 namespace {
@@ -43,7 +43,7 @@ void pick_qubits(std::size_t target_count, std::size_t control_count, std::size_
 }
 
 template <typename T>
-double distance(const std::vector<std::complex<T>>& actual, const DenseVector& expected) {
+double distance(const std::vector<std::complex<T>>& actual, const Vec& expected) {
     if (actual.size() != static_cast<size_t>(expected.size())) {
         return 1e300;
     }
@@ -56,12 +56,12 @@ double distance(const std::vector<std::complex<T>>& actual, const DenseVector& e
 }
 
 // Products of random matrices have entries far from 1: the bound scales with the largest.
-double largest(const DenseVector& v) { return v.cwiseAbs().maxCoeff(); }
+double largest(const Vec& v) { return v.cwiseAbs().maxCoeff(); }
 
 // The matrix that exchanges matrix indices j and j XOR 1: an X on the smallest target.
-Dense flip_lowest_bit(std::size_t target_count) {
+Mat flip_lowest_bit(std::size_t target_count) {
     const auto dimension = Eigen::Index{1} << target_count;
-    Dense m = Dense::Zero(dimension, dimension);
+    Mat m = Mat::Zero(dimension, dimension);
     for (Eigen::Index j = 0; j < dimension; ++j) {
         m(j ^ 1, j) = 1;
     }
@@ -77,11 +77,11 @@ TYPED_TEST(QStateCPUDenseGates, GatesOnAnyTargetCountMatchDenseReference) {
             for (const bool dagger : {false, true}) {
                 Qubits targets, controls;
                 pick_qubits(k, control_count, n, rng, targets, controls);
-                const Dense m = random_matrix(std::size_t{1} << k, rng);
-                const DenseVector psi = random_state(n, rng);
-                const Dense applied = dagger ? Dense(m.adjoint()) : m;
-                const DenseVector expected =
-                    with_controls(on_qubits(applied, ascending(targets), n), controls, n) * psi;
+                const Mat m = random_matrix(std::size_t{1} << k, rng);
+                const Vec psi = random_state(n, rng);
+                const Mat applied = dagger ? Mat(m.adjoint()) : m;
+                const Vec expected =
+                    controlled(on_qubits(applied, ascending(targets), n), controls, n) * psi;
 
                 auto state = started_state<TypeParam>(psi, n);
                 Qubits given = targets;
@@ -104,7 +104,7 @@ TYPED_TEST(QStateCPUDenseGates, GatesOnAnyTargetCountMatchDenseReference) {
 TYPED_TEST(QStateCPUDenseGates, ControlledGateLeavesControlZeroAmplitudesBitIdentical) {
     constexpr std::size_t n = 7;
     std::mt19937_64 rng(606);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     auto state = started_state<TypeParam>(psi, n);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
     Qubits targets = {5, 0, 3};
@@ -141,7 +141,7 @@ TYPED_TEST(QStateCPUDenseGates, SmallestTargetIsTheLowBitOfTheMatrixIndex) {
         Qubits targets = c.targets;
         FlatMatrix matrix = flatten(flip_lowest_bit(targets.size()));
         state.apply_gate(targets, matrix, false);
-        DenseVector expected = DenseVector::Zero(Eigen::Index{1} << c.n);
+        Vec expected = Vec::Zero(Eigen::Index{1} << c.n);
         expected(static_cast<Eigen::Index>(c.expected_index)) = 1;
         EXPECT_EQ(distance(state.current_state(), expected), 0.0) << "n = " << c.n;
         EXPECT_EQ(targets, ascending(c.targets));
@@ -152,13 +152,13 @@ TYPED_TEST(QStateCPUDenseGates, SmallestTargetIsTheLowBitOfTheMatrixIndex) {
 TYPED_TEST(QStateCPUDenseGates, GateOnEveryQubitIsAPlainMatrixProduct) {
     constexpr std::size_t n = 4;
     std::mt19937_64 rng(808);
-    const Dense m = random_matrix(16, rng);
-    const DenseVector psi = random_state(n, rng);
+    const Mat m = random_matrix(16, rng);
+    const Vec psi = random_state(n, rng);
     auto state = started_state<TypeParam>(psi, n);
     Qubits targets = {3, 1, 0, 2};
     FlatMatrix matrix = flatten(m);
     state.apply_gate(targets, matrix, false);
-    const DenseVector expected = m * psi;
+    const Vec expected = m * psi;
     EXPECT_LT(distance(state.current_state(), expected), tolerance<TypeParam>() * expected.norm());
 }
 
@@ -167,7 +167,7 @@ TYPED_TEST(QStateCPUDenseGates, GateOnEveryQubitIsAPlainMatrixProduct) {
 TYPED_TEST(QStateCPUDenseGates, FixedSizeKernelsAgreeWithApplyGate) {
     constexpr std::size_t n = 8;
     std::mt19937_64 rng(909);
-    DenseVector psi = random_state(n, rng);
+    Vec psi = random_state(n, rng);
     // Qubit 7 is 1 wherever the state is not zero.
     psi.head(Eigen::Index{1} << (n - 1)).setZero();
     psi.normalize();
@@ -175,10 +175,10 @@ TYPED_TEST(QStateCPUDenseGates, FixedSizeKernelsAgreeWithApplyGate) {
         for (const bool dagger : {false, true}) {
             Qubits targets = {6, 4, 2, 1, 0};
             targets.resize(k);
-            const Dense m = random_matrix(std::size_t{1} << k, rng);
+            const Mat m = random_matrix(std::size_t{1} << k, rng);
             const FlatMatrix flat = flatten(m);
-            const DenseVector expected =
-                on_qubits(dagger ? Dense(m.adjoint()) : m, ascending(targets), n) * psi;
+            const Vec expected =
+                on_qubits(dagger ? Mat(m.adjoint()) : m, ascending(targets), n) * psi;
             const std::string what = std::to_string(k) + " targets" + (dagger ? ", dagger" : "");
 
             auto fixed = started_state<TypeParam>(psi, n);
@@ -216,11 +216,11 @@ TYPED_TEST(QStateCPUDenseGates, FixedSizeKernelRejectsAnotherTargetCount) {
     const std::vector<std::complex<TypeParam>> before = state.current_state();
     Qubits four = {0, 1, 2, 3};
     FlatMatrix matrix = flatten(identity(4));
-    EXPECT_EQ(runtime_error_text([&] { state._three_qubit_gate(four, matrix, false, {}); }),
+    EXPECT_EQ(error_text([&] { state._three_qubit_gate(four, matrix, false, {}); }),
               "QStateCPU: the number of target qubits of this kernel must be 3");
     Qubits three = {2, 1, 0};
     FlatMatrix small = flatten(identity(3));
-    EXPECT_EQ(runtime_error_text([&] { state._five_qubit_gate(three, small, false, {}); }),
+    EXPECT_EQ(error_text([&] { state._five_qubit_gate(three, small, false, {}); }),
               "QStateCPU: the number of target qubits of this kernel must be 5");
     EXPECT_EQ(state.current_state(), before);
     EXPECT_EQ(three, (Qubits{2, 1, 0}));
@@ -231,7 +231,7 @@ TYPED_TEST(QStateCPUDenseGates, FixedSizeKernelRejectsAnotherTargetCount) {
 TYPED_TEST(QStateCPUDenseGates, CalcUnitaryModeRightMultipliesTheHeldMatrix) {
     constexpr std::size_t m = 5;
     std::mt19937_64 rng(1010);
-    const Dense g1 = random_matrix(8, rng), g2 = random_matrix(16, rng), g3 = random_matrix(8, rng);
+    const Mat g1 = random_matrix(8, rng), g2 = random_matrix(16, rng), g3 = random_matrix(8, rng);
     QStateCPU<TypeParam> state;
     state.init_matrix_state(2 * m, {});
     state.is_calc_unitary(true);
@@ -246,9 +246,9 @@ TYPED_TEST(QStateCPUDenseGates, CalcUnitaryModeRightMultipliesTheHeldMatrix) {
     FlatMatrix f3 = flatten(g3);
     state.apply_control_gate(t3, {4}, f3, false);
 
-    const Dense u = on_qubits(g1, {0, 2, 4}, m) * on_qubits(g2, {0, 1, 3, 4}, m).adjoint() *
-                    with_controls(on_qubits(g3, {1, 2, 3}, m), {4}, m);
-    DenseVector expected(u.size());
+    const Mat u = on_qubits(g1, {0, 2, 4}, m) * on_qubits(g2, {0, 1, 3, 4}, m).adjoint() *
+                    controlled(on_qubits(g3, {1, 2, 3}, m), {4}, m);
+    Vec expected(u.size());
     for (Eigen::Index r = 0; r < u.rows(); ++r) {
         for (Eigen::Index c = 0; c < u.cols(); ++c) {
             expected(r * u.cols() + c) = u(r, c);
@@ -302,7 +302,7 @@ TYPED_TEST(QStateCPUDenseGates, BadInputIsRefusedWithNothingChanged) {
                     state.apply_control_gate(targets, c.controls, matrix, true);
                 }
             };
-            EXPECT_EQ(runtime_error_text(call), c.message) << c.name;
+            EXPECT_EQ(error_text(call), c.message) << c.name;
             EXPECT_EQ(state.current_state(), before) << c.name;
             EXPECT_EQ(targets, c.targets) << c.name;
             EXPECT_EQ(matrix, matrix_before) << c.name;
@@ -316,7 +316,7 @@ TEST(QStateCPUDenseMovedOut, GateOnAStateMovedOutIsRefused) {
     state.get_state_vector();
     Qubits targets = {0, 1, 2};
     FlatMatrix matrix = flatten(identity(3));
-    EXPECT_EQ(runtime_error_text([&] { state.apply_gate(targets, matrix, false); }),
+    EXPECT_EQ(error_text([&] { state.apply_gate(targets, matrix, false); }),
               "Error: the state vector holds 0 amplitudes, which is not 2^3: start the state first.");
 }
 
@@ -338,7 +338,7 @@ TEST(QStateCPUDenseInsert, VectorFormSortsItsPositions) {
     }
     for (Qubits bad : {Qubits{3, 1, 3}, Qubits{2, 64}}) {
         const Qubits before = bad;
-        EXPECT_EQ(runtime_error_text([&] { QStateCPU<float>::_insert(1, bad); }),
+        EXPECT_EQ(error_text([&] { QStateCPU<float>::_insert(1, bad); }),
                   "QStateCPU: insertion positions must be distinct and below 64");
         EXPECT_EQ(bad, before);
     }
@@ -347,17 +347,17 @@ TEST(QStateCPUDenseInsert, VectorFormSortsItsPositions) {
 // The fused kernels multiply a flattened matrix held in the state from the right.
 TYPED_TEST(QStateCPUDenseFusion, IdentityBecomesTheFusedMatrix) {
     std::mt19937_64 rng(1212);
-    const Dense m2 = random_matrix(2, rng);
-    const Dense m4 = random_matrix(4, rng);
+    const Mat m2 = random_matrix(2, rng);
+    const Mat m4 = random_matrix(4, rng);
     // m4 with its two index bits exchanged.
-    const Dense m4_swapped = on_qubits(m4, {1, 0}, 2);
+    const Mat m4_swapped = on_qubits(m4, {1, 0}, 2);
 
     struct Case {
         std::string name;
         std::size_t n;
         std::function<void(QStateCPU<TypeParam>&, FlatMatrix&)> call;
-        const Dense& matrix;
-        const Dense& expected;
+        const Mat& matrix;
+        const Mat& expected;
     };
     const Case cases[] = {
         {"single", 2, [](auto& s, auto& f) { s.single_qubit_gate_fusion(0, f); }, m2, m2},
@@ -385,16 +385,16 @@ TYPED_TEST(QStateCPUDenseFusion, IdentityBecomesTheFusedMatrix) {
 TYPED_TEST(QStateCPUDenseFusion, ChainLeavesTheProductInCallOrder) {
     constexpr std::size_t m = 3;
     std::mt19937_64 rng(1313);
-    const Dense u = random_matrix(8, rng);
-    const Dense a = random_matrix(2, rng), b = random_matrix(4, rng), c = random_matrix(4, rng);
+    const Mat u = random_matrix(8, rng);
+    const Mat a = random_matrix(2, rng), b = random_matrix(4, rng), c = random_matrix(4, rng);
     QStateCPU<TypeParam> state;
     state.init_state(2 * m, flatten(u));
     FlatMatrix fa = flatten(a), fb = flatten(b), fc = flatten(c);
     state.single_qubit_gate_fusion(1, fa);
     state.triple_qubit_gate_fusion(2, 0, fb);
     state.double_qubit_gate_fusion(2, 1, fc);
-    const Dense product = u * on_qubits(a, {1}, m) * on_qubits(b, {0, 2}, m) * on_qubits(c, {2, 1}, m);
-    const DenseVector expected = to_dense(flatten(product));
+    const Mat product = u * on_qubits(a, {1}, m) * on_qubits(b, {0, 2}, m) * on_qubits(c, {2, 1}, m);
+    const Vec expected = to_dense(flatten(product));
     EXPECT_LT(distance(state.current_state(), expected), tolerance<TypeParam>() * largest(expected));
 }
 
@@ -424,13 +424,13 @@ TYPED_TEST(QStateCPUDenseFusion, BadInputIsRefusedWithNothingChanged) {
     FlatMatrix m2 = flatten(identity(1));
     FlatMatrix m4 = flatten(identity(2));
     FlatMatrix short4(15);
-    EXPECT_EQ(runtime_error_text([&] { state.single_qubit_gate_fusion(4, m2); }),
+    EXPECT_EQ(error_text([&] { state.single_qubit_gate_fusion(4, m2); }),
               "Error: qubit 4 is out of range for 4 qubits.");
-    EXPECT_EQ(runtime_error_text([&] { state.double_qubit_gate_fusion(1, 1, m4); }),
+    EXPECT_EQ(error_text([&] { state.double_qubit_gate_fusion(1, 1, m4); }),
               "Error: a two-qubit gate needs two different qubits.");
-    EXPECT_EQ(runtime_error_text([&] { state.triple_qubit_gate_fusion(0, 5, m4); }),
+    EXPECT_EQ(error_text([&] { state.triple_qubit_gate_fusion(0, 5, m4); }),
               "Error: qubit 5 is out of range for 4 qubits.");
-    EXPECT_EQ(runtime_error_text([&] { state.triple_qubit_gate_fusion(0, 1, short4); }),
+    EXPECT_EQ(error_text([&] { state.triple_qubit_gate_fusion(0, 1, short4); }),
               "Error: the gate matrix has 15 entries, fewer than the 16 it needs.");
     EXPECT_EQ(state.current_state(), before);
 }

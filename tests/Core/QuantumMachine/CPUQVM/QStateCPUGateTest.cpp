@@ -8,15 +8,19 @@
 #include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 
 using namespace Vantor3;
-using namespace statecpu_test;
+using namespace test_support;
 using Qubits = std::vector<size_t>;
 
 namespace {
 
+// u controlled by bit 1 of a 4x4 index: the named two-qubit kernels read their matrix with the first
+// qubit on that bit.
+Mat controlled_by_high_bit(const Mat& u) { return controlled(on(2, {{0, u}}), {1}, 2); }
+
 struct OneQubitCase {
     std::string name;
     GateType type;
-    Dense matrix;  // the matrix the gate stands for, as the caller passes it
+    Mat matrix;  // the matrix the gate stands for, as the caller passes it
 };
 
 // Two-qubit matrices: named kernels read theirs with the first qubit as the high bit of the index,
@@ -24,7 +28,7 @@ struct OneQubitCase {
 struct TwoQubitCase {
     std::string name;
     GateType type;
-    Dense matrix;
+    Mat matrix;
     bool first_qubit_high;
 };
 
@@ -33,24 +37,24 @@ std::vector<OneQubitCase> one_qubit_cases() {
     return {
         {"P0", GateType::P0, projector(0)},
         {"P1", GateType::P1, projector(1)},
-        {"X", GateType::X, gate_x()},
-        {"Y", GateType::Y, gate_y()},
-        {"Z", GateType::Z, gate_z()},
-        {"X1", GateType::X1, gate_rx(pi / 2)},
-        {"Y1", GateType::Y1, gate_ry(pi / 2)},
-        {"Z1", GateType::Z1, gate_rz(pi / 2)},
-        {"H", GateType::H, gate_h()},
-        {"T", GateType::T, gate_t()},
-        {"S", GateType::S, gate_s()},
-        {"P", GateType::P, gate_phase(0.7)},
-        {"RX", GateType::RX, gate_rx(0.3)},
-        {"RY", GateType::RY, gate_ry(1.1)},
-        {"RZ", GateType::RZ, gate_rz(0.9)},
-        {"RPHI", GateType::RPHI, gate_rphi(0.4, 1.3)},
-        {"U1", GateType::U1, gate_phase(-0.5)},
-        {"U2", GateType::U2, gate_u2(0.3, 0.8)},
-        {"U3", GateType::U3, gate_u3(0.2, 0.5, 1.7)},
-        {"U4", GateType::U4, gate_u4(0.1, 0.2, 0.3, 0.4)},
+        {"X", GateType::X, pauli_x()},
+        {"Y", GateType::Y, pauli_y()},
+        {"Z", GateType::Z, pauli_z()},
+        {"X1", GateType::X1, rx(pi / 2)},
+        {"Y1", GateType::Y1, ry(pi / 2)},
+        {"Z1", GateType::Z1, rz(pi / 2)},
+        {"H", GateType::H, hadamard()},
+        {"T", GateType::T, phase_gate(pi / 4)},
+        {"S", GateType::S, phase_gate(pi / 2)},
+        {"P", GateType::P, phase_gate(0.7)},
+        {"RX", GateType::RX, rx(0.3)},
+        {"RY", GateType::RY, ry(1.1)},
+        {"RZ", GateType::RZ, rz(0.9)},
+        {"RPHI", GateType::RPHI, rphi(0.4, 1.3)},
+        {"U1", GateType::U1, phase_gate(-0.5)},
+        {"U2", GateType::U2, u2(0.3, 0.8)},
+        {"U3", GateType::U3, u3(0.2, 0.5, 1.7)},
+        {"U4", GateType::U4, u4(0.1, 0.2, 0.3, 0.4)},
         {"ORACLE", GateType::ORACLE, random_matrix(2, rng)},
     };
 }
@@ -58,40 +62,27 @@ std::vector<OneQubitCase> one_qubit_cases() {
 std::vector<TwoQubitCase> two_qubit_cases() {
     std::mt19937_64 rng(11);
     return {
-        {"CNOT", GateType::CNOT, gate_cnot(), true},
-        {"CZ", GateType::CZ, gate_cz(), true},
-        {"CU", GateType::CU, controlled(gate_u4(0.3, -0.4, 1.2, 0.8)), true},
-        {"CP", GateType::CP, controlled(gate_phase(0.6)), true},
-        {"ISWAP", GateType::ISWAP, gate_iswap(), true},
-        {"SQISWAP", GateType::SQISWAP, gate_sqiswap(), true},
-        {"SWAP", GateType::SWAP, gate_swap(), true},
+        {"CNOT", GateType::CNOT, controlled_by_high_bit(pauli_x()), true},
+        {"CZ", GateType::CZ, controlled_by_high_bit(pauli_z()), true},
+        {"CU", GateType::CU, controlled_by_high_bit(u4(0.3, -0.4, 1.2, 0.8)), true},
+        {"CP", GateType::CP, controlled_by_high_bit(phase_gate(0.6)), true},
+        {"ISWAP", GateType::ISWAP, gate_matrix(GateType::ISWAP, {}, 2), true},
+        {"SQISWAP", GateType::SQISWAP, gate_matrix(GateType::SQISWAP, {}, 2), true},
+        {"SWAP", GateType::SWAP, gate_matrix(GateType::SWAP, {}, 2), true},
         {"P00", GateType::P00, kron(projector(0), projector(0)), false},
         {"P11", GateType::P11, kron(projector(1), projector(1)), false},
-        {"MS", GateType::MS, pauli_rotation(gate_x(), gate_x(), pi / 2), false},
-        {"RXX", GateType::RXX, pauli_rotation(gate_x(), gate_x(), 0.7), false},
-        {"RYY", GateType::RYY, pauli_rotation(gate_y(), gate_y(), 1.3), false},
-        {"RZZ", GateType::RZZ, pauli_rotation(gate_z(), gate_z(), -0.4), false},
-        {"RZX", GateType::RZX, pauli_rotation(gate_z(), gate_x(), 0.9), false},
+        {"MS", GateType::MS, rot(pi / 2, kron(pauli_x(), pauli_x())), false},
+        {"RXX", GateType::RXX, rot(0.7, kron(pauli_x(), pauli_x())), false},
+        {"RYY", GateType::RYY, rot(1.3, kron(pauli_y(), pauli_y())), false},
+        {"RZZ", GateType::RZZ, rot(-0.4, kron(pauli_z(), pauli_z())), false},
+        {"RZX", GateType::RZX, rot(0.9, kron(pauli_z(), pauli_x())), false},
         {"ORACLE", GateType::ORACLE, random_matrix(4, rng), false},
     };
 }
 
-// Controls drawn from the qubits that are not targets, so they sit below, between and above them.
-Qubits pick_controls(std::size_t count, const Qubits& targets, std::size_t n, std::mt19937_64& rng) {
-    Qubits free;
-    for (std::size_t q = 0; q < n; ++q) {
-        if (std::find(targets.begin(), targets.end(), q) == targets.end()) {
-            free.push_back(q);
-        }
-    }
-    std::shuffle(free.begin(), free.end(), rng);
-    free.resize(count);
-    return free;
-}
-
 template <typename T>
-void expect_state_near(QStateCPU<T>& state, const DenseVector& expected, const std::string& what) {
-    const DenseVector actual = to_dense(state.get_state_vector());
+void expect_state_near(QStateCPU<T>& state, const Vec& expected, const std::string& what) {
+    const Vec actual = to_dense(state.get_state_vector());
     ASSERT_EQ(actual.size(), expected.size()) << what;
     EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tolerance<T>() * std::max(1.0, expected.norm()))
         << what;
@@ -109,10 +100,10 @@ TYPED_TEST(QStateCPUGateKernels, OneQubitDispatchMatchesDenseReference) {
         for (const bool dagger : {false, true}) {
             for (std::size_t control_count = 0; control_count <= 2; ++control_count) {
                 for (std::size_t q = 0; q < n; ++q) {
-                    const Qubits controls = pick_controls(control_count, {q}, n, rng);
-                    const DenseVector psi = random_state(n, rng);
-                    const Dense applied = dagger ? Dense(gate.matrix.adjoint()) : gate.matrix;
-                    const DenseVector expected = with_controls(on_qubit(applied, q, n), controls, n) * psi;
+                    const Qubits controls = distinct_qubits(rng, n, control_count, {q});
+                    const Vec psi = random_state(n, rng);
+                    const Mat applied = dagger ? Mat(gate.matrix.adjoint()) : gate.matrix;
+                    const Vec expected = controlled(on_qubit(applied, q, n), controls, n) * psi;
 
                     auto state = started_state<TypeParam>(psi, n);
                     FlatMatrix matrix = flatten(gate.matrix);
@@ -138,12 +129,12 @@ TYPED_TEST(QStateCPUGateKernels, TwoQubitDispatchMatchesDenseReference) {
         for (const bool dagger : {false, true}) {
             for (std::size_t control_count = 0; control_count <= 2; ++control_count) {
                 for (const auto& [q0, q1] : pairs) {
-                    const Qubits controls = pick_controls(control_count, {q0, q1}, n, rng);
-                    const DenseVector psi = random_state(n, rng);
-                    const Dense applied = dagger ? Dense(gate.matrix.adjoint()) : gate.matrix;
-                    const Dense full =
-                        gate.first_qubit_high ? on_pair(applied, q0, q1, n) : on_pair(applied, q1, q0, n);
-                    const DenseVector expected = with_controls(full, controls, n) * psi;
+                    const Qubits controls = distinct_qubits(rng, n, control_count, {q0, q1});
+                    const Vec psi = random_state(n, rng);
+                    const Mat applied = dagger ? Mat(gate.matrix.adjoint()) : gate.matrix;
+                    const Mat full =
+                        gate.first_qubit_high ? on_qubits(applied, Qubits{q1, q0}, n) : on_qubits(applied, Qubits{q0, q1}, n);
+                    const Vec expected = controlled(full, controls, n) * psi;
 
                     auto state = started_state<TypeParam>(psi, n);
                     FlatMatrix matrix = flatten(gate.matrix);
@@ -167,9 +158,9 @@ TYPED_TEST(QStateCPUGateKernels, GenericKernelsApplyAnyMatrixAndItsAdjoint) {
     constexpr std::size_t n = 4;
     std::mt19937_64 rng(303);
     for (const bool dagger : {false, true}) {
-        const Dense m2 = random_matrix(2, rng);
-        const Dense m4 = random_matrix(4, rng);
-        const DenseVector psi = random_state(n, rng);
+        const Mat m2 = random_matrix(2, rng);
+        const Mat m4 = random_matrix(4, rng);
+        const Vec psi = random_state(n, rng);
 
         auto state = started_state<TypeParam>(psi, n);
         FlatMatrix flat2 = flatten(m2);
@@ -177,9 +168,9 @@ TYPED_TEST(QStateCPUGateKernels, GenericKernelsApplyAnyMatrixAndItsAdjoint) {
         FlatMatrix flat4 = flatten(m4);
         state._double_qubit_normal_unitary(3, 0, Qubits{1}, flat4, dagger);
 
-        const Dense a2 = dagger ? Dense(m2.adjoint()) : m2;
-        const Dense a4 = dagger ? Dense(m4.adjoint()) : m4;
-        const DenseVector expected = with_controls(on_pair(a4, 0, 3, n), {1}, n) * on_qubit(a2, 2, n) * psi;
+        const Mat a2 = dagger ? Mat(m2.adjoint()) : m2;
+        const Mat a4 = dagger ? Mat(m4.adjoint()) : m4;
+        const Vec expected = controlled(on_qubits(a4, Qubits{3, 0}, n), {1}, n) * on_qubit(a2, 2, n) * psi;
         expect_state_near(state, expected, dagger ? "daggered" : "plain");
         // The caller's matrices come back daggered when the flag was set.
         EXPECT_EQ(flat2, flatten(a2));
@@ -190,7 +181,7 @@ TYPED_TEST(QStateCPUGateKernels, GenericKernelsApplyAnyMatrixAndItsAdjoint) {
 TYPED_TEST(QStateCPUGateKernels, GateThenInverseRestoresTheState) {
     constexpr std::size_t n = 4;
     std::mt19937_64 rng(404);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     auto state = started_state<TypeParam>(psi, n);
     for (const OneQubitCase& gate : one_qubit_cases()) {
         if (gate.type == GateType::P0 || gate.type == GateType::P1 || gate.type == GateType::ORACLE) {
@@ -218,9 +209,9 @@ TYPED_TEST(QStateCPUGateKernels, GateThenInverseRestoresTheState) {
 TYPED_TEST(QStateCPUGateKernels, ResultsAreIdenticalForOneAndManyThreads) {
     constexpr std::size_t n = 12;
     std::mt19937_64 rng(505);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     auto run_all_gates = [&](int threads) {
-        ThreadCount team(threads);
+        ThreadCountGuard team(threads);
         auto state = started_state<TypeParam>(psi, n);
         // Projectors are left out: two of them in a row would clear the state and hide every later gate.
         for (const OneQubitCase& gate : one_qubit_cases()) {
@@ -251,30 +242,30 @@ TYPED_TEST(QStateCPUGateKernels, ResultsAreIdenticalForOneAndManyThreads) {
 TYPED_TEST(QStateCPUGateKernels, CalcUnitaryModeBuildsTheProductOfTheGates) {
     constexpr std::size_t k = 2;
     std::mt19937_64 rng(606);
-    const Dense m2 = random_matrix(2, rng);
-    const Dense m4 = random_matrix(4, rng);
+    const Mat m2 = random_matrix(2, rng);
+    const Mat m4 = random_matrix(4, rng);
 
     QStateCPU<TypeParam> state;
     state.init_matrix_state(2 * k, {});
     state.is_calc_unitary(true);
 
-    FlatMatrix ry = flatten(gate_ry(0.3));
-    state.apply_single_gate(1, ry, false, GateType::RY);
-    EXPECT_EQ(ry, flatten(gate_ry(0.3).transpose())) << "the caller's vector holds the transpose";
+    FlatMatrix ry_matrix = flatten(ry(0.3));
+    state.apply_single_gate(1, ry_matrix, false, GateType::RY);
+    EXPECT_EQ(ry_matrix, flatten(ry(0.3).transpose())) << "the caller's vector holds the transpose";
     // No type is checked: even GATE_NOP applies its matrix.
     FlatMatrix nop = flatten(m2);
     state.apply_single_gate(0, nop, true, GateType::GATE_NOP);
-    FlatMatrix cnot = flatten(gate_cnot());
+    FlatMatrix cnot = flatten(controlled_by_high_bit(pauli_x()));
     state.apply_double_gate(1, 0, cnot, false, GateType::CNOT);
-    EXPECT_EQ(cnot, flatten(gate_cnot())) << "CNOT leaves its matrix alone";
-    FlatMatrix cz = flatten(gate_cz());
+    EXPECT_EQ(cnot, flatten(controlled_by_high_bit(pauli_x()))) << "CNOT leaves its matrix alone";
+    FlatMatrix cz = flatten(controlled_by_high_bit(pauli_z()));
     state.apply_double_gate(0, 1, cz, false, GateType::CZ);
     FlatMatrix oracle = flatten(m4);
     state.apply_double_gate(1, 0, oracle, true, GateType::ORACLE);
 
-    const Dense expected = on_qubit(gate_ry(0.3), 1, k) * on_qubit(m2.adjoint(), 0, k) *
-                           on_pair(gate_cnot(), 1, 0, k) * on_pair(gate_cz(), 1, 0, k) *
-                           on_pair(m4.adjoint(), 0, 1, k);
+    const Mat expected = on_qubit(ry(0.3), 1, k) * on_qubit(m2.adjoint(), 0, k) *
+                           on_qubits(controlled_by_high_bit(pauli_x()), Qubits{0, 1}, k) * on_qubits(controlled_by_high_bit(pauli_z()), Qubits{0, 1}, k) *
+                           on_qubits(m4.adjoint(), Qubits{1, 0}, k);
     const std::vector<Complex> actual = state.get_state_vector();
     const auto dimension = Eigen::Index{1} << k;
     for (Eigen::Index row = 0; row < dimension; ++row) {
@@ -301,24 +292,24 @@ TYPED_TEST(QStateCPUGateKernels, HadamardIgnoresItsMatrixAndUsesTheRoundedFactor
 TYPED_TEST(QStateCPUGateKernels, NamedKernelsEditTheCallersMatrixForTheInverse) {
     QStateCPU<TypeParam> state;
     state.init_state(1, {{0, 0}, {1, 0}});
-    FlatMatrix s = flatten(gate_s());
+    FlatMatrix s = flatten(phase_gate(pi / 2));
     state.apply_single_gate(0, s, true, GateType::S);
     EXPECT_EQ(state.current_state()[1], std::complex<TypeParam>(0, -1));
 
-    FlatMatrix t = flatten(gate_t());
+    FlatMatrix t = flatten(phase_gate(pi / 4));
     state.apply_single_gate(0, t, true, GateType::T);
     EXPECT_EQ(t[3], std::polar(1.0, -pi / 4));
 
     state.init_state(2, {{0, 0}, {1, 0}, {0, 0}, {0, 0}});
-    FlatMatrix iswap = flatten(gate_iswap());
+    FlatMatrix iswap = flatten(gate_matrix(GateType::ISWAP, {}, 2));
     state.apply_double_gate(0, 1, iswap, true, GateType::ISWAP);
     EXPECT_EQ(state.current_state()[2], std::complex<TypeParam>(0, -1));
     EXPECT_EQ(iswap[6], Complex(0, -1));
     EXPECT_EQ(iswap[9], Complex(0, -1));
 
-    FlatMatrix sqiswap = flatten(gate_sqiswap());
+    FlatMatrix sqiswap = flatten(gate_matrix(GateType::SQISWAP, {}, 2));
     state.apply_double_gate(0, 1, sqiswap, true, GateType::SQISWAP);
-    FlatMatrix expected = flatten(gate_sqiswap());
+    FlatMatrix expected = flatten(gate_matrix(GateType::SQISWAP, {}, 2));
     expected[6] = std::conj(expected[6]);
     expected[9] = std::conj(expected[9]);
     EXPECT_EQ(sqiswap, expected);
@@ -330,7 +321,7 @@ TYPED_TEST(QStateCPUGateKernels, NamedAndGenericTwoQubitConventionsDiffer) {
     const std::vector<Complex> v = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
     QStateCPU<TypeParam> named;
     named.init_state(2, v);
-    FlatMatrix cnot = flatten(gate_cnot());
+    FlatMatrix cnot = flatten(controlled_by_high_bit(pauli_x()));
     named.apply_double_gate(0, 1, cnot, false, GateType::CNOT);
     EXPECT_EQ(named.get_state_vector(), (std::vector<Complex>{{1, 0}, {4, 0}, {3, 0}, {2, 0}}));
 
@@ -341,7 +332,7 @@ TYPED_TEST(QStateCPUGateKernels, NamedAndGenericTwoQubitConventionsDiffer) {
 
     QStateCPU<TypeParam> cu;
     cu.init_state(2, v);
-    FlatMatrix cu_matrix = flatten(controlled(gate_y()));
+    FlatMatrix cu_matrix = flatten(controlled_by_high_bit(pauli_y()));
     cu.apply_double_gate(0, 1, cu_matrix, false, GateType::CU);
     EXPECT_EQ(cu.get_state_vector(), (std::vector<Complex>{{1, 0}, {0, -4}, {3, 0}, {0, 2}}));
 }
@@ -349,12 +340,12 @@ TYPED_TEST(QStateCPUGateKernels, NamedAndGenericTwoQubitConventionsDiffer) {
 TYPED_TEST(QStateCPUGateKernels, ControlsThatCannotBeSetLeaveTheStateAlone) {
     constexpr std::size_t n = 3;
     std::mt19937_64 rng(707);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     for (const Qubits& controls : {Qubits{0}, Qubits{3}, Qubits{70}, Qubits{2, 0}}) {
         auto state = started_state<TypeParam>(psi, n);
         const std::vector<Complex> before = state.get_state_vector();
         state.init_state();
-        FlatMatrix x = flatten(gate_x());
+        FlatMatrix x = flatten(pauli_x());
         state.apply_single_gate_with_control(0, controls, x, false, GateType::X);
         EXPECT_EQ(state.get_state_vector(), before) << controls[0];
     }
@@ -373,8 +364,8 @@ TYPED_TEST(QStateCPUGateKernels, UnsupportedTypesThrowBeforeAnythingChanges) {
     QStateCPU<TypeParam> state;
     state.init_state(2, v);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
-    const FlatMatrix original4 = flatten(gate_h());
-    const FlatMatrix original16 = flatten(gate_swap());
+    const FlatMatrix original4 = flatten(hadamard());
+    const FlatMatrix original16 = flatten(gate_matrix(GateType::SWAP, {}, 2));
 
     std::vector<int> one_qubit_rejected = {0, 1, 14, 56, 58, 59, -1};
     for (int value = 24; value <= 37; ++value) {
@@ -386,17 +377,17 @@ TYPED_TEST(QStateCPUGateKernels, UnsupportedTypesThrowBeforeAnythingChanges) {
     for (const int value : one_qubit_rejected) {
         FlatMatrix matrix = original4;
         const auto type = static_cast<GateType>(value);
-        EXPECT_EQ(runtime_error_text([&] { state.apply_single_gate(0, matrix, true, type); }),
+        EXPECT_EQ(error_text([&] { state.apply_single_gate(0, matrix, true, type); }),
                   "Error: gate type: " + std::to_string(value));
         EXPECT_EQ(
-            runtime_error_text([&] { state.apply_single_gate_with_control(0, {1}, matrix, true, type); }),
+            error_text([&] { state.apply_single_gate_with_control(0, {1}, matrix, true, type); }),
             "Error: gate type: " + std::to_string(value));
         EXPECT_EQ(matrix, original4);
     }
     for (const int value : {0, 11, 23, 39, 55, -3}) {
         FlatMatrix matrix = original16;
         const auto type = static_cast<GateType>(value);
-        EXPECT_EQ(runtime_error_text([&] { state.apply_double_gate(0, 1, matrix, true, type); }),
+        EXPECT_EQ(error_text([&] { state.apply_double_gate(0, 1, matrix, true, type); }),
                   "Error: gate type: " + std::to_string(value));
         EXPECT_EQ(matrix, original16);
     }
@@ -412,31 +403,31 @@ TYPED_TEST(QStateCPUGateKernels, BadArgumentsThrowBeforeAnythingChanges) {
     QStateCPU<TypeParam> state;
     state.init_state(2, {{0.6, 0}, {0, 0.8}, {0, 0}, {0, 0}});
     const std::vector<std::complex<TypeParam>> before = state.current_state();
-    FlatMatrix x = flatten(gate_x());
+    FlatMatrix x = flatten(pauli_x());
     FlatMatrix short_matrix(15, Complex(1, 1));
     const FlatMatrix original_short = short_matrix;
 
-    EXPECT_EQ(runtime_error_text([&] { state.apply_single_gate(2, x, false, GateType::X); }),
+    EXPECT_EQ(error_text([&] { state.apply_single_gate(2, x, false, GateType::X); }),
               "QStateCPU: a qubit index is not below the qubit count");
-    EXPECT_EQ(runtime_error_text([&] { state.apply_double_gate(1, 1, short_matrix, false, GateType::SWAP); }),
+    EXPECT_EQ(error_text([&] { state.apply_double_gate(1, 1, short_matrix, false, GateType::SWAP); }),
               "QStateCPU: the two target qubits are the same");
-    EXPECT_EQ(runtime_error_text([&] { state.apply_double_gate(0, 1, short_matrix, true, GateType::CP); }),
+    EXPECT_EQ(error_text([&] { state.apply_double_gate(0, 1, short_matrix, true, GateType::CP); }),
               "_CP requires a 4x4 matrix (16 elements)");
-    EXPECT_EQ(runtime_error_text([&] { state.apply_double_gate(0, 1, short_matrix, true, GateType::CU); }),
+    EXPECT_EQ(error_text([&] { state.apply_double_gate(0, 1, short_matrix, true, GateType::CU); }),
               "QStateCPU: the matrix holds too few entries");
     EXPECT_EQ(short_matrix, original_short);
     FlatMatrix three(3);
-    EXPECT_EQ(runtime_error_text([&] { state.apply_single_gate(0, three, false, GateType::RX); }),
+    EXPECT_EQ(error_text([&] { state.apply_single_gate(0, three, false, GateType::RX); }),
               "QStateCPU: the matrix holds too few entries");
     state.is_calc_unitary(true);
-    EXPECT_EQ(runtime_error_text([&] { state.apply_single_gate(0, three, false, GateType::X); }),
+    EXPECT_EQ(error_text([&] { state.apply_single_gate(0, three, false, GateType::X); }),
               "QStateCPU: the matrix holds too few entries");
     state.is_calc_unitary(false);
     EXPECT_EQ(state.current_state(), before);
 
     // A state that was moved out, or never started, is refused instead of being written past its end.
     QStateCPU<TypeParam> unstarted(3);
-    EXPECT_EQ(runtime_error_text([&] { unstarted.apply_single_gate(0, x, false, GateType::X); }),
+    EXPECT_EQ(error_text([&] { unstarted.apply_single_gate(0, x, false, GateType::X); }),
               "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the "
               "state first");
 }
@@ -447,7 +438,7 @@ TEST(QStateCPUGateHelpers, VectorizeMatrixTransposesTheLeadingSquare) {
     EXPECT_EQ(State::vectorize_matrix({5, 6, 7}), (FlatMatrix{5, 0, 0}));
     EXPECT_TRUE(State::vectorize_matrix({}).empty());
     std::mt19937_64 rng(808);
-    const Dense m = random_matrix(4, rng);
+    const Mat m = random_matrix(4, rng);
     EXPECT_EQ(State::vectorize_matrix(flatten(m)), flatten(m.transpose()));
 }
 

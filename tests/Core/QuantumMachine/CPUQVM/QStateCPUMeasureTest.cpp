@@ -10,17 +10,17 @@
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 
 using namespace Vantor3;
-using namespace statecpu_test;
+using namespace test_support;
 using Qubits = std::vector<size_t>;
 
 namespace {
 
 // Probability of each outcome of the listed qubits from products of projectors: bit i of an outcome is
 // the value of qubits[i]. A qubit beyond the state is always 0.
-std::vector<double> dense_marginals(const DenseVector& psi, std::size_t n, const Qubits& qubits) {
+std::vector<double> dense_marginals(const Vec& psi, std::size_t n, const Qubits& qubits) {
     std::vector<double> probs(std::size_t{1} << qubits.size());
     for (std::size_t outcome = 0; outcome < probs.size(); ++outcome) {
-        Dense projection = identity(n);
+        Mat projection = identity(n);
         for (std::size_t i = 0; i < qubits.size(); ++i) {
             const int bit = static_cast<int>((outcome >> i) & 1);
             if (qubits[i] < n) {
@@ -45,11 +45,11 @@ TYPED_TEST(QStateCPUMeasurement, OutcomesFollowTheBornRuleAndCollapseNormalises)
     constexpr std::size_t n = 3;
     constexpr int shots = 20000;
     std::mt19937_64 rng(31);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     seed_random_generator19937(4242);
     auto state = started_state<TypeParam>(psi, n);
     for (std::size_t q = 0; q < n; ++q) {
-        const DenseVector projected[2] = {on_qubit(projector(0), q, n) * psi,
+        const Vec projected[2] = {on_qubit(projector(0), q, n) * psi,
                                           on_qubit(projector(1), q, n) * psi};
         const double p1 = projected[1].squaredNorm();
         int ones = 0;
@@ -58,8 +58,8 @@ TYPED_TEST(QStateCPUMeasurement, OutcomesFollowTheBornRuleAndCollapseNormalises)
             const bool outcome = state.apply_measure(q);
             ones += outcome ? 1 : 0;
             if (shot < 50) {
-                const DenseVector expected = projected[outcome ? 1 : 0].normalized();
-                const DenseVector actual = to_dense(state.get_state_vector());
+                const Vec expected = projected[outcome ? 1 : 0].normalized();
+                const Vec actual = to_dense(state.get_state_vector());
                 EXPECT_LT((actual - expected).cwiseAbs().maxCoeff(), tolerance<TypeParam>()) << q;
             }
         }
@@ -162,7 +162,7 @@ TYPED_TEST(QStateCPUMeasurement, GhzQubitsAgreeAndResetReturnsToZero) {
 TYPED_TEST(QStateCPUMeasurement, MarginalsMatchDenseProjections) {
     constexpr std::size_t n = 4;
     std::mt19937_64 rng(33);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     auto state = started_state<TypeParam>(psi, n);
     for (const Qubits& qubits : {Qubits{0, 1, 2, 3}, Qubits{2}, Qubits{1, 3}, Qubits{3, 1}, Qubits{2, 0, 3},
                                  Qubits{1, 1}, Qubits{3, 3, 0}, Qubits{0, 5}, Qubits{6, 2}}) {
@@ -215,9 +215,9 @@ TYPED_TEST(QStateCPUMeasurement, MarginalsAddIntoTheCallersVector) {
     EXPECT_EQ(norm, (std::vector<double>{2}));
 
     std::vector<double> untouched = {3};
-    EXPECT_EQ(runtime_error_text([&] { basis.pmeasure(Qubits(64, 0), untouched); }),
+    EXPECT_EQ(error_text([&] { basis.pmeasure(Qubits(64, 0), untouched); }),
               "QStateCPU: pmeasure takes fewer than 64 qubits, each below 64");
-    EXPECT_EQ(runtime_error_text([&] { basis.pmeasure(Qubits{64}, untouched); }),
+    EXPECT_EQ(error_text([&] { basis.pmeasure(Qubits{64}, untouched); }),
               "QStateCPU: pmeasure takes fewer than 64 qubits, each below 64");
     EXPECT_EQ(untouched, (std::vector<double>{3}));
 }
@@ -225,11 +225,11 @@ TYPED_TEST(QStateCPUMeasurement, MarginalsAddIntoTheCallersVector) {
 TYPED_TEST(QStateCPUMeasurement, ThreadCountChangesSumsOnlyByRounding) {
     constexpr std::size_t n = 12;
     std::mt19937_64 rng(34);
-    const DenseVector psi = random_state(n, rng);
-    const Dense k2 = random_matrix(2, rng);
-    const Dense k4 = random_matrix(4, rng);
+    const Vec psi = random_state(n, rng);
+    const Mat k2 = random_matrix(2, rng);
+    const Mat k4 = random_matrix(4, rng);
     const auto sums = [&](int threads) {
-        ThreadCount team(threads);
+        ThreadCountGuard team(threads);
         QStateCPU<TypeParam> state;
         state.init_state(n, to_std(psi));
         std::vector<double> values;
@@ -253,18 +253,18 @@ TYPED_TEST(QStateCPUMeasurement, ThreadCountChangesSumsOnlyByRounding) {
 TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
     constexpr std::size_t n = 3;
     std::mt19937_64 rng(35);
-    const DenseVector psi = random_state(n, rng);
+    const Vec psi = random_state(n, rng);
     auto state = started_state<TypeParam>(psi, n);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
 
-    const Dense k2 = random_matrix(2, rng);
+    const Mat k2 = random_matrix(2, rng);
     FlatMatrix one = flatten(k2);
     EXPECT_NEAR(state.get_expectation_value({1}, one), (on_qubit(k2, 1, n) * psi).squaredNorm(),
                 10 * tolerance<TypeParam>());
     // Two qubits: the first listed qubit is the low bit of the matrix index.
-    const Dense k4 = random_matrix(4, rng);
+    const Mat k4 = random_matrix(4, rng);
     FlatMatrix two = flatten(k4);
-    EXPECT_NEAR(state.get_expectation_value({2, 0}, two), (on_pair(k4, 0, 2, n) * psi).squaredNorm(),
+    EXPECT_NEAR(state.get_expectation_value({2, 0}, two), (on_qubits(k4, Qubits{2, 0}, n) * psi).squaredNorm(),
                 10 * tolerance<TypeParam>());
     FlatMatrix identity2 = flatten(identity(1));
     EXPECT_NEAR(state.get_expectation_value({0}, identity2), 1.0, tolerance<TypeParam>());
@@ -276,16 +276,16 @@ TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
 
     for (const Qubits& qubits : {Qubits{}, Qubits{0, 1, 2}}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value(qubits, two); }),
+        EXPECT_EQ(error_text([&] { state.get_expectation_value(qubits, two); }),
                   "get_expectation_value error");
         const std::string line = testing::internal::GetCapturedStderr();
         EXPECT_NE(line.find("get_expectation_value get_expectation_value error"), std::string::npos) << line;
     }
-    EXPECT_EQ(runtime_error_text([&] {
+    EXPECT_EQ(error_text([&] {
                   state.get_expectation_value({0, 0}, two);
               }),
               "QStateCPU: the two target qubits are the same");
-    EXPECT_EQ(runtime_error_text([&] { state.get_expectation_value({3}, one); }),
+    EXPECT_EQ(error_text([&] { state.get_expectation_value({3}, one); }),
               "QStateCPU: a qubit index is not below the qubit count");
     EXPECT_EQ(state.current_state(), before);
 }
@@ -293,9 +293,9 @@ TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
 TYPED_TEST(QStateCPUMeasurement, MeasuringOutsideTheStateIsRefused) {
     QStateCPU<TypeParam> state;
     state.init_state(2, {{1, 0}, 0, 0, 0});
-    EXPECT_EQ(runtime_error_text([&] { state.apply_measure(2); }),
+    EXPECT_EQ(error_text([&] { state.apply_measure(2); }),
               "QStateCPU: a qubit index is not below the qubit count");
-    EXPECT_EQ(runtime_error_text([&] {
+    EXPECT_EQ(error_text([&] {
                   state.apply_measure(Qubits{0, 5});
               }),
               "QStateCPU: a qubit index is not below the qubit count");
@@ -304,7 +304,7 @@ TYPED_TEST(QStateCPUMeasurement, MeasuringOutsideTheStateIsRefused) {
     state.set_qubits_num(2);
     if constexpr (std::is_same_v<TypeParam, double>) {
         EXPECT_EQ(
-            runtime_error_text([&] { state.apply_measure(0); }),
+            error_text([&] { state.apply_measure(0); }),
             "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state "
             "first");
     }

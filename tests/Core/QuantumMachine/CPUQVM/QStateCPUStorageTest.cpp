@@ -11,7 +11,7 @@
 #include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
 
 using namespace Vantor3;
-using namespace statecpu_test;
+using namespace test_support;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(QStateCPUWorkDivision, BlocksAreContiguousAndTheFirstOnesTakeTheRemainder) 
 }
 
 TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
-    ThreadCount team(4);
+    ThreadCountGuard team(4);
     EXPECT_EQ(_omp_thread_num(512), 1);
     EXPECT_EQ(_omp_thread_num(513), 4);
     EXPECT_EQ(QStateCPU<float>::_omp_thread_num(0), 1);
@@ -64,7 +64,7 @@ TEST(QStateCPUWorkDivision, LoopsAboveFiveHundredTwelveItemsUseTheWholeTeam) {
 }
 
 TEST(QStateCPUWorkDivision, ParallelSumAddsEveryItemOnce) {
-    ThreadCount team(3);
+    ThreadCountGuard team(3);
     EXPECT_EQ(Kernels::parallel_sum(1000, [](std::int64_t i) { return static_cast<double>(i); }), 499500.0);
     EXPECT_EQ(Kernels::parallel_sum(0, [](std::int64_t) { return 1.0; }), 0.0);
 }
@@ -165,7 +165,7 @@ TYPED_TEST(QStateCPUStorage, HeldInitialStateComesBackAtEveryStart) {
     EXPECT_EQ(state.qubits_num(), 2U);
     state.set_qubits_num(3);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(); }), "init_state qubits num error.");
+    EXPECT_EQ(error_text([&] { state.init_state(); }), "init_state qubits num error.");
     const std::string line = testing::internal::GetCapturedStderr();
     EXPECT_NE(line.find("init_state init_state qubits num error."), std::string::npos) << line;
     EXPECT_EQ(state.current_state(), narrowed);
@@ -192,16 +192,16 @@ TYPED_TEST(QStateCPUStorage, WrongSizedInitialStateChangesNothing) {
     state._X(0);
     const std::vector<std::complex<TypeParam>> before = state.current_state();
 
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(2, std::vector<Complex>(5)); }),
+    EXPECT_EQ(error_text([&] { state.init_state(2, std::vector<Complex>(5)); }),
               "Error: init_state size.");
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, std::vector<Complex>(2)); }),
+    EXPECT_EQ(error_text([&] { state.init_state(64, std::vector<Complex>(2)); }),
               "Error: init_state size.");
     EXPECT_EQ(state.qubits_num(), 1U);
     EXPECT_EQ(state.current_state(), before);
     state.init_state();
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{TypeParam(0.6), TypeParam(0.8)}));
 
-    EXPECT_EQ(runtime_error_text([&] { state.init_state(64, {}); }),
+    EXPECT_EQ(error_text([&] { state.init_state(64, {}); }),
               "QStateCPU: the qubit count must be below 64");
     EXPECT_EQ(state.qubits_num(), 1U);
 }
@@ -232,11 +232,11 @@ TEST(QStateCPUStorageHelpers, ConvertNarrowsEachPart) {
 TEST(QStateCPUStorageHelpers, VerifyStateAcceptsOnlyUnitNorm) {
     EXPECT_NO_THROW(QStateCPU<double>::_verify_state({{1, 0}}));
     EXPECT_NO_THROW(QStateCPU<float>::_verify_state({{0.6, 0}, {0, 0.8}}));
-    EXPECT_EQ(runtime_error_text([] {
+    EXPECT_EQ(error_text([] {
                   QStateCPU<double>::_verify_state({{1, 0}, {1, 0}});
               }),
               "Error: init_state state.");
-    EXPECT_EQ(runtime_error_text([] {
+    EXPECT_EQ(error_text([] {
                   QStateCPU<double>::_verify_state({{1 + 2e-10, 0}});
               }),
               "Error: init_state state.");

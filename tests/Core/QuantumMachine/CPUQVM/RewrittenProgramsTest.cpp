@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/Noise/NoiseModel.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 
@@ -20,7 +20,7 @@ Amplitudes final_state(const QProg& prog, size_t qubit_count) {
     CPUQVM<double> machine;
     // A random start shows more than |0...0> would.
     std::mt19937_64 rng(qubit_count);
-    const Eigen::VectorXcd start = program_reference::random_state(qubit_count, rng);
+    const Eigen::VectorXcd start = test_support::random_state(qubit_count, rng);
     machine.init_state(Amplitudes(start.data(), start.data() + start.size()));
     machine.run(prog, 1, NoiseModel());
     return machine.result().final_state;
@@ -49,10 +49,10 @@ QProg program_of(const std::vector<QGate>& gates, size_t qubit_count) {
 
 TEST(RewrittenProgramsOnTheMachine, FusedProgramsReachTheSameState) {
     std::mt19937_64 rng(404);
-    const program_reference::GateMix mix{.wide = true, .barriers = true, .projectors = true};
+    const test_support::GateMix mix{.wide = true, .barriers = true, .projectors = true};
     for (const size_t n : {3, 6, 9, 12}) {
         for (int trial = 0; trial < 2; ++trial) {
-            const QProg original = program_of(program_reference::random_gates(rng, n, 60, mix), n);
+            const QProg original = program_of(test_support::random_gates(rng, n, 60, mix), n);
             QProg fused = original;
             fused.fusion();
             EXPECT_LT(distance(final_state(fused, n), final_state(original, n)), 1e-10) << n << " qubits";
@@ -65,7 +65,7 @@ TEST(RewrittenProgramsOnTheMachine, CollectedProgramsReachTheSameState) {
     for (const size_t n : {3, 6, 9, 12}) {
         for (const int limit : {2, 4}) {
             const QProg original =
-                program_of(program_reference::random_gates(rng, n, 60, {.barriers = true}), n);
+                program_of(test_support::random_gates(rng, n, 60, {.barriers = true}), n);
             const QProg collected = original.collect_nq_blocks(limit);
             EXPECT_LT(distance(final_state(collected, n), final_state(original, n)), 1e-10)
                 << n << " qubits, blocks of " << limit;

@@ -1,27 +1,26 @@
 #pragma once
 
-// Dense references for whole gate lists, built from the textbook gate operators, and random gate lists
-// that exercise every convention: both orders of asymmetric two-qubit kinds, control lists, dagger
-// flags, oracles over unsorted qubits, barriers.
+// Programs and gate lists for the tests: random gate lists that exercise every convention (both orders
+// of asymmetric two-qubit kinds, control lists, dagger flags, oracles over unsorted qubits, barriers),
+// and a short text of a gate for comparing lists.
 
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
+#include "Support/RandomStates.h"
 
-namespace program_reference {
+namespace test_support {
 
-using textbook::Mat;
 using Vantor3::GateType;
 using Vantor3::QGate;
-using Qubits = std::vector<size_t>;
 
 inline Vantor3::QProg program_of(const std::vector<QGate>& gates) {
     Vantor3::QProg prog;
@@ -40,79 +39,6 @@ inline Qubits qubits_in_use(const std::vector<QGate>& gates) {
     return {used.begin(), used.end()};
 }
 
-// The gate's operator on the qubits `in_use`, in_use[k] taken as bit k of an index. Barriers act as the
-// identity.
-inline Mat gate_operator(const QGate& gate, const Qubits& in_use) {
-    const int n = static_cast<int>(in_use.size());
-    const auto local = [&](const Qubits& qubits) {
-        std::vector<int> bits;
-        for (const size_t q : qubits) {
-            bits.push_back(static_cast<int>(std::find(in_use.begin(), in_use.end(), q) - in_use.begin()));
-        }
-        return bits;
-    };
-    const Eigen::Index side = Eigen::Index{1} << n;
-    if (gate.gate_type() == GateType::BARRIER) {
-        return Mat::Identity(side, side);
-    }
-    std::vector<int> targets = local(gate.target_qubits());
-    // An oracle over three or more qubits is written in ascending qubit order, whatever the order of its
-    // list; over two qubits, in the order of its list.
-    if (gate.gate_type() == GateType::ORACLE && targets.size() >= 3) {
-        std::sort(targets.begin(), targets.end());
-    }
-    // The kind's operator on its own targets (target j on bit j), then spread over the n qubits.
-    const int k = static_cast<int>(targets.size());
-    std::vector<int> own_bits(targets.size());
-    for (int j = 0; j < k; ++j) {
-        own_bits[static_cast<size_t>(j)] = j;
-    }
-    const Mat own =
-        textbook::gate_operator(gate.gate_type(), gate.parameters(), own_bits, k, gate.oracle_matrix());
-    Mat op = textbook::embed_in_list_order(own, targets, n);
-    // The operator where every control qubit is 1, the identity elsewhere, set entry by entry.
-    Eigen::Index control_mask = 0;
-    for (const int control : local(gate.control_qubits())) {
-        control_mask |= Eigen::Index{1} << control;
-    }
-    for (Eigen::Index r = 0; r < side && control_mask != 0; ++r) {
-        for (Eigen::Index c = 0; c < side; ++c) {
-            if ((r & control_mask) != control_mask || (c & control_mask) != control_mask) {
-                op(r, c) = r == c ? 1.0 : 0.0;
-            }
-        }
-    }
-    return gate.is_dagger() ? Mat(op.adjoint()) : op;
-}
-
-// The product of the gates' operators, the first gate rightmost. Lazy products keep the reference on
-// the calling thread.
-inline Mat unitary(const std::vector<QGate>& gates, const Qubits& in_use) {
-    const Eigen::Index side = Eigen::Index{1} << in_use.size();
-    Mat u = Mat::Identity(side, side);
-    for (const QGate& gate : gates) {
-        u = Mat(gate_operator(gate, in_use).lazyProduct(u));
-    }
-    return u;
-}
-
-// The gates applied in order to a state over the qubits `in_use`.
-inline Eigen::VectorXcd apply(const std::vector<QGate>& gates, const Qubits& in_use, Eigen::VectorXcd state) {
-    for (const QGate& gate : gates) {
-        state = gate_operator(gate, in_use) * state;
-    }
-    return state;
-}
-
-inline Eigen::VectorXcd random_state(size_t qubits, std::mt19937_64& rng) {
-    std::normal_distribution<double> normal;
-    Eigen::VectorXcd v(Eigen::Index{1} << qubits);
-    for (Eigen::Index i = 0; i < v.size(); ++i) {
-        v(i) = textbook::Complex(normal(rng), normal(rng));
-    }
-    return v.normalized();
-}
-
 struct GateMix {
     bool wide = false;        // TOFFOLI, doubly controlled gates, three-qubit oracles
     bool barriers = false;    // barriers over random qubits
@@ -120,17 +46,6 @@ struct GateMix {
 };
 
 inline double angle(std::mt19937_64& rng) { return std::uniform_real_distribution<double>(-3.2, 3.2)(rng); }
-
-// Distinct qubits below n in random order.
-inline Qubits distinct_qubits(std::mt19937_64& rng, size_t n, size_t count) {
-    Qubits all(n);
-    for (size_t q = 0; q < n; ++q) {
-        all[q] = q;
-    }
-    std::shuffle(all.begin(), all.end(), rng);
-    all.resize(count);
-    return all;
-}
 
 inline QGate random_one_qubit(std::mt19937_64& rng, size_t q) {
     using namespace Vantor3;
@@ -196,7 +111,7 @@ inline QGate random_two_qubit(std::mt19937_64& rng, size_t a, size_t b) {
         case 11:
             return SWAP(a, b);
         default:
-            return QOracle({a, b}, textbook::random_unitary(2, static_cast<unsigned>(rng())));
+            return QOracle({a, b}, random_unitary(2, static_cast<unsigned>(rng())));
     }
 }
 
@@ -240,7 +155,7 @@ inline QGate random_gate(std::mt19937_64& rng, size_t n, const GateMix& mix) {
                     gate = random_one_qubit(rng, q[0]).control(std::vector<size_t>{q[1], q[2]});
                     break;
                 default:
-                    gate = QOracle(q, textbook::random_unitary(3, static_cast<unsigned>(rng())));
+                    gate = QOracle(q, random_unitary(3, static_cast<unsigned>(rng())));
                     break;
             }
             break;
@@ -268,4 +183,31 @@ inline std::vector<QGate> random_gates(std::mt19937_64& rng, size_t n, size_t co
     return gates;
 }
 
-}  // namespace program_reference
+// "X(0|2,4)+" : name, targets, then "|" and the controls when there are any, then "+" when daggered.
+inline std::string describe(const QGate& gate) {
+    std::string text = gate.name() + "(";
+    const auto join = [&text](const Qubits& qubits) {
+        for (size_t i = 0; i < qubits.size(); ++i) {
+            if (i > 0) {
+                text += ",";
+            }
+            text += std::to_string(qubits[i]);
+        }
+    };
+    join(gate.target_qubits());
+    if (!gate.control_qubits().empty()) {
+        text += "|";
+        join(gate.control_qubits());
+    }
+    return text + ")" + (gate.is_dagger() ? "+" : "");
+}
+
+inline std::vector<std::string> describe(const std::vector<QGate>& gates) {
+    std::vector<std::string> texts;
+    for (const auto& gate : gates) {
+        texts.push_back(describe(gate));
+    }
+    return texts;
+}
+
+}  // namespace test_support

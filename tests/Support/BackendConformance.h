@@ -1,0 +1,196 @@
+#pragma once
+
+// One conformance suite for every state backend: every gate kind, with none, one and two controls, plain
+// and daggered, and dense matrices over one to four targets, each applied to a random state and compared
+// with the dense reference. A backend joins with one line:
+//
+//     INSTANTIATE_TYPED_TEST_SUITE_P(MyBackendDouble, BackendConformance, MyBackendAdapter<double>);
+//
+// What an adapter A must provide (it is built once per test, so it may hold a thread-count guard or a
+// device for the test's length):
+//
+//     using Precision = float or double;   the amplitudes' precision; it sets the tolerance
+//     void init(std::size_t qubits, const std::vector<std::complex<double>>& amplitudes);
+//                                          start from these 2^qubits amplitudes (unit norm)
+//     void apply(const Vantor3::QGate& gate);
+//                                          apply the gate with its own targets, controls and dagger flag
+//     void apply(const std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
+//                const std::vector<std::complex<double>>& matrix, bool dagger);
+//                                          a row-major 2^k x 2^k matrix (its adjoint with dagger) on k
+//                                          ascending targets, bit j of its index on targets[j], acting
+//                                          where every control qubit is 1
+//     std::vector<std::complex<double>> amplitudes();
+//                                          the current state, bit q of an index the value of qubit q
+//
+// The states span 12 qubits, so that the backends' parallel loops split even under two controls.
+
+#include <algorithm>
+#include <complex>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Core/QuantumCircuit/QuantumGate/GateType.h"
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
+
+namespace test_support {
+
+struct ConformanceKind {
+    Vantor3::GateType type;
+    int targets;
+    std::vector<double> parameters;
+};
+
+// Every kind a gate can be built of with targets alone, with parameters away from special angles.
+inline std::vector<ConformanceKind> conformance_kinds() {
+    using Vantor3::GateType;
+    return {
+        {GateType::P0, 1, {}},
+        {GateType::P1, 1, {}},
+        {GateType::I, 1, {}},
+        {GateType::X, 1, {}},
+        {GateType::Y, 1, {}},
+        {GateType::Z, 1, {}},
+        {GateType::X1, 1, {}},
+        {GateType::Y1, 1, {}},
+        {GateType::Z1, 1, {}},
+        {GateType::H, 1, {}},
+        {GateType::T, 1, {}},
+        {GateType::S, 1, {}},
+        {GateType::P, 1, {0.7}},
+        {GateType::RX, 1, {0.3}},
+        {GateType::RY, 1, {1.1}},
+        {GateType::RZ, 1, {-0.9}},
+        {GateType::RPHI, 1, {0.4, 1.3}},
+        {GateType::U1, 1, {-0.5}},
+        {GateType::U2, 1, {0.3, 0.8}},
+        {GateType::U3, 1, {0.2, 0.5, 1.7}},
+        {GateType::U4, 1, {0.1, 0.2, 0.3, 0.4}},
+        {GateType::P00, 2, {}},
+        {GateType::P11, 2, {}},
+        {GateType::CNOT, 2, {}},
+        {GateType::CZ, 2, {}},
+        {GateType::CU, 2, {0.3, -0.4, 1.2, 0.8}},
+        {GateType::CP, 2, {0.6}},
+        {GateType::MS, 2, {}},
+        {GateType::RYY, 2, {1.3}},
+        {GateType::RXX, 2, {0.7}},
+        {GateType::RZZ, 2, {-0.4}},
+        {GateType::RZX, 2, {0.9}},
+        {GateType::ISWAP, 2, {}},
+        {GateType::SQISWAP, 2, {}},
+        {GateType::SWAP, 2, {}},
+        {GateType::TOFFOLI, 3, {}},
+    };
+}
+
+template <typename Adapter>
+class BackendConformance : public ::testing::Test {
+  protected:
+    static constexpr std::size_t qubits = 12;
+
+    Qubits pick(std::size_t count, const Qubits& taken) { return distinct_qubits(m_rng, qubits, count, taken); }
+
+    FlatMatrix random_start() { return to_std(random_state(qubits, m_rng)); }
+
+    void expect_near(Adapter& backend, const FlatMatrix& expected, const std::string& what) {
+        const FlatMatrix actual = backend.amplitudes();
+        EXPECT_LE(max_difference(actual, expected), tolerance<typename Adapter::Precision>()) << what;
+    }
+
+    std::mt19937_64 m_rng{2024};
+};
+
+TYPED_TEST_SUITE_P(BackendConformance);
+
+TYPED_TEST_P(BackendConformance, EveryGateKindMatchesTheDenseReference) {
+    TypeParam backend;
+    for (const ConformanceKind& kind : conformance_kinds()) {
+        for (const bool dagger : {false, true}) {
+            for (std::size_t control_count = 0; control_count <= 2; ++control_count) {
+                const Qubits targets = this->pick(static_cast<std::size_t>(kind.targets), {});
+                const Qubits controls = this->pick(control_count, targets);
+                Vantor3::QGate gate(kind.type, targets, controls, kind.parameters);
+                gate.set_dagger(dagger);
+
+                const Mat own = gate_matrix(kind.type, kind.parameters, kind.targets);
+                const FlatMatrix start = this->random_start();
+                const FlatMatrix expected =
+                    apply_matrix(start, targets, controls, dagger ? Mat(own.adjoint()) : own);
+                backend.init(this->qubits, start);
+                backend.apply(gate);
+                this->expect_near(backend, expected,
+                                  Vantor3::QGate(kind.type, targets, kind.parameters).name() +
+                                      (dagger ? " dagger" : "") + " with " + std::to_string(control_count) +
+                                      " controls");
+            }
+        }
+    }
+}
+
+TYPED_TEST_P(BackendConformance, DenseMatricesMatchTheDenseReference) {
+    TypeParam backend;
+    unsigned seed = 1;
+    for (std::size_t k = 1; k <= 4; ++k) {
+        for (const bool dagger : {false, true}) {
+            for (std::size_t control_count = 0; control_count <= 2; ++control_count) {
+                Qubits targets = this->pick(k, {});
+                std::sort(targets.begin(), targets.end());
+                const Qubits controls = this->pick(control_count, targets);
+                const Mat matrix = random_unitary(static_cast<int>(k), seed++);
+
+                const FlatMatrix start = this->random_start();
+                const FlatMatrix expected =
+                    apply_matrix(start, targets, controls, dagger ? Mat(matrix.adjoint()) : matrix);
+                backend.init(this->qubits, start);
+                backend.apply(targets, controls, flatten(matrix), dagger);
+                this->expect_near(backend, expected,
+                                  std::to_string(k) + " targets" + (dagger ? " dagger" : "") + " with " +
+                                      std::to_string(control_count) + " controls");
+            }
+        }
+    }
+}
+
+// An oracle gate carries its matrix over its targets in list order (two targets) or ascending order
+// (three or more), whatever order they are listed in.
+TYPED_TEST_P(BackendConformance, OracleGatesMatchTheDenseReference) {
+    TypeParam backend;
+    unsigned seed = 100;
+    for (std::size_t k = 1; k <= 3; ++k) {
+        for (const bool dagger : {false, true}) {
+            for (std::size_t control_count = 0; control_count <= 2; ++control_count) {
+                const Qubits targets = this->pick(k, {});
+                const Qubits controls = this->pick(control_count, targets);
+                Vantor3::QGate gate(random_unitary(static_cast<int>(k), seed++), targets);
+                gate.control_in_place(controls);
+                gate.set_dagger(dagger);
+
+                Qubits bit_order = targets;
+                if (k >= 3) {
+                    std::sort(bit_order.begin(), bit_order.end());
+                }
+                const Mat own = gate.oracle_matrix();
+                const FlatMatrix start = this->random_start();
+                const FlatMatrix expected =
+                    apply_matrix(start, bit_order, controls, dagger ? Mat(own.adjoint()) : own);
+                backend.init(this->qubits, start);
+                backend.apply(gate);
+                this->expect_near(backend, expected,
+                                  "oracle on " + std::to_string(k) + (dagger ? " dagger" : "") + " with " +
+                                      std::to_string(control_count) + " controls");
+            }
+        }
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(BackendConformance, EveryGateKindMatchesTheDenseReference,
+                            DenseMatricesMatchTheDenseReference, OracleGatesMatchTheDenseReference);
+
+}  // namespace test_support
