@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/QuantumCircuit/QuantumGate/GateType.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Support/Assertions.h"
 #include "Support/DenseReference.h"
@@ -47,47 +47,18 @@ struct ConformanceKind {
     std::vector<double> parameters;
 };
 
-// Every kind a gate can be built of with targets alone, with parameters away from special angles.
+// Every kind whose matrix follows from the kind and its parameters, from the gate traits table, with
+// parameters away from special angles.
 inline std::vector<ConformanceKind> conformance_kinds() {
-    using Vantor3::GateType;
-    return {
-        {GateType::P0, 1, {}},
-        {GateType::P1, 1, {}},
-        {GateType::I, 1, {}},
-        {GateType::X, 1, {}},
-        {GateType::Y, 1, {}},
-        {GateType::Z, 1, {}},
-        {GateType::X1, 1, {}},
-        {GateType::Y1, 1, {}},
-        {GateType::Z1, 1, {}},
-        {GateType::H, 1, {}},
-        {GateType::T, 1, {}},
-        {GateType::S, 1, {}},
-        {GateType::P, 1, {0.7}},
-        {GateType::RX, 1, {0.3}},
-        {GateType::RY, 1, {1.1}},
-        {GateType::RZ, 1, {-0.9}},
-        {GateType::RPHI, 1, {0.4, 1.3}},
-        {GateType::U1, 1, {-0.5}},
-        {GateType::U2, 1, {0.3, 0.8}},
-        {GateType::U3, 1, {0.2, 0.5, 1.7}},
-        {GateType::U4, 1, {0.1, 0.2, 0.3, 0.4}},
-        {GateType::P00, 2, {}},
-        {GateType::P11, 2, {}},
-        {GateType::CNOT, 2, {}},
-        {GateType::CZ, 2, {}},
-        {GateType::CU, 2, {0.3, -0.4, 1.2, 0.8}},
-        {GateType::CP, 2, {0.6}},
-        {GateType::MS, 2, {}},
-        {GateType::RYY, 2, {1.3}},
-        {GateType::RXX, 2, {0.7}},
-        {GateType::RZZ, 2, {-0.4}},
-        {GateType::RZX, 2, {0.9}},
-        {GateType::ISWAP, 2, {}},
-        {GateType::SQISWAP, 2, {}},
-        {GateType::SWAP, 2, {}},
-        {GateType::TOFFOLI, 3, {}},
-    };
+    const std::vector<double> angles = {0.3, -0.4, 1.2, 0.8};
+    std::vector<ConformanceKind> kinds;
+    for (const Vantor3::GateTraits& traits : Vantor3::gate_traits_table) {
+        if (Vantor3::has_kind_matrix(traits.type)) {
+            kinds.push_back({traits.type, traits.targets,
+                             std::vector<double>(angles.begin(), angles.begin() + traits.parameters)});
+        }
+    }
+    return kinds;
 }
 
 template <typename Adapter>

@@ -30,7 +30,7 @@ TEST(CpuKernelWorkDivision, TeamPoliciesKeepTheThresholdAndNeverGiveZero) {
     };
     for (const Case& c : {Case{1, 513, 1, 1, 1, 1}, Case{3, 513, 3, 1, 2, 3}, Case{8, 512, 1, 1, 1, 1},
                           Case{8, 513, 8, 4, 2, 8}, Case{5, 1 << 20, 5, 2, 2, 5}}) {
-        KernelTestSupport::ThreadCount threads(c.team);
+        test_support::ThreadCountGuard threads(c.team);
         EXPECT_EQ(work_thread_count(c.items), c.whole) << c.team << " " << c.items;
         EXPECT_EQ(half_team_thread_count(c.items), c.half) << c.team << " " << c.items;
         EXPECT_EQ(requested_thread_count(c.items, 2), c.two_asked) << c.team << " " << c.items;
@@ -41,7 +41,7 @@ TEST(CpuKernelWorkDivision, TeamPoliciesKeepTheThresholdAndNeverGiveZero) {
 
 // Each block's partial sum counts once, whatever the team; complex partials add part by part.
 TEST(CpuKernelWorkDivision, SumBlocksAddsEveryBlockOnce) {
-    for (const int team : {1, KernelTestSupport::many_threads}) {
+    for (const int team : {1, test_support::many_threads}) {
         const auto sum =
             sum_blocks<std::complex<double>>(1001, team, [](std::int64_t begin, std::int64_t end) {
                 std::complex<double> partial;
@@ -67,10 +67,10 @@ TEST(CpuKernelWorkDivision, BlocksAreContiguousInThreadOrder) {
 
 // Every item of [0, items) is visited once whatever the team.
 TEST(CpuKernelWorkDivision, ForEachBlockCoversEveryItemOnce) {
-    test_support::ThreadCountGuard threads(KernelTestSupport::many_threads);
+    test_support::ThreadCountGuard threads(test_support::many_threads);
     for (const std::int64_t items : {std::int64_t{1}, std::int64_t{7}, std::int64_t{1031}}) {
         std::vector<int> visits(static_cast<std::size_t>(items));
-        for_each_block(items, KernelTestSupport::many_threads, [&](std::int64_t begin, std::int64_t end) {
+        for_each_block(items, test_support::many_threads, [&](std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i) {
                 ++visits[static_cast<std::size_t>(i)];
             }

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/MatrixAssertions.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 using namespace Vantor3;
-using textbook::Mat;
-using textbook::matrices_near;
+using test_support::Mat;
+using test_support::matrices_near;
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<double> angles_for(const GateTraits& traits) {
 
 Mat kind_matrix(const GateTraits& traits) { return get_unitary_matrix(traits.type, angles_for(traits)); }
 
-Mat diagonal(std::vector<textbook::Complex> entries) {
+Mat diagonal(std::vector<test_support::Complex> entries) {
     Eigen::VectorXcd d(static_cast<Eigen::Index>(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) d(static_cast<Eigen::Index>(i)) = entries[i];
     return d.asDiagonal();
@@ -44,20 +44,20 @@ struct KernelForm {
 };
 
 KernelForm form_of(GateKernel kernel) {
-    using textbook::i1;
+    using test_support::i1;
     switch (kernel) {
         case GateKernel::skip:
             return {Mat::Identity(2, 2), {}};
         case GateKernel::pauli_x:
-            return {textbook::pauli_x(), {}};
+            return {test_support::pauli_x(), {}};
         case GateKernel::pauli_y:
-            return {textbook::pauli_y(), {}};
+            return {test_support::pauli_y(), {}};
         case GateKernel::pauli_z:
-            return {textbook::pauli_z(), {}};
+            return {test_support::pauli_z(), {}};
         case GateKernel::s:
             return {diagonal({1.0, i1}), {}};
         case GateKernel::hadamard:
-            return {(textbook::pauli_x() + textbook::pauli_z()) / std::sqrt(2.0), {}};
+            return {(test_support::pauli_x() + test_support::pauli_z()) / std::sqrt(2.0), {}};
         case GateKernel::phase:
             return {Mat::Identity(2, 2), {3}};
         case GateKernel::diagonal:
@@ -122,10 +122,10 @@ TEST(GateTraitsTable, FactsAgreeWithTheKindMatrices) {
         const Mat m = kind_matrix(traits);
         ASSERT_EQ(m.rows(), Eigen::Index{1} << traits.targets);
         if (traits.role == GateRole::unitary) {
-            EXPECT_TRUE(textbook::is_unitary(m));
+            EXPECT_TRUE(test_support::is_unitary(m));
         } else {
             EXPECT_TRUE(matrices_near(m * m, m));
-            EXPECT_FALSE(textbook::is_unitary(m));
+            EXPECT_FALSE(test_support::is_unitary(m));
         }
         EXPECT_EQ(is_diagonal(m), traits.diagonal);
         if (traits.kernel == GateKernel::matrix) {
@@ -164,7 +164,7 @@ TEST(GateTraitsTable, GeneratorsAreThePaulisOfTheirRotations) {
         rotations.insert(traits.type);
         const Mat pauli = get_unitary_matrix(traits.generator, {});
         for (double theta : kAngles) {
-            EXPECT_TRUE(matrices_near(get_unitary_matrix(traits.type, {theta}), textbook::rot(theta, pauli)))
+            EXPECT_TRUE(matrices_near(get_unitary_matrix(traits.type, {theta}), test_support::rot(theta, pauli)))
                 << traits.name << " " << theta;
         }
     }

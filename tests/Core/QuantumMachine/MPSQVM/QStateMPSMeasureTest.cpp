@@ -1,6 +1,6 @@
 #include <map>
 
-#include "Core/QuantumMachine/CPUQVM/StateTestSupport.h"
+#include "Support/ThreadCountGuard.h"
 #include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 
@@ -15,7 +15,7 @@ void expect_half(size_t count, size_t shots) {
     EXPECT_NEAR(static_cast<double>(count), 0.5 * static_cast<double>(shots), 6 * sigma);
 }
 
-using statecpu_test::ThreadCount;
+using test_support::ThreadCountGuard;
 
 TEST(QStateMPSMeasure, BasisStatesMeasureTheirValue) {
     Vantor3::seed_random_generator19937(1);
@@ -87,7 +87,7 @@ TEST(QStateMPSMeasure, SamplesAreTheSameOnOneAndEightThreads) {
     const QStateMPS state = ghz(12);
     std::map<int, std::vector<std::vector<size_t>>> by_threads;
     for (int threads : {1, 8}) {
-        const ThreadCount team(threads);
+        const ThreadCountGuard team(threads);
         QStateMPS copy;
         copy.init_state(state);
         Vantor3::seed_random_generator19937(99);
