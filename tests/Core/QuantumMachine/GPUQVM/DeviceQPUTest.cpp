@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Core/Kernels/KernelTestSupport.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumMachine/GPUQVM/EmulatedGpuSupport.h"
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
@@ -64,7 +64,7 @@ TEST(DeviceQPU, AStateTooLargeForOneDeviceIsSplitInWholeAmplitudesAndLinked) {
     {
         DeviceQPU machine;
         std::mt19937_64 engine(3);
-        const auto amplitudes = KernelTestSupport::random_state(3, engine());
+        const auto amplitudes = test_support::random_amplitudes(3, engine());
         machine.init_state(3, amplitudes);
         EXPECT_EQ(chunks_of(machine), (std::vector<ChunkView>{{0, 6, 0}, {1, 2, 6}}));
         EXPECT_EQ(machine.held_devices(), (std::vector<int>{0, 1}));
@@ -247,7 +247,7 @@ TEST(DeviceQPUMeasure, ProbabilitiesAddIntoTheGivenListWithTheFirstQubitLowest) 
     EmulatedGpu gpu({5, 3});
     DeviceQPU machine;
     std::mt19937_64 engine(5);
-    const auto a = KernelTestSupport::random_state(3, engine());
+    const auto a = test_support::random_amplitudes(3, engine());
     machine.init_state(3, a);
     std::vector<double> probs;
     machine.probs_measure({2, 0}, probs);

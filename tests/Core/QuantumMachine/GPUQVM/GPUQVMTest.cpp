@@ -17,7 +17,7 @@
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/CPUQVM/MachineReference.h"
 #include "Core/QuantumMachine/GPUQVM.h"
-#include "Core/Kernels/KernelTestSupport.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumMachine/GPUQVM/EmulatedGpuSupport.h"
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
@@ -125,7 +125,7 @@ TEST(QStateGPU, KrausWeightsAreTakenOnAHostCopyAndLeaveTheState) {
     EmulatedGpu devices({8});
     QStateGPU gpu;
     std::mt19937_64 engine(8);
-    const auto a = KernelTestSupport::random_state(3, engine());
+    const auto a = test_support::random_amplitudes(3, engine());
     gpu.init_state(3, a);
     std::vector<std::complex<double>> identity = {1.0, 0.0, 0.0, 1.0};
     EXPECT_NEAR(gpu.get_expectation_value({1}, identity), 1.0, 1e-12);

@@ -13,7 +13,7 @@
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
-#include "Core/Kernels/KernelTestSupport.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumMachine/GPUQVM/EmulatedGpuSupport.h"
 #include "Core/QuantumMachine/GPUQVM/QStateGPU.h"
 
@@ -122,7 +122,7 @@ std::string describe(const GateCall& call) {
 TEST(QStateGPUGateTable, EveryKindEqualsTheCPUBackendInEveryLayout) {
     std::mt19937_64 engine(2024);
     for (size_t n : {3, 4, 6}) {
-        const auto initial = KernelTestSupport::random_state(n, engine());
+        const auto initial = test_support::random_amplitudes(n, engine());
         const size_t amplitudes = size_t{1} << n;
         // One chunk; two chunks that are no multiple of a group; three uneven chunks.
         const std::vector<std::vector<size_t>> layouts = {
