@@ -11,8 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
+#include "Support/ProgramBuilders.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
@@ -20,7 +21,7 @@ namespace decomposition_oracle {
 
 using Mat = Eigen::MatrixXcd;
 using Complex = std::complex<double>;
-using textbook::kron;
+using test_support::kron;
 using Vantor3::QGate;
 
 // Applies `local` (over `bits`, bits[j] on bit j of its index) to the rows of u.
@@ -57,7 +58,7 @@ inline Mat unitary(const std::vector<QGate>& gates, const std::vector<size_t>& q
         for (const size_t q : own) {
             bits.push_back(static_cast<int>(std::find(qubits.begin(), qubits.end(), q) - qubits.begin()));
         }
-        apply_on_bits(u, program_reference::gate_operator(gate, own), bits);
+        apply_on_bits(u, test_support::gate_operator(gate, own), bits);
     }
     return u;
 }
@@ -144,9 +145,9 @@ inline Mat multiplexer(const std::vector<size_t>& controls, size_t target, const
 inline Mat interaction(double a, double b, double c) {
     const Complex i(0, 1);
     const Mat id = Mat::Identity(4, 4);
-    const Mat xx = kron(textbook::pauli_x(), textbook::pauli_x());
-    const Mat yy = kron(textbook::pauli_y(), textbook::pauli_y());
-    const Mat zz = kron(textbook::pauli_z(), textbook::pauli_z());
+    const Mat xx = kron(test_support::pauli_x(), test_support::pauli_x());
+    const Mat yy = kron(test_support::pauli_y(), test_support::pauli_y());
+    const Mat zz = kron(test_support::pauli_z(), test_support::pauli_z());
     return (std::cos(a) * id + i * std::sin(a) * xx) * (std::cos(b) * id + i * std::sin(b) * yy) *
            (std::cos(c) * id + i * std::sin(c) * zz);
 }

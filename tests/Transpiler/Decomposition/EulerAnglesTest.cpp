@@ -2,7 +2,8 @@
 
 #include <random>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
@@ -13,18 +14,18 @@ using Vantor3::EulerAngles;
 namespace {
 
 Mat zyz_rebuilt(const EulerAngles& e) {
-    return std::polar(1.0, e.phase) * textbook::rz(e.phi) * textbook::ry(e.theta) * textbook::rz(e.lambda);
+    return std::polar(1.0, e.phase) * test_support::rz(e.phi) * test_support::ry(e.theta) * test_support::rz(e.lambda);
 }
 
 Mat xyx_rebuilt(const EulerAngles& e) {
-    return std::polar(1.0, e.phase) * textbook::rx(e.phi) * textbook::ry(e.theta) * textbook::rx(e.lambda);
+    return std::polar(1.0, e.phase) * test_support::rx(e.phi) * test_support::ry(e.theta) * test_support::rx(e.lambda);
 }
 
 std::vector<Mat> structured_and_random_unitaries() {
     const Complex i(0, 1);
-    std::vector<Mat> us = {Mat::Identity(2, 2),     textbook::pauli_x(),  textbook::pauli_y(),
-                           i * textbook::pauli_z(), textbook::rz(0.4),    textbook::rx(0.4),
-                           textbook::ry(M_PI),      -Mat::Identity(2, 2), textbook::rz(1e-9)};
+    std::vector<Mat> us = {Mat::Identity(2, 2),     test_support::pauli_x(),  test_support::pauli_y(),
+                           i * test_support::pauli_z(), test_support::rz(0.4),    test_support::rx(0.4),
+                           test_support::ry(M_PI),      -Mat::Identity(2, 2), test_support::rz(1e-9)};
     std::mt19937_64 engine(21);
     for (int k = 0; k < 200; ++k) us.push_back(haar_unitary(2, engine));
     return us;
@@ -45,7 +46,7 @@ TEST(EulerAngles, KnownAngles) {
     EXPECT_EQ(identity.phi, 0.0);
     EXPECT_EQ(identity.lambda, 0.0);
     EXPECT_EQ(identity.phase, 0.0);
-    const EulerAngles z = Vantor3::zyz_angles(textbook::rz(0.4));
+    const EulerAngles z = Vantor3::zyz_angles(test_support::rz(0.4));
     EXPECT_EQ(z.theta, 0.0);
     EXPECT_NEAR(std::remainder(z.phi + z.lambda - 0.4, 2 * M_PI), 0.0, 1e-15);
     EXPECT_NEAR(z.phase, 0.0, 1e-15);

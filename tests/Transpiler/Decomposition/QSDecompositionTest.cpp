@@ -6,10 +6,11 @@
 #include <random>
 #include <stdexcept>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/ErrorCapture.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
-#include "Core/Variational/ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/QSDecomposition.h"
 
@@ -91,11 +92,11 @@ TEST(QSDecomposition, ShapesOfTheShortcuts) {
                         .gate_operations(false)
                         .empty());
     }
-    const std::vector<QGate> one = synthesize(textbook::rz(0.3), {4}).gate_operations(false);
+    const std::vector<QGate> one = synthesize(test_support::rz(0.3), {4}).gate_operations(false);
     ASSERT_EQ(one.size(), 1U);
     EXPECT_EQ(one[0].gate_type(), GateType::U4);
     EXPECT_EQ(one[0].parameters()[2], 0.0);
-    EXPECT_LT(distance(unitary(one, {4}), textbook::rz(0.3)), 1e-15);
+    EXPECT_LT(distance(unitary(one, {4}), test_support::rz(0.3)), 1e-15);
 
     // A block-diagonal unitary takes no cosine-sine split: only the demultiplexer's gates remain.
     std::mt19937_64 engine(83);
@@ -141,9 +142,9 @@ TEST(QSDecomposition, StructuredInputsStayWithinTheirBounds) {
             {"near block diagonal " + std::to_string(eps), base * small_perturbation(16, eps, engine), 1e-7});
     }
     cases.push_back({"H x U (degenerate cosines)",
-                     kron(textbook::mat2(1, 1, 1, -1) / std::sqrt(2.0), haar_unitary(8, engine)), 1e-10});
+                     kron(test_support::mat2(1, 1, 1, -1) / std::sqrt(2.0), haar_unitary(8, engine)), 1e-10});
     cases.push_back(
-        {"U x H", kron(haar_unitary(8, engine), textbook::mat2(1, 1, 1, -1) / std::sqrt(2.0)), 1e-10});
+        {"U x H", kron(haar_unitary(8, engine), test_support::mat2(1, 1, 1, -1) / std::sqrt(2.0)), 1e-10});
     cases.push_back({"U x V", kron(haar_unitary(4, engine), haar_unitary(4, engine)), 1e-10});
     Mat permutation = Mat::Zero(16, 16);
     std::vector<int> image(16);
@@ -196,7 +197,7 @@ TEST(QSDecomposition, BadInputsAreRefusedInCheckOrder) {
 
     QSDecomposition broken;
     broken.mode = static_cast<DecompositionMode>(7);
-    const auto [error, line] = test_support::error_and_stderr([&] {
+    const auto [error_thrown, error, line] = test_support::failure_of([&] {
         broken._demultiplex({u4, u4}, {0, 1, 2});
     });
     EXPECT_EQ(error, "QSDecomposition DecompositionMode error.");
@@ -223,7 +224,7 @@ TEST(CosineSineDecomposition, FactorsRebuildWithAnglesInTheFirstQuadrant) {
     Mat real_orthogonal = haar_unitary(8, engine).real().cast<Complex>();
     real_orthogonal = Eigen::HouseholderQR<Mat>(real_orthogonal).householderQ() * Mat::Identity(8, 8);
     const Mat inputs[] = {Mat::Identity(8, 8), reflection, real_orthogonal, haar_unitary(8, engine),
-                          kron(textbook::mat2(1, 1, 1, -1) / std::sqrt(2.0), haar_unitary(4, engine))};
+                          kron(test_support::mat2(1, 1, 1, -1) / std::sqrt(2.0), haar_unitary(4, engine))};
     for (const Mat& u : inputs) {
         Mat l0, l1, r0, r1;
         std::vector<double> theta{42.0};
@@ -254,7 +255,7 @@ TEST(CosineSineDecomposition, FarFromUnitaryFailsWithALine) {
     std::vector<double> theta;
     Mat bad = Mat::Identity(4, 4);
     bad(0, 3) = 0.5;
-    const auto [error, line] = test_support::error_and_stderr(
+    const auto [error_thrown, error, line] = test_support::failure_of(
         [&] { QSDecomposition::_cosine_sine_decomposition(bad, l0, l1, theta, r0, r1); });
     EXPECT_EQ(error, "csd fail!");
     EXPECT_NE(line.find(" _cosine_sine_decomposition csd fail!\n"), std::string::npos) << line;

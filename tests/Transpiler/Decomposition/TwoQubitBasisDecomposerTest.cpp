@@ -7,10 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
-#include "Core/Variational/ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/TwoQubitBasisDecomposer.h"
 
@@ -111,11 +112,11 @@ TEST(TwoQubitBasisDecomposer, SpecialGatesHaveTheirKnownCounts) {
         {"ISWAP", named(Vantor3::ISWAP(0, 1)), 2},
         {"SQISWAP", named(Vantor3::SQISWAP(0, 1)), 2},
         {"SWAP", named(Vantor3::SWAP(0, 1)), 3},
-        {"product", kron(textbook::rx(0.3), textbook::ry(-1.1)), 0},
+        {"product", kron(test_support::rx(0.3), test_support::ry(-1.1)), 0},
         // Local gates that are pure phases are dropped; their phases must still reach the circuit.
         {"minus identity", -Mat::Identity(4, 4), 0},
         {"phase", std::polar(1.0, 0.3) * Mat::Identity(4, 4), 0},
-        {"phase times X", std::polar(1.0, -2.0) * kron(textbook::pauli_x(), textbook::id2()), 0},
+        {"phase times X", std::polar(1.0, -2.0) * kron(test_support::pauli_x(), test_support::id2()), 0},
     };
     for (const Case& c : cases) {
         const QCircuit circuit = decomposer().decompose(c.u, low_high);

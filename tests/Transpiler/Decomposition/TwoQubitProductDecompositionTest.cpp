@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Core/Variational/ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/TwoQubitProductDecomposition.h"
 

@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/TwoQubitWeylDecomposition.h"
 
@@ -231,7 +232,7 @@ TEST(TwoQubitWeylDecomposition, HelperFunctions) {
     EXPECT_LT(
         distance(Vantor3::transform_to_magic_basis(Vantor3::transform_to_magic_basis(u, true), false), u),
         1e-14);
-    EXPECT_LT(distance(Vantor3::rz_array(0.7), textbook::rz(0.7)), 1e-16);
+    EXPECT_LT(distance(Vantor3::rz_array(0.7), test_support::rz(0.7)), 1e-16);
 
     Eigen::Vector3d coordinates(0.1, 1.0, pi / 2 + 1.0);
     Eigen::Vector4d phases = Eigen::Vector4d::Zero();

@@ -6,10 +6,11 @@
 #include <random>
 #include <stdexcept>
 
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
-#include "Core/QuantumCircuit/GateUnitaryMatrix/TextbookGates.h"
+#include "Support/ErrorCapture.h"
+#include "Support/DenseReference.h"
+#include "Support/RandomStates.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
-#include "Core/Variational/ExpectThrowWith.h"
+#include "Support/ErrorCapture.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/UniformlyControlledGates.h"
 
@@ -78,8 +79,8 @@ TEST(UniformlyControlledRotations, LaddersEqualTheirMultiplexersExactly) {
             std::vector<Mat> ry;
             std::vector<Mat> rz;
             for (const double a : angles) {
-                ry.push_back(textbook::ry(a));
-                rz.push_back(textbook::rz(a));
+                ry.push_back(test_support::ry(a));
+                rz.push_back(test_support::rz(a));
             }
             const QCircuit y = Vantor3::ucry_decomposition(layout.controls, layout.target, angles);
             const QCircuit z = Vantor3::ucrz_decomposition(layout.controls, layout.target, angles);
@@ -122,7 +123,7 @@ TEST(UniformlyControlledRotations, DirectFormReadsTheControlsInAscendingOrder) {
         const Layout layout = shuffled_layout(k, engine);
         const std::vector<double> angles = random_angles(size_t{1} << k, engine);
         std::vector<Mat> ry;
-        for (const double a : angles) ry.push_back(textbook::ry(a));
+        for (const double a : angles) ry.push_back(test_support::ry(a));
         std::vector<size_t> ascending = layout.controls;
         std::sort(ascending.begin(), ascending.end());
         const QCircuit direct = Vantor3::ucry_circuit(layout.controls, layout.target, angles);
@@ -177,7 +178,7 @@ TEST(DiagonalDecomposition, EqualsTheDiagonalUpToItsMeanPhase) {
             // rest.
             std::vector<Mat> blocks;
             for (size_t m = 0; m < z.size() / 2; ++m)
-                blocks.push_back(textbook::mat2(z[2 * m], 0, 0, z[2 * m + 1]));
+                blocks.push_back(test_support::mat2(z[2 * m], 0, 0, z[2 * m + 1]));
             const Mat expected =
                 multiplexer(std::vector<size_t>(qubits.begin() + 1, qubits.end()), qubits[0], blocks, sorted);
             EXPECT_LT(distance_up_to_phase(unitary(circuit, sorted), expected), 1e-12);
@@ -205,7 +206,7 @@ TEST(DiagonalDecomposition, BadInputsAreRefused) {
         EXPECT_THROW_WITH(Vantor3::diagonal_decomposition({0, 1, 2}, std::vector<Complex>(n, 2.0)),
                           std::runtime_error, "diag size must be 2^k");
     }
-    const auto [error, line] = test_support::error_and_stderr([] {
+    const auto [error_thrown, error, line] = test_support::failure_of([] {
         Vantor3::diagonal_decomposition({0}, {1.001, 1.0});
     });
     EXPECT_EQ(error, "val error");
@@ -236,7 +237,7 @@ TEST(UniformlyControlledGates, CircuitEqualsTheMultiplexerUpToPhase) {
             Vantor3::_dec_uc_sqg(gates, steps, diagonal);
             std::vector<Mat> diagonal_blocks;
             for (Eigen::Index m = 0; m < diagonal.size() / 2; ++m) {
-                diagonal_blocks.push_back(textbook::mat2(diagonal(2 * m), 0, 0, diagonal(2 * m + 1)));
+                diagonal_blocks.push_back(test_support::mat2(diagonal(2 * m), 0, 0, diagonal(2 * m + 1)));
             }
             const Mat delta = multiplexer(layout.controls, layout.target, diagonal_blocks, layout.qubits);
             EXPECT_LT(distance_up_to_phase(delta * unitary(partial, layout.qubits), expected), 1e-12)
@@ -255,9 +256,9 @@ TEST(UniformlyControlledGates, CnotControlsFollowTheTrailingZeros) {
     EXPECT_EQ(first_seven, (std::vector<size_t>{0, 1, 0, 2, 0, 1, 0}));
     EXPECT_LT(distance_up_to_phase(unitary(circuit, {0, 1, 3, 5}), Mat::Identity(16, 16)), 1e-12);
 
-    const QCircuit single = Vantor3::uc_decomposition({}, 2, {textbook::rx(0.3)}, false);
+    const QCircuit single = Vantor3::uc_decomposition({}, 2, {test_support::rx(0.3)}, false);
     ASSERT_EQ(gates_of(single).size(), 1U);
-    EXPECT_LT(distance(unitary(single, {2}), textbook::rx(0.3)), 1e-15);
+    EXPECT_LT(distance(unitary(single, {2}), test_support::rx(0.3)), 1e-15);
 }
 
 TEST(UniformlyControlledGates, BadInputsAreRefusedInCheckOrder) {
@@ -269,7 +270,7 @@ TEST(UniformlyControlledGates, BadInputsAreRefusedInCheckOrder) {
     EXPECT_THROW_WITH(Vantor3::uc_decomposition({1}, 0, {id, id, id, id}, false), std::runtime_error,
                       "not correspond  ctrl qubits size");
     for (const Mat& bad : {Mat(Mat::Identity(3, 3)), Mat(2.0 * id)}) {
-        const auto [error, line] = test_support::error_and_stderr([&] {
+        const auto [error_thrown, error, line] = test_support::failure_of([&] {
             Vantor3::uc_decomposition({1}, 0, {id, bad}, false);
         });
         EXPECT_EQ(error, "uc_circuit not valid matrix!");
