@@ -1,5 +1,10 @@
 #pragma once
 
+// Every fact about a gate kind, one row per code: its name, shape, role, diagonal form, kernel family,
+// generator and controlled form. Predicates and dispatches across the library derive from this table
+// rather than from ranges of codes; a new kind is one row here plus its matrix in
+// GateUnitaryMatrixDispatch.cpp.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
