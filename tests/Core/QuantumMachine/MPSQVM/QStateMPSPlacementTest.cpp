@@ -110,6 +110,16 @@ TEST(QStateMPSInit, OneHeldQubitIsOneSiteOfItsTwoAmplitudes) {
     EXPECT_LT(max_distance(state.get_state_vector(), {0.6, Complex(0, 0.8)}), 1e-15);
 }
 
+TEST(QStateMPSInit, AFailedSplitOfAMatrixReportsAndKeepsTheChain) {
+    QStateMPS state = labelled_state(3);
+    const Amplitudes before = state.get_state_vector();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(error_text([&] { state.init_matrix_state(3, Vantor3::MPSMatrix::Zero(1, 8)); }), "svd error");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("init_matrix_state svd error"), std::string::npos);
+    EXPECT_EQ(state.get_state_vector(), before);
+    EXPECT_EQ(state.qubits_num(), 3U);
+}
+
 TEST(QStateMPSInit, ACopyTakesTheChainButNotTheHeldAmplitudes) {
     QStateMPS source = labelled_state(3);
     source.change_qubits_location(0, 2);
