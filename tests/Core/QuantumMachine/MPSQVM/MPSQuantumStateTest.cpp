@@ -93,7 +93,8 @@ TEST(MPSQuantumState, ProgramsGiveTheCountsAndStateOfTheCpuMachine) {
         mps.run(prog, shots);
         // The same draws in the same order: the same outcomes, shot by shot.
         EXPECT_EQ(mps.result().counts, cpu.result().counts) << "seed " << seed;
-        EXPECT_LT(max_distance(mps.result().final_state, cpu.result().final_state), 1e-9) << "seed " << seed;
+        EXPECT_LT(max_difference(mps.result().final_state, cpu.result().final_state), 1e-9)
+            << "seed " << seed;
     }
 }
 

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/QR>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
-#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -20,6 +19,9 @@
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
+#include "Support/Assertions.h"
+#include "Support/ErrorCapture.h"
+#include "Support/RandomStates.h"
 
 namespace mps_test {
 
@@ -27,13 +29,10 @@ using Complex = std::complex<double>;
 using Amplitudes = std::vector<Complex>;
 using Vantor3::GateType;
 
-inline std::string error_text(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
+// Every failure of the backend derives from std::exception; the tests compare its text.
+template <typename Call>
+std::string error_text(Call&& call) {
+    return test_support::error_text<std::exception>(call);
 }
 
 inline Vantor3::QStateMPS zero_state(size_t n) {
@@ -44,38 +43,14 @@ inline Vantor3::QStateMPS zero_state(size_t n) {
 }
 
 inline Eigen::MatrixXcd random_unitary(size_t side, std::mt19937_64& rng) {
-    std::normal_distribution<double> normal;
-    Eigen::MatrixXcd m(side, side);
-    for (Eigen::Index i = 0; i < m.size(); ++i) {
-        m.data()[i] = Complex(normal(rng), normal(rng));
-    }
-    return Eigen::HouseholderQR<Eigen::MatrixXcd>(m).householderQ();
+    return test_support::random_unitary(std::countr_zero(side), static_cast<unsigned>(rng()));
 }
 
 inline Amplitudes random_amplitudes(size_t n, std::mt19937_64& rng) {
-    std::normal_distribution<double> normal;
-    Amplitudes v(size_t{1} << n);
-    double norm = 0.0;
-    for (auto& a : v) {
-        a = Complex(normal(rng), normal(rng));
-        norm += std::norm(a);
-    }
-    for (auto& a : v) {
-        a /= std::sqrt(norm);
-    }
-    return v;
+    return test_support::random_amplitudes(n, rng());
 }
 
-inline double max_distance(const Amplitudes& a, const Amplitudes& b) {
-    if (a.size() != b.size()) {
-        return INFINITY;
-    }
-    double distance = 0.0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        distance = std::max(distance, std::abs(a[i] - b[i]));
-    }
-    return distance;
-}
+using test_support::max_difference;
 
 // The projectors are left out: they may annihilate a random state.
 inline std::vector<GateType> unitary_kinds() {
@@ -86,16 +61,6 @@ inline std::vector<GateType> unitary_kinds() {
         }
     }
     return kinds;
-}
-
-inline std::vector<size_t> distinct_qubits(size_t count, size_t n, std::mt19937_64& rng) {
-    std::vector<size_t> all(n);
-    for (size_t q = 0; q < n; ++q) {
-        all[q] = q;
-    }
-    std::shuffle(all.begin(), all.end(), rng);
-    all.resize(count);
-    return all;
 }
 
 // A random gate of any unitary kind or an oracle of one to three targets, with up to three controls and
@@ -116,10 +81,12 @@ inline Vantor3::QGate random_gate(size_t n, std::mt19937_64& rng) {
         for (double& p : parameters) {
             p = angle(rng);
         }
-        gate = Vantor3::QGate(kinds[choice], distinct_qubits(shape.targets, n, rng), parameters);
+        gate =
+            Vantor3::QGate(kinds[choice], test_support::distinct_qubits(rng, n, shape.targets), parameters);
     } else {
         const size_t targets = std::min(n, choice - kinds.size() + 1);
-        gate = Vantor3::QGate(random_unitary(size_t{1} << targets, rng), distinct_qubits(targets, n, rng));
+        gate = Vantor3::QGate(random_unitary(size_t{1} << targets, rng),
+                              test_support::distinct_qubits(rng, n, targets));
     }
     std::uniform_int_distribution<size_t> control_count(0,
                                                         std::min<size_t>(3, n - gate.target_qubits().size()));

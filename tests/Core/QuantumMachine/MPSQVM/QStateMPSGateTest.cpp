@@ -9,7 +9,7 @@ constexpr double agreement = 1e-9;
 
 // A two-qubit Kraus operator as the executor hands it on: ascending qubits, not unitary.
 void apply_random_kraus(BackendPair& pair, size_t n, std::mt19937_64& rng) {
-    std::vector<size_t> qubits = distinct_qubits(2, n, rng);
+    std::vector<size_t> qubits = test_support::distinct_qubits(rng, n, 2);
     std::sort(qubits.begin(), qubits.end());
     const Eigen::MatrixXcd k = 0.6 * random_unitary(4, rng) + 0.4 * Eigen::MatrixXcd::Identity(4, 4);
     Amplitudes flat;
@@ -37,7 +37,7 @@ TEST(QStateMPSGates, RandomCircuitsOfEveryKindEqualTheStateVector) {
                 applied = gate.name() + (gate.is_dagger() ? " dagger" : "") + " with " +
                           std::to_string(gate.control_qubits().size()) + " controls";
             }
-            ASSERT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), agreement)
+            ASSERT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), agreement)
                 << "seed " << seed << " depth " << depth << " after " << applied;
         }
     }
@@ -57,7 +57,7 @@ TEST(QStateMPSGates, PairsInEveryOrderAndDistanceEqualTheStateVector) {
                 const std::vector<double> parameters(shape.parameters, 0.7);
                 pair.apply(QGate(type, {a, b}, parameters));
                 pair.apply(QGate(random_unitary(4, rng), {b, a}));
-                EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), agreement)
+                EXPECT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), agreement)
                     << Vantor3::gate_traits(type).name << " on " << a << ", " << b;
             }
         }
@@ -125,7 +125,7 @@ TEST(QStateMPSGates, AThreeQubitGateOnARunInSiteOrderMovesNothing) {
     }
     pair.apply_dense({4, 2, 3}, {}, flat, false);
     EXPECT_EQ(pair.mps.qubit_location(), (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), agreement);
+    EXPECT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), agreement);
 }
 
 TEST(QStateMPSGates, AGateOnEveryQubitReplacesTheWholeChain) {
@@ -140,13 +140,13 @@ TEST(QStateMPSGates, AGateOnEveryQubitReplacesTheWholeChain) {
     }
     pair.apply_dense({0, 1, 2}, {}, flat, true);
     EXPECT_EQ(pair.mps.lambdas()[0].size(), 2);
-    EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), agreement);
+    EXPECT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), agreement);
 }
 
 TEST(QStateMPSGates, OneQubitKrausOperatorThroughApplyGateActsOnItsSite) {
     BackendPair pair(3);
     pair.apply_dense({1}, {}, {0.6, 0, 0.8, 0}, false);
-    EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), agreement);
+    EXPECT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), agreement);
 }
 
 TEST(QStateMPSGates, AFiveEntryMatrixIsReadAsItsFirstFour) {

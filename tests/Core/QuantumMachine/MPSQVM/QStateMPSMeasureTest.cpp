@@ -1,8 +1,8 @@
 #include <map>
 
-#include "Support/ThreadCountGuard.h"
 #include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Support/ThreadCountGuard.h"
 
 namespace mps_test {
 namespace {
@@ -108,7 +108,7 @@ TEST(QStateMPSMeasure, ANonUnitaryGateKeepsTheLocalReadOutsExact) {
     const double gamma = 0.7;
     const double norm = std::sqrt((2.0 - gamma) / 2.0);
     pair.apply_dense({2}, {}, {1.0 / norm, 0, 0, std::sqrt(1 - gamma) / norm}, false);
-    EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), 1e-12);
+    EXPECT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), 1e-12);
     for (size_t q = 0; q < 5; ++q) {
         std::vector<double> mps_probs;
         std::vector<double> cpu_probs;

@@ -94,11 +94,11 @@ TEST(QStateMPSInit, HeldAmplitudesBuildTheChainWithReversedPlacement) {
     state.init_state();
     EXPECT_EQ(state.lambdas()[0].size(), 1);
     EXPECT_NEAR(state.lambdas()[0][0], 1.0, 1e-15);
-    EXPECT_LT(max_distance(state.get_state_vector(), {0, 1, 0, 0}), 1e-15);
+    EXPECT_LT(max_difference(state.get_state_vector(), {0, 1, 0, 0}), 1e-15);
 
     state.init_state(2, {});
     state.init_state();
-    EXPECT_LT(max_distance(state.get_state_vector(), {1, 0, 0, 0}), 1e-15);
+    EXPECT_LT(max_difference(state.get_state_vector(), {1, 0, 0, 0}), 1e-15);
 }
 
 TEST(QStateMPSInit, OneHeldQubitIsOneSiteOfItsTwoAmplitudes) {
@@ -107,7 +107,7 @@ TEST(QStateMPSInit, OneHeldQubitIsOneSiteOfItsTwoAmplitudes) {
     state.init_state(1, {0.6, Complex(0, 0.8)});
     state.init_state();
     expect_invariants(state);
-    EXPECT_LT(max_distance(state.get_state_vector(), {0.6, Complex(0, 0.8)}), 1e-15);
+    EXPECT_LT(max_difference(state.get_state_vector(), {0.6, Complex(0, 0.8)}), 1e-15);
 }
 
 TEST(QStateMPSInit, AFailedSplitOfAMatrixReportsAndKeepsTheChain) {
@@ -169,7 +169,7 @@ TEST(QStateMPSPlacement, SortingAfterAHeldBuildKeepsTheAmplitudes) {
     state.init_state();
     state.move_all_qubits_to_sorted_ordering();
     EXPECT_EQ(state.qubit_location(), (std::vector<size_t>{0, 1, 2, 3, 4}));
-    EXPECT_LT(max_distance(state.get_state_vector(), v), 1e-12);
+    EXPECT_LT(max_difference(state.get_state_vector(), v), 1e-12);
 }
 
 TEST(QStateMPSPlacement, RandomPlacementOperationsKeepTheInvariantsAndTheState) {
@@ -211,7 +211,7 @@ TEST(QStateMPSPlacement, RandomPlacementOperationsKeepTheInvariantsAndTheState) 
                 }
             }
             expect_invariants(state);
-            ASSERT_LT(max_distance(state.get_state_vector(), v), 1e-10)
+            ASSERT_LT(max_difference(state.get_state_vector(), v), 1e-10)
                 << "seed " << seed << " step " << step;
         }
     }

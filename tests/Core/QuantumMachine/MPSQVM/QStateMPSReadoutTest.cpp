@@ -7,9 +7,9 @@ using Vantor3::QStateMPS;
 
 TEST(QStateMPSReadout, StateVectorOfBasisStates) {
     QStateMPS state = zero_state(3);
-    EXPECT_LT(max_distance(state.get_state_vector(), {1, 0, 0, 0, 0, 0, 0, 0}), 1e-15);
+    EXPECT_LT(max_difference(state.get_state_vector(), {1, 0, 0, 0, 0, 0, 0, 0}), 1e-15);
     state.apply_single_gate(1, x_gate, false, GateType::X);
-    EXPECT_LT(max_distance(state.get_state_vector(), {0, 0, 1, 0, 0, 0, 0, 0}), 1e-15);
+    EXPECT_LT(max_difference(state.get_state_vector(), {0, 0, 1, 0, 0, 0, 0, 0}), 1e-15);
 }
 
 TEST(QStateMPSReadout, ReadOutsOfAnUnsortedChainAreInQubitOrderAndMoveNothing) {
@@ -19,7 +19,7 @@ TEST(QStateMPSReadout, ReadOutsOfAnUnsortedChainAreInQubitOrderAndMoveNothing) {
     pair.apply(Vantor3::QGate(GateType::CNOT, {0, 2}, {}));
     const auto location = pair.mps.qubit_location();
     ASSERT_NE(location, (std::vector<size_t>{0, 1, 2}));
-    EXPECT_LT(max_distance(pair.mps.get_state_vector(), pair.cpu_state()), 1e-12);
+    EXPECT_LT(max_difference(pair.mps.get_state_vector(), pair.cpu_state()), 1e-12);
     std::vector<double> mps_probs;
     std::vector<double> cpu_probs;
     pair.mps.pmeasure({2, 0}, mps_probs);
