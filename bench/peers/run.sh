@@ -4,6 +4,9 @@
 #   bash bench/peers/run.sh --quick          small sizes, results in build/peers-quick/ (try this first)
 #   bash bench/peers/run.sh --threads 4      the full run (long: tens of minutes)
 #
+# The matrix-product-state rows are measured apart, once this script has made the environment and the build:
+#   build/peers-venv/bin/python bench/peers/mps.py --mps-bench build/peers/bench/MPSBench --notes bench/peers/mps-notes.md
+#
 # Creates its own virtual environment (PEERS_VENV, default build/peers-venv) with the peers from PyPI,
 # builds this library's Python package and QftBench (PEERS_BUILD, default build/peers) and runs
 # bench/peers/run.py; every option is passed on to it (--help lists them).
