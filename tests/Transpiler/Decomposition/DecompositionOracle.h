@@ -67,13 +67,23 @@ inline Mat unitary(const Vantor3::QCircuit& circuit, const std::vector<size_t>& 
     return unitary(circuit.gate_operations(false), qubits);
 }
 
-// Every gate's kind, parameters and qubits in order, to compare two circuits bit for bit.
+// A gate's kind, dagger flag, parameters, controls and targets, to compare gates bit for bit.
+inline std::vector<double> fingerprint_of(const QGate& gate) {
+    std::vector<double> all{static_cast<double>(gate.gate_type()), gate.is_dagger() ? 1.0 : 0.0};
+    for (const double p : gate.parameters()) all.push_back(p);
+    all.push_back(-1);
+    for (const size_t q : gate.control_qubits()) all.push_back(static_cast<double>(q));
+    all.push_back(-1);
+    for (const size_t q : gate.target_qubits()) all.push_back(static_cast<double>(q));
+    return all;
+}
+
+// The fingerprints of a circuit's gates in order.
 inline std::vector<double> fingerprint(const Vantor3::QCircuit& circuit) {
     std::vector<double> all;
     for (const QGate& gate : circuit.gate_operations(false)) {
-        all.push_back(static_cast<double>(gate.gate_type()));
-        for (const double p : gate.parameters()) all.push_back(p);
-        for (const size_t q : gate.qubits()) all.push_back(static_cast<double>(q));
+        const std::vector<double> one = fingerprint_of(gate);
+        all.insert(all.end(), one.begin(), one.end());
     }
     return all;
 }
