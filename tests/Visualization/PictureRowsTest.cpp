@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Visualization/DrawPicture.h"
+
+using namespace Vantor3;
+
+namespace {
+
+struct MergeCase {
+    const char* rule;
+    std::string upper;
+    std::string lower;
+    std::string fused;
+};
+
+TEST(PictureRows, MergeFusesEachColumnByItsRule) {
+    const std::vector<MergeCase> cases = {
+        {"blank over blank", " ", " ", " "},
+        {"blank over barrier", " ", "!", " "},
+        {"blank over box glyph", " ", "┌", "┌"},
+        {"blank over anything else", " ", "R", "R"},
+        {"colon over colon", ":", ":", ":"},
+        {"colon over blank", ":", " ", ":"},
+        {"barrier over barrier", "!", "!", "!"},
+        {"barrier over blank", "!", " ", " "},
+        {"wrap over wrap", ">", ">", ">"},
+        {"wrap over blank", ">", " ", ">"},
+        {"box glyph over blank", "└", " ", "└"},
+        {"other byte over blank", "X", " ", "X"},
+        {"barrier over line", "!", "─", "─"},
+        {"same glyph", "│", "│", "│"},
+        {"corner over corner: tee left", "┘", "┐", "┤"},
+        {"corner over corner: cross", "┘", "┌", "┼"},
+        {"corner over line: tee up", "┘", "─", "┴"},
+        {"corner over corner: tee right", "└", "┌", "├"},
+        {"corner over corner: cross from the left", "└", "┐", "┼"},
+        {"left corner over line: tee up", "└", "─", "┴"},
+        {"line over a right corner", "─", "┌", "┬"},
+        {"line over a left corner", "─", "┐", "┬"},
+        {"line over barrier", "─", "!", "─"},
+        {"control line over a box connector", "│", "┴", "┴"},
+        {"box connector over control line", "┬", "│", "┬"},
+        {"measurement over its line", "╥", "║", "╥"},
+        {"no fused form", "┐", "─", "@"},
+        {"no fused form between one-byte and glyph keeps columns", ":┐", "─ ", "@┐"},
+        {"upper longer: rest copied", "          └─┘ ", "             ", "          └─┘ "},
+        {"lower longer: rest copied", "  ", "  ┌┐", "  ┌┐"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::string lower = c.lower;
+        DrawPicture::merge(c.upper, lower);
+        EXPECT_EQ(lower, c.fused);
+    }
+}
+
+TEST(PictureRows, OverlapIsOfTheQubitsWithTheRanges) {
+    EXPECT_TRUE(DrawPicture::has_overlap({1}, {{0, 2}}));
+    EXPECT_FALSE(DrawPicture::has_overlap({0, 2}, {{1, 1}}));
+    EXPECT_FALSE(DrawPicture::has_overlap({}, {{0, 9}}));
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The picture file is one per process, so everything about it is checked in this one test.
+TEST(PictureRows, PictureFileGetsEveryPictureWithSeparators) {
+    const std::string path = ::testing::TempDir() + "vantor3_pictures.txt";
+    const std::string other = ::testing::TempDir() + "vantor3_other_pictures.txt";
+    std::remove(path.c_str());
+    std::remove(other.c_str());
+    auto picture_of = [](const QProg& prog, const std::string& file) {
+        DrawPicture picture(prog, {{"all", 1}}, 120);
+        std::vector<size_t> qubits = {0};
+        picture.init(qubits, qubits);
+        picture.draw_by_layer();
+        return picture.present(file);
+    };
+    QProg first;
+    first << H(0);
+    QProg second;
+    second << X(0);
+    const std::string first_text = picture_of(first, path);
+    const std::string second_text = picture_of(second, other);
+    EXPECT_EQ(read_file(path), first_text + "\n" + "\n\n\n//-----------------------  QCircuit_0 END -----------------------\n\n\n" +
+                                   second_text + "\n");
+    EXPECT_FALSE(std::ifstream(other).good());
+    std::remove(path.c_str());
+}
+
+}  // namespace
