@@ -136,7 +136,8 @@ class MultiWireBox : public BoxOnWire {
                  Row bot);
 
   private:
-    std::string row_text(Row row, const std::string& label, const std::string& index, int index_columns) const;
+    std::string row_text(Row row, const std::string& label, const std::string& index,
+                         int index_columns) const;
 };
 
 class BoxMoreTopWire : public MultiWireBox {

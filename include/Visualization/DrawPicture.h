@@ -57,7 +57,8 @@ class DrawPicture : public AbstractDraw {
     const WireMap& class_wires() const { return m_class_wires; }
 
     // True when some qubit of the list lies in one of the {low, high} ranges.
-    static bool has_overlap(const std::vector<size_t>& qubits, const std::vector<std::vector<size_t>>& ranges);
+    static bool has_overlap(const std::vector<size_t>& qubits,
+                            const std::vector<std::vector<size_t>>& ranges);
     // The label with the gate's parameters and dagger mark.
     void append_gate_param(std::string& label, const QGate& gate) const;
     // Fuses the bottom row of a wire with the top row of the wire below; the result replaces `lower`.
@@ -65,7 +66,8 @@ class DrawPicture : public AbstractDraw {
 
     // Placement of one operation on the current segments.
     void append_single_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls);
-    void append_ctrl_gate(std::string label, int target, std::vector<size_t>& others, std::vector<size_t>& controls);
+    void append_ctrl_gate(std::string label, int target, std::vector<size_t>& others,
+                          std::vector<size_t>& controls);
     void append_double_gate(std::string label, std::vector<size_t>& qubits);
     void append_oracle_gate(std::string label, std::vector<size_t>& qubits);
     void append_swap_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls);

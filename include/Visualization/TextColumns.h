@@ -11,17 +11,17 @@ namespace Vantor3 {
 // Every non-ASCII character of a picture is held as an integer whose non-zero bytes, most significant
 // first, are its UTF-8 bytes; these are the ones the drawing uses.
 namespace glyph {
-inline constexpr std::uint64_t line = 0xE29480;        // ─
-inline constexpr std::uint64_t vertical = 0xE29482;    // │
-inline constexpr std::uint64_t down_right = 0xE2948C;  // ┌
-inline constexpr std::uint64_t down_left = 0xE29490;   // ┐
-inline constexpr std::uint64_t up_right = 0xE29494;    // └
-inline constexpr std::uint64_t up_left = 0xE29498;     // ┘
-inline constexpr std::uint64_t tee_right = 0xE2949C;   // ├
-inline constexpr std::uint64_t tee_left = 0xE294A4;    // ┤
-inline constexpr std::uint64_t tee_down = 0xE294AC;    // ┬
-inline constexpr std::uint64_t tee_up = 0xE294B4;      // ┴
-inline constexpr std::uint64_t cross = 0xE294BC;       // ┼
+inline constexpr std::uint64_t line = 0xE29480;             // ─
+inline constexpr std::uint64_t vertical = 0xE29482;         // │
+inline constexpr std::uint64_t down_right = 0xE2948C;       // ┌
+inline constexpr std::uint64_t down_left = 0xE29490;        // ┐
+inline constexpr std::uint64_t up_right = 0xE29494;         // └
+inline constexpr std::uint64_t up_left = 0xE29498;          // ┘
+inline constexpr std::uint64_t tee_right = 0xE2949C;        // ├
+inline constexpr std::uint64_t tee_left = 0xE294A4;         // ┤
+inline constexpr std::uint64_t tee_down = 0xE294AC;         // ┬
+inline constexpr std::uint64_t tee_up = 0xE294B4;           // ┴
+inline constexpr std::uint64_t cross = 0xE294BC;            // ┼
 inline constexpr std::uint64_t double_line = 0xE29590;      // ═
 inline constexpr std::uint64_t double_vertical = 0xE29591;  // ║
 inline constexpr std::uint64_t double_down = 0xE295A5;      // ╥

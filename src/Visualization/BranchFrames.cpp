@@ -1,6 +1,9 @@
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "Visualization/DrawPicture.h"
 #include "Visualization/TextColumns.h"
@@ -9,7 +12,16 @@ namespace Vantor3 {
 
 namespace {
 
-int decimal_digits(size_t value) { return static_cast<int>(fmt::format("{}", value).size()); }
+int decimal_digits(int value) { return static_cast<int>(fmt::format("{}", value).size()); }
+
+// The lowest and highest of the frame's qubits; none for a marker without qubits, which draws nothing.
+std::optional<std::pair<int, int>> frame_range(const std::vector<size_t>& qubits) {
+    if (qubits.empty()) {
+        return std::nullopt;
+    }
+    const auto [low, high] = std::minmax_element(qubits.begin(), qubits.end());
+    return std::pair{static_cast<int>(*low), static_cast<int>(*high)};
+}
 
 void append_frame_part(Wire& wire, const std::string& top, const std::string& mid, const std::string& bot,
                        int width, int column) {
@@ -47,14 +59,13 @@ void DrawPicture::append_condition_qprog_start(const QProg& prog, const std::str
     if (prog.prog_type() == QProgType::QIF || prog.prog_type() == QProgType::QELSEIF) {
         condition = prog.branch_exps().at(0).to_string("") + ":All 0b1";
     }
-    if (qubits.empty()) {
+    const auto range = frame_range(qubits);
+    if (!range) {
         return;
     }
-    const auto [low_it, high_it] = std::minmax_element(qubits.begin(), qubits.end());
-    const int low = static_cast<int>(*low_it);
-    const int high = static_cast<int>(*high_it);
+    const auto [low, high] = *range;
     Wire& first_wire = current_segment(low);
-    const int digits = decimal_digits(*high_it);
+    const int digits = decimal_digits(high);
     const int inner = std::max(display_width(label) + digits + 1, display_width(condition));
     const int width = inner + 2;
     const int column = max_length_between(low, high);
@@ -63,11 +74,13 @@ void DrawPicture::append_condition_qprog_start(const QProg& prog, const std::str
     const std::string side_glyph = ulongToUtf8(glyph::tee_left);
     const std::string top = ulongToUtf8(glyph::down_right) + repeat(line, inner + 1);
     const std::string first_mid = pad_right(
-        side_glyph + fmt::format("{}", low) + std::string(static_cast<size_t>(std::max(1, digits + 1 - decimal_digits(*low_it))), ' ') + label,
+        side_glyph + fmt::format("{}", low) +
+            std::string(static_cast<size_t>(std::max(1, digits + 1 - decimal_digits(low))), ' ') + label,
         width);
     const std::string side = pad_right(side_glyph, width);
     const std::string last_bot = ulongToUtf8(glyph::up_right) +
-                                 (condition.empty() ? line : ulongToUtf8(glyph::double_down)) + repeat(line, inner);
+                                 (condition.empty() ? line : ulongToUtf8(glyph::double_down)) +
+                                 repeat(line, inner);
 
     if (qubits.size() == 1) {
         append_frame_part(first_wire, top, first_mid, last_bot, width, column);
@@ -76,8 +89,10 @@ void DrawPicture::append_condition_qprog_start(const QProg& prog, const std::str
         append_frame_part(first_wire, top, first_mid, side, width, column);
         for (auto [it, last] = wires_between(low + 1, high); it != last; ++it) {
             const auto qubit = static_cast<size_t>(it->first);
-            const std::string member_mid = pad_right(side_glyph + (members.count(qubit) ? fmt::format("{}", qubit) : ""), width);
-            append_frame_part(*it->second.back(), side, member_mid, it->first == high ? last_bot : side, width, column);
+            const std::string member_mid =
+                pad_right(side_glyph + (members.count(qubit) ? fmt::format("{}", qubit) : ""), width);
+            append_frame_part(*it->second.back(), side, member_mid, it->first == high ? last_bot : side,
+                              width, column);
         }
     }
     if (condition.empty()) {
@@ -87,9 +102,10 @@ void DrawPicture::append_condition_qprog_start(const QProg& prog, const std::str
     for (auto it = m_quantum_wires.upper_bound(high); it != m_quantum_wires.end(); ++it) {
         it->second.back()->append(down, column + 1);
     }
-    BoxOnWire classical_part(pad_right(ulongToUtf8(glyph::double_vertical), width),
-                             pad_right(ulongToUtf8(glyph::double_up) + repeat(ulongToUtf8(glyph::double_line), inner), width),
-                             pad_right(condition, width), ulongToUtf8(glyph::double_line));
+    BoxOnWire classical_part(
+        pad_right(ulongToUtf8(glyph::double_vertical), width),
+        pad_right(ulongToUtf8(glyph::double_up) + repeat(ulongToUtf8(glyph::double_line), inner), width),
+        pad_right(condition, width), ulongToUtf8(glyph::double_line));
     classical_part.setWidth(width);
     classical_segment().append(classical_part, column + 1);
 }
@@ -97,12 +113,11 @@ void DrawPicture::append_condition_qprog_start(const QProg& prog, const std::str
 // The right side of the frame, closing every branch opened since its QIF.
 void DrawPicture::append_condition_qprog_end(const QProg& prog, const std::string& label) {
     const std::vector<size_t> qubits = prog.qubits();
-    if (qubits.empty()) {
+    const auto range = frame_range(qubits);
+    if (!range) {
         return;
     }
-    const auto [low_it, high_it] = std::minmax_element(qubits.begin(), qubits.end());
-    const int low = static_cast<int>(*low_it);
-    const int high = static_cast<int>(*high_it);
+    const auto [low, high] = *range;
     Wire& first_wire = current_segment(low);
     const int width = display_width(label) + 2;
     const int column = max_length_between(low, high);

@@ -40,7 +40,8 @@ void ControlQuBit::set_top_connected() { m_top = ulongToUtf8(glyph::vertical) + 
 void ControlQuBit::set_bot_connected() { m_bot = ulongToUtf8(glyph::vertical) + " "; }
 
 ControlLine::ControlLine()
-    : FixedWidthBox(ulongToUtf8(glyph::vertical), ulongToUtf8(glyph::cross), ulongToUtf8(glyph::vertical), 1) {}
+    : FixedWidthBox(ulongToUtf8(glyph::vertical), ulongToUtf8(glyph::cross), ulongToUtf8(glyph::vertical),
+                    1) {}
 
 // A barrier's rows are "!" whether or not it connects, so connecting changes nothing.
 BarrierLine::BarrierLine() : FixedWidthBox("!", "!", "!", 1) {}
@@ -101,9 +102,11 @@ std::string MultiWireBox::row_text(Row row, const std::string& label, const std:
             return ulongToUtf8(glyph::vertical) + std::string(static_cast<size_t>(index_columns + 1), ' ') +
                    label + "  " + ulongToUtf8(glyph::vertical);
         case Row::wire:
-            return ulongToUtf8(glyph::tee_left) + pad_right(padded_index, inner) + ulongToUtf8(glyph::tee_right);
+            return ulongToUtf8(glyph::tee_left) + pad_right(padded_index, inner) +
+                   ulongToUtf8(glyph::tee_right);
         case Row::labelled_wire:
-            return ulongToUtf8(glyph::tee_left) + padded_index + " " + label + "  " + ulongToUtf8(glyph::tee_right);
+            return ulongToUtf8(glyph::tee_left) + padded_index + " " + label + "  " +
+                   ulongToUtf8(glyph::tee_right);
     }
     return {};
 }

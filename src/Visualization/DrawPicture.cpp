@@ -1,8 +1,9 @@
 #include "Visualization/DrawPicture.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <fmt/format.h>
 #include <stdexcept>
 #include <variant>
 
@@ -16,7 +17,9 @@ namespace {
 
 std::vector<size_t> qubits_of(const QProgOperation& operation) {
     std::vector<size_t> qubits;
-    auto append = [&qubits](const std::vector<size_t>& more) { qubits.insert(qubits.end(), more.begin(), more.end()); };
+    auto append = [&qubits](const std::vector<size_t>& more) {
+        qubits.insert(qubits.end(), more.begin(), more.end());
+    };
     if (const auto* gate = std::get_if<QGate>(&operation)) {
         append(gate->qubits());
         append(gate->control_qubits());
@@ -29,7 +32,8 @@ std::vector<size_t> qubits_of(const QProgOperation& operation) {
 
 // The name that init writes at the start of a qubit's wire, and its display width.
 std::string qubit_wire_name(size_t qubit) {
-    return pad_right(fmt::format("q_{}:", static_cast<long long>(qubit)), 6) + "|0>" + ulongToUtf8(glyph::line);
+    return pad_right(fmt::format("q_{}:", static_cast<long long>(qubit)), 6) + "|0>" +
+           ulongToUtf8(glyph::line);
 }
 
 }  // namespace
@@ -47,10 +51,12 @@ DrawPicture::DrawPicture(const QProg& prog, const std::vector<std::vector<QProgO
                          std::map<std::string, int> options, unsigned line_width)
     : AbstractDraw(prog, std::move(options), line_width), m_layers(layers) {}
 
-bool DrawPicture::has_overlap(const std::vector<size_t>& qubits, const std::vector<std::vector<size_t>>& ranges) {
+bool DrawPicture::has_overlap(const std::vector<size_t>& qubits,
+                              const std::vector<std::vector<size_t>>& ranges) {
     return std::any_of(qubits.begin(), qubits.end(), [&ranges](size_t qubit) {
-        return std::any_of(ranges.begin(), ranges.end(),
-                           [qubit](const std::vector<size_t>& range) { return range[0] <= qubit && qubit <= range[1]; });
+        return std::any_of(ranges.begin(), ranges.end(), [qubit](const std::vector<size_t>& range) {
+            return range[0] <= qubit && qubit <= range[1];
+        });
     });
 }
 

@@ -1,5 +1,6 @@
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Visualization/DrawPicture.h"
@@ -57,7 +58,8 @@ void DrawPicture::append_barrier_line(int from, int to, int column) {
 
 // The box starts at the first free column of the whole span; control dots, crossings and the box's
 // connector share the column under the middle of the box.
-void DrawPicture::append_one_box_gate(const std::string& label, int target, std::vector<int> listed, bool barrier) {
+void DrawPicture::append_one_box_gate(const std::string& label, int target, std::vector<int> listed,
+                                      bool barrier) {
     std::sort(listed.begin(), listed.end());
     const int start = max_length_between(listed.front(), listed.back());
     BoxOnQuWire box(label);
@@ -87,7 +89,8 @@ void DrawPicture::append_one_box_gate(const std::string& label, int target, std:
     }
 }
 
-void DrawPicture::append_single_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls) {
+void DrawPicture::append_single_gate(std::string label, std::vector<size_t>& targets,
+                                     std::vector<size_t>& controls) {
     if (targets.empty()) {
         return;
     }
@@ -102,7 +105,8 @@ void DrawPicture::append_ctrl_gate(std::string label, int target, std::vector<si
     append_one_box_gate(label, target, std::move(listed), false);
 }
 
-void DrawPicture::append_swap_gate(std::string /*label*/, std::vector<size_t>& targets, std::vector<size_t>& controls) {
+void DrawPicture::append_swap_gate(std::string /*label*/, std::vector<size_t>& targets,
+                                   std::vector<size_t>& controls) {
     if (targets.empty()) {
         return;
     }
@@ -205,7 +209,8 @@ void DrawPicture::appendMeasure(const QMeasure& measure) {
     const auto bit = static_cast<long long>(measure.get_cbit().index);
     Wire& wire = current_segment(qubit);
     const auto below_first = m_quantum_wires.find(qubit);
-    const int column = std::max(getMaxQuWireLength(below_first, m_quantum_wires.end()), classical_segment().getWireLength());
+    const int column =
+        std::max(getMaxQuWireLength(below_first, m_quantum_wires.end()), classical_segment().getWireLength());
     const int end = wire.append(MeasureFrom(), column);
     const std::string bit_text = bit < 10 ? fmt::format(" {}", bit) : fmt::format("{}", bit);
     classical_segment().append(MeasureTo(bit_text), end - 2);

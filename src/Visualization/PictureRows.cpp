@@ -45,11 +45,16 @@ std::string fuse(Char upper, Char lower) {
         std::uint64_t fused;
     };
     static constexpr Pair pairs[] = {
-        {glyph::up_left, glyph::down_left, glyph::tee_left},   {glyph::up_left, glyph::down_right, glyph::cross},
-        {glyph::up_left, glyph::line, glyph::tee_up},          {glyph::up_right, glyph::down_right, glyph::tee_right},
-        {glyph::up_right, glyph::down_left, glyph::cross},     {glyph::up_right, glyph::line, glyph::tee_up},
-        {glyph::line, glyph::down_right, glyph::tee_down},     {glyph::line, glyph::down_left, glyph::tee_down},
-        {glyph::vertical, glyph::tee_up, glyph::tee_up},       {glyph::tee_down, glyph::vertical, glyph::tee_down},
+        {glyph::up_left, glyph::down_left, glyph::tee_left},
+        {glyph::up_left, glyph::down_right, glyph::cross},
+        {glyph::up_left, glyph::line, glyph::tee_up},
+        {glyph::up_right, glyph::down_right, glyph::tee_right},
+        {glyph::up_right, glyph::down_left, glyph::cross},
+        {glyph::up_right, glyph::line, glyph::tee_up},
+        {glyph::line, glyph::down_right, glyph::tee_down},
+        {glyph::line, glyph::down_left, glyph::tee_down},
+        {glyph::vertical, glyph::tee_up, glyph::tee_up},
+        {glyph::tee_down, glyph::vertical, glyph::tee_down},
         {glyph::double_down, glyph::double_vertical, glyph::double_down},
     };
     for (const Pair& pair : pairs) {
@@ -70,7 +75,8 @@ int DrawPicture::getMaxQuWireLength(WireIterator first, WireIterator last) {
     return longest;
 }
 
-std::pair<DrawPicture::WireIterator, DrawPicture::WireIterator> DrawPicture::wires_between(int low, int high) const {
+std::pair<DrawPicture::WireIterator, DrawPicture::WireIterator> DrawPicture::wires_between(int low,
+                                                                                           int high) const {
     if (low > high) {
         return {m_quantum_wires.end(), m_quantum_wires.end()};
     }

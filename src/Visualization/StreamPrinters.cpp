@@ -10,7 +10,8 @@ namespace {
 const std::map<std::string, int> expand_everything{{"all", 1}};
 
 // The text goes to the stream only once the whole picture is drawn, so a failure writes nothing.
-std::ostream& draw(std::ostream& out, DrawPicture& picture, std::vector<size_t>& qubits, std::vector<size_t>& cbits) {
+std::ostream& draw(std::ostream& out, DrawPicture& picture, std::vector<size_t>& qubits,
+                   std::vector<size_t>& cbits) {
     if (qubits.empty()) {
         qubits = {0};
     }

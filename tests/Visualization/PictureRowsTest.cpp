@@ -91,8 +91,10 @@ TEST(PictureRows, PictureFileGetsEveryPictureWithSeparators) {
     second << X(0);
     const std::string first_text = picture_of(first, path);
     const std::string second_text = picture_of(second, other);
-    EXPECT_EQ(read_file(path), first_text + "\n" + "\n\n\n//-----------------------  QCircuit_0 END -----------------------\n\n\n" +
-                                   second_text + "\n");
+    EXPECT_EQ(read_file(path),
+              first_text + "\n" +
+                  "\n\n\n//-----------------------  QCircuit_0 END -----------------------\n\n\n" +
+                  second_text + "\n");
     EXPECT_FALSE(std::ifstream(other).good());
     std::remove(path.c_str());
 }
