@@ -30,8 +30,7 @@ void check_matrix_entries(std::size_t entries, std::size_t needed) {
     }
 }
 
-void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& targets,
-                      const std::vector<std::size_t>& controls, std::size_t matrix_entries) {
+void check_targets(const std::vector<std::size_t>& targets, std::size_t qubit_num) {
     if (targets.empty()) {
         throw std::runtime_error("Error: a gate needs at least one target qubit.");
     }
@@ -43,6 +42,11 @@ void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& tar
         }
         seen |= std::uint64_t{1} << target;
     }
+}
+
+void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& targets,
+                      const std::vector<std::size_t>& controls, std::size_t matrix_entries) {
+    check_targets(targets, qubit_num);
     for (const std::size_t control : controls) {
         check_qubit(control, qubit_num);
     }

@@ -157,7 +157,6 @@ class QStateCPU {
     double get_expectation_value(std::vector<size_t> qubits, Matrix& K);
 
   private:
-    bool is_started() const;
     void check_started() const;
     void check_qubit(size_t q) const;
     void check_qubit_pair(size_t q0, size_t q1) const;

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Core/Kernels/GateArgumentChecks.h"
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUSupport.h"
@@ -35,31 +36,18 @@ template <typename T>
 QStateCPU<T>::QStateCPU(size_t n) : m_qubit_num(n) {}
 
 template <typename T>
-bool QStateCPU<T>::is_started() const {
-    return m_qubit_num <= qubit_count_limit && m_state.size() == (size_t{1} << m_qubit_num);
-}
-
-template <typename T>
 void QStateCPU<T>::check_started() const {
-    if (!is_started()) {
-        throw std::runtime_error(errors::not_started);
-    }
+    Kernels::check_state_size(m_state.size(), m_qubit_num);
 }
 
 template <typename T>
 void QStateCPU<T>::check_qubit(size_t q) const {
-    if (q >= m_qubit_num) {
-        throw std::runtime_error(errors::qubit_out_of_range);
-    }
+    Kernels::check_qubit(q, m_qubit_num);
 }
 
 template <typename T>
 void QStateCPU<T>::check_qubit_pair(size_t q0, size_t q1) const {
-    check_qubit(q0);
-    check_qubit(q1);
-    if (q0 == q1) {
-        throw std::runtime_error(errors::same_targets);
-    }
+    Kernels::check_targets({q0, q1}, m_qubit_num);
 }
 
 template <typename T>

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
+#include "Core/Kernels/GateArgumentChecks.h"
 
 namespace Vantor3::qstate_cpu {
 
@@ -20,9 +20,7 @@ using Qubits = std::vector<std::size_t>;
 inline constexpr std::size_t qubit_count_limit = 63;
 
 inline void check_matrix_entries(const Matrix& matrix, std::size_t needed) {
-    if (matrix.size() < needed) {
-        throw std::runtime_error(qstate_cpu_errors::matrix_too_small);
-    }
+    Kernels::check_matrix_entries(matrix.size(), needed);
 }
 
 template <typename T>

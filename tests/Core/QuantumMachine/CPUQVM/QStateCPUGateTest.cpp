@@ -408,28 +408,27 @@ TYPED_TEST(QStateCPUGateKernels, BadArgumentsThrowBeforeAnythingChanges) {
     const FlatMatrix original_short = short_matrix;
 
     EXPECT_EQ(error_text([&] { state.apply_single_gate(2, x, false, GateType::X); }),
-              "QStateCPU: a qubit index is not below the qubit count");
+              "Error: qubit 2 is out of range for 2 qubits.");
     EXPECT_EQ(error_text([&] { state.apply_double_gate(1, 1, short_matrix, false, GateType::SWAP); }),
-              "QStateCPU: the two target qubits are the same");
+              "Error: target qubit 1 is repeated.");
     EXPECT_EQ(error_text([&] { state.apply_double_gate(0, 1, short_matrix, true, GateType::CP); }),
               "_CP requires a 4x4 matrix (16 elements)");
     EXPECT_EQ(error_text([&] { state.apply_double_gate(0, 1, short_matrix, true, GateType::CU); }),
-              "QStateCPU: the matrix holds too few entries");
+              "Error: the gate matrix has 15 entries, fewer than the 16 it needs.");
     EXPECT_EQ(short_matrix, original_short);
     FlatMatrix three(3);
     EXPECT_EQ(error_text([&] { state.apply_single_gate(0, three, false, GateType::RX); }),
-              "QStateCPU: the matrix holds too few entries");
+              "Error: the gate matrix has 3 entries, fewer than the 4 it needs.");
     state.is_calc_unitary(true);
     EXPECT_EQ(error_text([&] { state.apply_single_gate(0, three, false, GateType::X); }),
-              "QStateCPU: the matrix holds too few entries");
+              "Error: the gate matrix has 3 entries, fewer than the 4 it needs.");
     state.is_calc_unitary(false);
     EXPECT_EQ(state.current_state(), before);
 
     // A state that was moved out, or never started, is refused instead of being written past its end.
     QStateCPU<TypeParam> unstarted(3);
     EXPECT_EQ(error_text([&] { unstarted.apply_single_gate(0, x, false, GateType::X); }),
-              "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the "
-              "state first");
+              "Error: the state vector holds 0 amplitudes, which is not 2^3: start the state first.");
 }
 
 TEST(QStateCPUGateHelpers, VectorizeMatrixTransposesTheLeadingSquare) {

@@ -284,29 +284,27 @@ TYPED_TEST(QStateCPUMeasurement, KrausWeightIsTheNormOfTheImage) {
     EXPECT_EQ(error_text([&] {
                   state.get_expectation_value({0, 0}, two);
               }),
-              "QStateCPU: the two target qubits are the same");
+              "Error: target qubit 0 is repeated.");
     EXPECT_EQ(error_text([&] { state.get_expectation_value({3}, one); }),
-              "QStateCPU: a qubit index is not below the qubit count");
+              "Error: qubit 3 is out of range for 3 qubits.");
     EXPECT_EQ(state.current_state(), before);
 }
 
 TYPED_TEST(QStateCPUMeasurement, MeasuringOutsideTheStateIsRefused) {
     QStateCPU<TypeParam> state;
     state.init_state(2, {{1, 0}, 0, 0, 0});
-    EXPECT_EQ(error_text([&] { state.apply_measure(2); }),
-              "QStateCPU: a qubit index is not below the qubit count");
+    EXPECT_EQ(error_text([&] { state.apply_measure(2); }), "Error: qubit 2 is out of range for 2 qubits.");
     EXPECT_EQ(error_text([&] {
                   state.apply_measure(Qubits{0, 5});
               }),
-              "QStateCPU: a qubit index is not below the qubit count");
+              "Error: qubit 5 is out of range for 2 qubits.");
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{1, 0, 0, 0}));
     state.get_state_vector();
     state.set_qubits_num(2);
     if constexpr (std::is_same_v<TypeParam, double>) {
         EXPECT_EQ(
             error_text([&] { state.apply_measure(0); }),
-            "QStateCPU: the state vector does not hold 2^n amplitudes for its qubit count n; start the state "
-            "first");
+            "Error: the state vector holds 0 amplitudes, which is not 2^2: start the state first.");
     }
 }
 
