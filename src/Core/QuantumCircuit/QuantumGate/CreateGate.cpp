@@ -58,8 +58,7 @@ GateRecipe recipe_for(GateType kind, Maker make) {
     return {traits.targets, parameters, make};
 }
 
-// Built once: the recipes hold no state, and callers such as the transpiler's workers look names up
-// from several threads at once.
+// Built once: the recipes hold no state, so callers may look names up from several threads at once.
 const std::unordered_map<std::string, GateRecipe>& recipes() {
     static const std::unordered_map<std::string, GateRecipe> table = [] {
         using enum GateType;
