@@ -166,8 +166,10 @@ void DeviceQPU::device_links() {
             const int b = m_states[j]->id;
             int can = 0;
             check(m_runtime, m_runtime.can_access_peer(can, a, b));
+            // The kernels of a split state reach every chunk from every device.
             if (can == 0) {
-                continue;
+                throw std::runtime_error("GPUQVM: devices " + std::to_string(a) + " and " + std::to_string(b) +
+                                         " cannot reach each other's memory");
             }
             for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
                 check(m_runtime, m_runtime.set_device(from));

@@ -46,8 +46,6 @@ class EmulatedRuntime final : public DeviceRuntime {
     std::size_t calls() const { return m_calls; }
     void set_peer_capable(bool capable) { m_peer_capable = capable; }
 
-    int current_device() const { return m_current; }
-    std::size_t free_bytes(int device) const { return m_devices.at(static_cast<std::size_t>(device)).free_bytes; }
     std::size_t live_allocations() const { return m_allocations.size(); }
     std::size_t live_streams() const { return m_streams.size(); }
     // Directed links enabled, as (device, peer).

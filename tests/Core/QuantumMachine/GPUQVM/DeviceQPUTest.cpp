@@ -136,6 +136,16 @@ TEST(DeviceQPU, ALinkEnabledAlreadyIsKeptAndLeavesNoErrorForTheNextLaunch) {
     EXPECT_EQ(gpu.runtime.peer_links(), (std::set<std::pair<int, int>>{{0, 1}, {1, 0}}));
 }
 
+TEST(DeviceQPU, DevicesThatCannotReachEachOtherHoldNoSplitState) {
+    EmulatedGpu gpu({4, 4});
+    gpu.runtime.set_peer_capable(false);
+    DeviceQPU machine;
+    EXPECT_EQ(error_of([&] { machine.init_state(3, {}); }), "GPUQVM: devices 0 and 1 cannot reach each other's memory");
+    EXPECT_EQ(gpu.runtime.live_allocations(), 0U);
+    machine.init_state(2, {});
+    EXPECT_EQ(chunks_of(machine), (std::vector<ChunkView>{{0, 4, 0}}));
+}
+
 TEST(DeviceQPU, AnInjectedErrorDuringAllocationGivesBackTheDevicesAndTheMutex) {
     for (size_t failing = 2; failing < 48; ++failing) {
         SCOPED_TRACE(failing);
