@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <set>
 #include <random>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "Core/QuantumMachine/GPUQVM/EmulatedGpuSupport.h"
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 
@@ -18,14 +18,7 @@ using namespace Vantor3;
 using gpu_test::EmulatedGpu;
 using Matrix = std::vector<std::complex<double>>;
 
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test_support::error_text;
 
 struct ChunkView {
     int id;
@@ -89,12 +82,12 @@ TEST(DeviceQPU, AStateTooLargeForOneDeviceIsSplitInWholeAmplitudesAndLinked) {
 TEST(DeviceQPU, NoRoomIsMemoryOutOfRangeAndTakesNothing) {
     EmulatedGpu gpu({3, 4});
     DeviceQPU machine;
-    EXPECT_EQ(error_of([&] { machine.init_state(3, {}); }), "memory out of range");
+    EXPECT_EQ(error_text([&] { machine.init_state(3, {}); }), "memory out of range");
     EXPECT_TRUE(machine.held_devices().empty());
     EXPECT_TRUE(QCuda::Reservation::held().empty());
     EXPECT_EQ(gpu.runtime.live_allocations(), 0U);
     // The same count is tried again, and a smaller state fits.
-    EXPECT_EQ(error_of([&] { machine.init_state(3, {}); }), "memory out of range");
+    EXPECT_EQ(error_text([&] { machine.init_state(3, {}); }), "memory out of range");
     machine.init_state(2, {});
     EXPECT_EQ(chunks_of(machine), (std::vector<ChunkView>{{0, 3, 0}, {1, 1, 3}}));
 }
@@ -104,8 +97,8 @@ TEST(DeviceQPU, AmplitudesGiveTheQubitCountAndZeroQubitsAreRefused) {
     DeviceQPU machine;
     machine.init_state(5, Matrix(8, 0.5));
     EXPECT_EQ(machine.qubit_count(), 3U);
-    EXPECT_EQ(error_of([&] { machine.init_state(0, {}); }), "GPUQVM: a state needs at least one qubit");
-    EXPECT_EQ(error_of([&] { machine.init_state(2, Matrix(6)); }),
+    EXPECT_EQ(error_text([&] { machine.init_state(0, {}); }), "GPUQVM: a state needs at least one qubit");
+    EXPECT_EQ(error_text([&] { machine.init_state(2, Matrix(6)); }),
               "GPUQVM: an initial state needs a power of two amplitudes, at least 2");
 }
 
@@ -140,7 +133,7 @@ TEST(DeviceQPU, DevicesThatCannotReachEachOtherHoldNoSplitState) {
     EmulatedGpu gpu({4, 4});
     gpu.runtime.set_peer_capable(false);
     DeviceQPU machine;
-    EXPECT_EQ(error_of([&] { machine.init_state(3, {}); }), "GPUQVM: devices 0 and 1 cannot reach each other's memory");
+    EXPECT_EQ(error_text([&] { machine.init_state(3, {}); }), "GPUQVM: devices 0 and 1 cannot reach each other's memory");
     EXPECT_EQ(gpu.runtime.live_allocations(), 0U);
     machine.init_state(2, {});
     EXPECT_EQ(chunks_of(machine), (std::vector<ChunkView>{{0, 4, 0}}));
@@ -154,7 +147,7 @@ TEST(DeviceQPU, AnInjectedErrorDuringAllocationGivesBackTheDevicesAndTheMutex) {
         gpu.runtime.fail_call(before + failing, QCuda::EmulatedRuntime::OutOfMemory);
         {
             DeviceQPU machine;
-            const std::string error = error_of([&] { machine.init_state(3, {}); });
+            const std::string error = error_text([&] { machine.init_state(3, {}); });
             if (error == "no error") {
                 continue;
             }
@@ -178,7 +171,7 @@ TEST(DeviceQPU, AnInjectedErrorDuringAllocationGivesBackTheDevicesAndTheMutex) {
 TEST(DeviceQPU, ARuntimeThatCannotCountDevicesFailsConstructionWithItsText) {
     EmulatedGpu gpu({4});
     gpu.runtime.fail_call(gpu.runtime.calls() + 1, QCuda::EmulatedRuntime::NoDriver);
-    EXPECT_EQ(error_of([] { DeviceQPU machine; }), "emulated device: no driver");
+    EXPECT_EQ(error_text([] { DeviceQPU machine; }), "emulated device: no driver");
     EXPECT_FALSE(QCuda::Reservation::attached());
 }
 
@@ -186,28 +179,28 @@ TEST(DeviceQPU, GateErrorsNameTheirCause) {
     EmulatedGpu gpu({64});
     DeviceQPU machine;
     Matrix x = {0.0, 1.0, 1.0, 0.0};
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::X, x, {0}, 1, false); }),
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {0}, 1, false); }),
               "GPUQVM: no state has been prepared on the devices");
     machine.init_state(6, {});
     for (GateType type : {GateType::TOFFOLI, GateType::CRX, GateType::GATE_NOP, GateType::Measure}) {
-        EXPECT_EQ(error_of([&] { machine.exec_gate(type, x, {0}, 1, false); }), "gate type");
+        EXPECT_EQ(error_text([&] { machine.exec_gate(type, x, {0}, 1, false); }), "gate type");
     }
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::CNOT, x, {0}, 1, false); }), "gate type");
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::X, x, {0, 1}, std::vector<size_t>{2}, false); }), "gate type");
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::CNOT, x, {0}, 1, false); }), "gate type");
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {0, 1}, std::vector<size_t>{2}, false); }), "gate type");
     Matrix five(1024, 0.0);
     Matrix six(4096, 0.0);
     for (size_t i = 0; i < 32; ++i) {
         five[i * 33] = 1.0;
     }
     EXPECT_NO_THROW(machine.exec_gate(GateType::ORACLE, five, {0, 1, 2, 3, 4}, 5, false));
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::ORACLE, six, {0, 1, 2, 3, 4, 5}, 6, false); }),
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::ORACLE, six, {0, 1, 2, 3, 4, 5}, 6, false); }),
               "gate matrix is too large for GPUQVM");
     const std::string qubits = "GPUQVM: the qubits of a gate must be distinct and below the qubit count 6";
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::X, x, {6}, 1, false); }), qubits);
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::X, x, {2, 2}, 1, false); }), qubits);
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::ORACLE, x, {0}, std::vector<size_t>{0}, false); }), qubits);
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {6}, 1, false); }), qubits);
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {2, 2}, 1, false); }), qubits);
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::ORACLE, x, {0}, std::vector<size_t>{0}, false); }), qubits);
     Matrix short_matrix = {1.0, 0.0, 0.0};
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::RX, short_matrix, {0}, 1, false); }),
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::RX, short_matrix, {0}, 1, false); }),
               "GPUQVM: a gate on 1 target qubit(s) needs a matrix of 4 entries, not 3");
     // I and BARRIER launch nothing.
     const size_t launches = gpu.runtime.launches();
@@ -222,7 +215,7 @@ TEST(DeviceQPU, AFailedLaunchReportsTheRuntimeText) {
     machine.init_state(2, {});
     Matrix h = {1.0, 1.0, 1.0, -1.0};
     gpu.runtime.fail_call(gpu.runtime.calls() + 2, QCuda::EmulatedRuntime::LaunchFailure);
-    EXPECT_EQ(error_of([&] { machine.exec_gate(GateType::H, h, {0}, 1, false); }),
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::H, h, {0}, 1, false); }),
               "emulated device: unspecified launch failure");
 }
 
@@ -237,7 +230,7 @@ TEST(DeviceQPUMeasure, OutcomesFollowTheDrawAndNeverHaveProbabilityZero) {
     std::vector<std::complex<double>> state;
     machine.get_qstate(state);
     EXPECT_EQ(state[0], std::complex<double>(1.0, 0.0));
-    EXPECT_EQ(error_of([&] { machine.qubit_measure(3); }), "qubit measure error.");
+    EXPECT_EQ(error_text([&] { machine.qubit_measure(3); }), "qubit measure error.");
 
     // |1>: outcome 0 has probability 0 and is never drawn, whatever the draw.
     Matrix x = {0.0, 1.0, 1.0, 0.0};
@@ -269,7 +262,7 @@ TEST(DeviceQPUMeasure, ProbabilitiesAddIntoTheGivenListWithTheFirstQubitLowest) 
     std::vector<double> total = {0.25};
     machine.probs_measure({}, total);
     EXPECT_NEAR(total[0], 1.25, 1e-15);
-    EXPECT_EQ(error_of([&] { machine.probs_measure({3}, probs); }), "qubit measure error.");
+    EXPECT_EQ(error_text([&] { machine.probs_measure({3}, probs); }), "qubit measure error.");
 }
 
 }  // namespace

@@ -9,20 +9,14 @@
 #include <string>
 
 #include "Core/QuantumMachine/GPUQVM/ReservationTestSupport.h"
+#include "Support/ErrorCapture.h"
 
 namespace {
 
 using namespace reservation_test;
 using QCuda::Reservation;
 
-std::string error_of(void (*call)()) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test_support::error_text;
 
 bool sigint_is_default() {
     struct sigaction current {};
@@ -88,7 +82,7 @@ TEST(Reservation, MoreThanThirtyTwoDevicesUseTheFirstThirtyTwo) {
 TEST(Reservation, NoDeviceIsCantFindGpuAndLeavesTheMutexFree) {
     ScopedReservationKey key;
     Reservation::device_share();
-    EXPECT_EQ(error_of([] { Reservation::acquire_for_allocation(0, true); }), "can't find gpu.");
+    EXPECT_EQ(error_text([] { Reservation::acquire_for_allocation(0, true); }), "can't find gpu.");
     EXPECT_NO_THROW(Reservation::acquire_for_allocation(2, true));
     Reservation::uninit();
     EXPECT_FALSE(segment_exists(key.key()));
@@ -98,7 +92,7 @@ TEST(Reservation, ASegmentOfAnotherSizeUnderTheKeyIsRefused) {
     ScopedReservationKey key;
     const int foreign = shmget(key.key(), 100, IPC_CREAT | IPC_EXCL | 0600);
     ASSERT_GE(foreign, 0);
-    EXPECT_EQ(error_of([] { Reservation::device_share(); }),
+    EXPECT_EQ(error_text([] { Reservation::device_share(); }),
               "shared memory error: the segment of key " + std::to_string(key.key()) +
                   " is not a GPU reservation segment");
     EXPECT_FALSE(Reservation::attached());
@@ -117,7 +111,7 @@ TEST(Reservation, ATableHoldingImpossibleEntriesIsRefusedWhileOthersAreAttached)
         segment->device_table[2] = 7;
         shmdt(segment);
     }
-    EXPECT_EQ(error_of([] { Reservation::acquire_for_allocation(3, true); }),
+    EXPECT_EQ(error_text([] { Reservation::acquire_for_allocation(3, true); }),
               "shared memory error: the GPU reservation segment holds values it cannot hold");
     Reservation::uninit();
     ASSERT_EQ(other.ask("detach"), "ok");
