@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/QuantumMachine/GPUQVM/GPUQVMErrors.h"
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 
 // The device machine's state: reservation, split over devices, peer links, initial state, copy back.
@@ -207,7 +208,7 @@ void DeviceQPU::synchronize_all() {
 
 void DeviceQPU::require_state() const {
     if (m_states.empty()) {
-        throw std::runtime_error("GPUQVM: no state has been prepared on the devices");
+        throw std::runtime_error(gpuqvm_errors::no_state);
     }
 }
 
@@ -215,12 +216,12 @@ void DeviceQPU::init_state(size_t n, const std::vector<std::complex<double>>& am
     size_t qubits = n;
     if (!amplitudes.empty()) {
         if (amplitudes.size() < 2 || !std::has_single_bit(amplitudes.size())) {
-            throw std::runtime_error("GPUQVM: an initial state needs a power of two amplitudes, at least 2");
+            throw std::runtime_error(gpuqvm_errors::amplitude_count);
         }
         qubits = static_cast<size_t>(std::countr_zero(amplitudes.size()));
     }
     if (qubits == 0) {
-        throw std::runtime_error("GPUQVM: a state needs at least one qubit");
+        throw std::runtime_error(gpuqvm_errors::no_qubits);
     }
     if (qubits == m_qubit_count && !m_states.empty()) {
         device_data_init();
@@ -229,7 +230,7 @@ void DeviceQPU::init_state(size_t n, const std::vector<std::complex<double>>& am
         m_qubit_count = qubits;
         m_amplitude_count = 0;
         if (qubits >= 60 || !device_data_alloc(size_t{1} << qubits)) {
-            throw std::runtime_error("memory out of range");
+            throw std::runtime_error(gpuqvm_errors::memory_out_of_range);
         }
         m_amplitude_count = size_t{1} << qubits;
     }

@@ -7,6 +7,7 @@
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/GPUQVM/DeviceQPU.h"
+#include "Core/QuantumMachine/GPUQVM/GPUQVMErrors.h"
 #include "Core/QuantumMachine/GPUQVM/GateKernels.h"
 
 // Gates on the device machine: the kind chooses a functor class, whose kernel runs once per device over
@@ -118,7 +119,7 @@ template <class F>
 void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> controls, std::span<const size_t> targets,
                            bool dagger) {
     if (matrix.size() > kMatrixBufferLength) {
-        throw std::runtime_error("gate matrix is too large for GPUQVM");
+        throw std::runtime_error(gpuqvm_errors::matrix_too_large);
     }
     check_qubits(controls, targets, m_qubit_count);
     const size_t k = targets.size();
@@ -178,7 +179,7 @@ void DeviceQPU::exec_gate(GateType type, Matrix& matrix, const std::vector<size_
     const bool known =
         with_functor(type, n, [&]<class F>() { apply_gate<F>(matrix, controls, targets, dagger); });
     if (!known) {
-        throw std::runtime_error("gate type");
+        throw std::runtime_error(gpuqvm_errors::gate_type);
     }
 }
 
@@ -186,7 +187,7 @@ void DeviceQPU::exec_gate(GateType type, Matrix& matrix, const std::vector<size_
                           const std::vector<size_t>& controls, bool dagger) {
     require_state();
     if (type != GateType::ORACLE) {
-        throw std::runtime_error("gate type");
+        throw std::runtime_error(gpuqvm_errors::gate_type);
     }
     apply_gate<QCuda::ORACLEFun>(matrix, controls, targets, dagger);
 }

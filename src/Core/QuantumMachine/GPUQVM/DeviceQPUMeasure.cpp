@@ -3,6 +3,7 @@
 
 #include "Core/Kernels/MeasureKernels.h"
 #include "Core/QuantumMachine/GPUQVM/DeviceQPU.h"
+#include "Core/QuantumMachine/GPUQVM/GPUQVMErrors.h"
 #include "Core/QuantumMachine/GPUQVM/GateKernels.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 
@@ -17,7 +18,7 @@ using QCuda::check;
 bool DeviceQPU::qubit_measure(size_t q) {
     require_state();
     if (q >= m_qubit_count) {
-        throw std::runtime_error("qubit measure error.");
+        throw std::runtime_error(gpuqvm_errors::qubit_measure);
     }
     // The device whose chunk holds amplitude 2^q - 1.
     size_t total = 0;
@@ -57,11 +58,11 @@ void DeviceQPU::probs_measure(const std::vector<size_t>& qubits, std::vector<dou
     require_state();
     for (size_t q : qubits) {
         if (q >= m_qubit_count) {
-            throw std::runtime_error("qubit measure error.");
+            throw std::runtime_error(gpuqvm_errors::qubit_measure);
         }
     }
     if (qubits.size() > m_qubit_count) {
-        throw std::runtime_error("qubit measure error.");
+        throw std::runtime_error(gpuqvm_errors::qubit_measure);
     }
     std::vector<std::complex<double>> amplitudes;
     get_qstate(amplitudes);

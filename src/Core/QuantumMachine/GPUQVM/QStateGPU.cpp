@@ -5,6 +5,7 @@
 
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/GPUQVM/DeviceQPU.h"
+#include "Core/QuantumMachine/GPUQVM/GPUQVMErrors.h"
 
 namespace Vantor3 {
 
@@ -29,7 +30,7 @@ void QStateGPU::init_state() { m_device->init_state(m_qubit_num, m_holding ? m_i
 
 void QStateGPU::init_state(size_t n, const std::vector<std::complex<double>>& v) {
     if (!v.empty() && (n >= 64 || v.size() != size_t{1} << n)) {
-        throw std::runtime_error("Error: init_state size.");
+        throw std::runtime_error(gpuqvm_errors::init_state_size);
     }
     m_device->init_state(n, v);
     m_qubit_num = n;

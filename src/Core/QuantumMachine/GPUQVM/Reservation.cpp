@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "Core/QuantumMachine/GPUQVM/GPUQVMErrors.h"
 #include "Core/QuantumMachine/GPUQVM/ReservationSignals.h"
 
 namespace QCuda {
@@ -413,7 +414,7 @@ Reservation::Lock Reservation::acquire_for_allocation(int device_count, bool nee
         }
         Lock lock(segment);
         if (device_count < 1) {
-            fail("can't find gpu.");
+            fail(gpuqvm_errors::no_device);
         }
         // Alone, nobody else can hold a device: the table is rebuilt, which also returns the devices
         // of processes that were killed while holding them.
