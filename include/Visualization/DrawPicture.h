@@ -16,8 +16,8 @@ namespace Vantor3 {
 // present.
 class AbstractDraw {
   public:
-    AbstractDraw(const QProg& prog, std::map<std::string, int> options, unsigned line_width)
-        : m_prog(prog), m_options(std::move(options)), m_line_width(line_width) {}
+    AbstractDraw(std::map<std::string, int> options, unsigned line_width)
+        : m_options(std::move(options)), m_line_width(line_width) {}
     virtual ~AbstractDraw() = default;
 
     virtual void init(std::vector<size_t>& qubits, std::vector<size_t>& cbits) = 0;
@@ -25,7 +25,6 @@ class AbstractDraw {
     virtual std::string present(const std::string& file_name) = 0;
 
   protected:
-    QProg m_prog;
     std::map<std::string, int> m_options;
     // Columns after which the picture wraps; 0 never wraps.
     unsigned m_line_width;
@@ -41,8 +40,6 @@ class DrawPicture : public AbstractDraw {
     // Circuit layers are split further so that no operation sits inside the vertical span of an
     // earlier one of its layer.
     DrawPicture(const QCircuit& circuit, std::map<std::string, int> options, unsigned line_width);
-    DrawPicture(const QProg& prog, const std::vector<std::vector<QProgOperation>>& layers,
-                std::map<std::string, int> options, unsigned line_width);
 
     void set_param_show(bool show) { m_param_show = show; }
     // One quantum wire per distinct qubit, in key order, and the classical wire. The classical bits are

@@ -39,17 +39,12 @@ std::string qubit_wire_name(size_t qubit) {
 }  // namespace
 
 DrawPicture::DrawPicture(const QProg& prog, std::map<std::string, int> options, unsigned line_width)
-    : AbstractDraw(prog, std::move(options), line_width), m_layers(prog.layers_of_operation(m_options)) {}
+    : AbstractDraw(std::move(options), line_width), m_layers(prog.layers_of_operation(m_options)) {}
 
 DrawPicture::DrawPicture(const QCircuit& circuit, std::map<std::string, int> options, unsigned line_width)
-    : AbstractDraw(QProg(circuit), std::move(options), line_width),
-      m_layers(circuit.layers_of_operation(m_options)) {
+    : AbstractDraw(std::move(options), line_width), m_layers(circuit.layers_of_operation(m_options)) {
     again_layer();
 }
-
-DrawPicture::DrawPicture(const QProg& prog, const std::vector<std::vector<QProgOperation>>& layers,
-                         std::map<std::string, int> options, unsigned line_width)
-    : AbstractDraw(prog, std::move(options), line_width), m_layers(layers) {}
 
 bool DrawPicture::has_overlap(const std::vector<size_t>& qubits,
                               const std::vector<std::vector<size_t>>& ranges) {

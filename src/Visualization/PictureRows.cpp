@@ -40,26 +40,33 @@ std::string fuse(Char upper, Char lower) {
         return std::string(upper);
     }
     struct Pair {
-        std::uint64_t upper;
-        std::uint64_t lower;
-        std::uint64_t fused;
+        std::string upper;
+        std::string lower;
+        std::string fused;
     };
-    static constexpr Pair pairs[] = {
-        {glyph::up_left, glyph::down_left, glyph::tee_left},
-        {glyph::up_left, glyph::down_right, glyph::cross},
-        {glyph::up_left, glyph::line, glyph::tee_up},
-        {glyph::up_right, glyph::down_right, glyph::tee_right},
-        {glyph::up_right, glyph::down_left, glyph::cross},
-        {glyph::up_right, glyph::line, glyph::tee_up},
-        {glyph::line, glyph::down_right, glyph::tee_down},
-        {glyph::line, glyph::down_left, glyph::tee_down},
-        {glyph::vertical, glyph::tee_up, glyph::tee_up},
-        {glyph::tee_down, glyph::vertical, glyph::tee_down},
-        {glyph::double_down, glyph::double_vertical, glyph::double_down},
-    };
+    static const std::vector<Pair> pairs = [] {
+        const std::uint64_t codes[][3] = {
+            {glyph::up_left, glyph::down_left, glyph::tee_left},
+            {glyph::up_left, glyph::down_right, glyph::cross},
+            {glyph::up_left, glyph::line, glyph::tee_up},
+            {glyph::up_right, glyph::down_right, glyph::tee_right},
+            {glyph::up_right, glyph::down_left, glyph::cross},
+            {glyph::up_right, glyph::line, glyph::tee_up},
+            {glyph::line, glyph::down_right, glyph::tee_down},
+            {glyph::line, glyph::down_left, glyph::tee_down},
+            {glyph::vertical, glyph::tee_up, glyph::tee_up},
+            {glyph::tee_down, glyph::vertical, glyph::tee_down},
+            {glyph::double_down, glyph::double_vertical, glyph::double_down},
+        };
+        std::vector<Pair> glyph_pairs;
+        for (const auto& code : codes) {
+            glyph_pairs.push_back({ulongToUtf8(code[0]), ulongToUtf8(code[1]), ulongToUtf8(code[2])});
+        }
+        return glyph_pairs;
+    }();
     for (const Pair& pair : pairs) {
-        if (upper == ulongToUtf8(pair.upper) && lower == ulongToUtf8(pair.lower)) {
-            return ulongToUtf8(pair.fused);
+        if (upper == pair.upper && lower == pair.lower) {
+            return pair.fused;
         }
     }
     return "@";
@@ -192,6 +199,18 @@ std::string DrawPicture::present(const std::string& file_name) {
     std::string text = "\n";
     if (!m_quantum_wires.empty()) {
         const size_t segment_count = m_quantum_wires.begin()->second.size();
+        size_t size = 1 + segment_count;
+        auto count_rows = [&size](const WireMap& wires) {
+            for (const auto& [key, segments] : wires) {
+                for (const auto& segment : segments) {
+                    size += segment->getTopLine().size() + segment->getMidLine().size() +
+                            segment->getBotLine().size() + 3;
+                }
+            }
+        };
+        count_rows(m_quantum_wires);
+        count_rows(m_class_wires);
+        text.reserve(size);
         for (size_t k = 0; k < segment_count; ++k) {
             for (const auto& [qubit, segments] : m_quantum_wires) {
                 text += segments.at(k)->draw();
