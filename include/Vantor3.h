@@ -57,6 +57,7 @@
 #include "Core/Variational/Parameter.h"
 #include "Core/Variational/ReverseEstimatorGradient.h"
 #include "Core/Variational/VQCircuitResult.h"
+#include "Core/Variational/VQCircuitResultText.h"
 #include "Core/Variational/VQCircuitTemplate.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
 #include "Core/Variational/VariationalQuantumGate.h"

@@ -3,10 +3,10 @@
 
 #include "Core/Variational/Parameter.h"
 #include "Core/Variational/VQCircuitResult.h"
+#include "Core/Variational/VQCircuitResultText.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/Docstrings.h"
-#include "vqcircuit/ResultText.h"
 
 namespace py = pybind11;
 
@@ -15,6 +15,8 @@ namespace Vantor3::Python {
 using VQCircuitResult::ResGradients;
 using VQCircuitResult::ResGradientsAndExpectation;
 using VQCircuitResult::ResN;
+using VQCircuitResult::gradient_at;
+using VQCircuitResult::to_text;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vqcircuit/ResultText.h"
+#include "Core/Variational/VQCircuitResultText.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
 
-namespace Vantor3::Python {
+namespace Vantor3::VQCircuitResult {
 
 namespace {
 
@@ -44,13 +44,13 @@ std::string gradient_body(const std::vector<double>& gradients, const NdArrayBas
     return text + "}";
 }
 
-std::string expectation_body(const VQCircuitResult::ResGradientsAndExpectation& record) {
+std::string expectation_body(const ResGradientsAndExpectation& record) {
     return "{\"expectation\":" + number_text(record.expectation) +
            ",\"gradients\":" + gradient_body(record.gradients, record.shape) + "}";
 }
 
 template <typename Record, typename Body>
-std::string batch_text(const char* title, const VQCircuitResult::ResN<Record>& batch, Body body) {
+std::string batch_text(const char* title, const ResN<Record>& batch, Body body) {
     std::string text = std::string("(") + title + "):[";
     for (size_t i = 0; i < batch.data.size(); ++i) {
         if (i != 0) {
@@ -86,22 +86,22 @@ double gradient_at(const std::vector<double>& gradients, const NdArrayBase<doubl
     return gradient_at(gradients, n);
 }
 
-std::string to_text(const VQCircuitResult::ResGradients& record) {
+std::string to_text(const ResGradients& record) {
     return "{gradient(double):" + gradient_body(record.gradients, record.shape) + "}";
 }
 
-std::string to_text(const VQCircuitResult::ResGradientsAndExpectation& record) {
+std::string to_text(const ResGradientsAndExpectation& record) {
     return "(gradient and expectation)" + expectation_body(record);
 }
 
-std::string to_text(const VQCircuitResult::ResN<VQCircuitResult::ResGradients>& batch) {
-    return batch_text("gradient(double)", batch, [](const VQCircuitResult::ResGradients& record) {
+std::string to_text(const ResN<ResGradients>& batch) {
+    return batch_text("gradient(double)", batch, [](const ResGradients& record) {
         return gradient_body(record.gradients, record.shape);
     });
 }
 
-std::string to_text(const VQCircuitResult::ResN<VQCircuitResult::ResGradientsAndExpectation>& batch) {
+std::string to_text(const ResN<ResGradientsAndExpectation>& batch) {
     return batch_text("(gradient and expectation)", batch, expectation_body);
 }
 
-}  // namespace Vantor3::Python
+}  // namespace Vantor3::VQCircuitResult
