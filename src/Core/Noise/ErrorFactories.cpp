@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/Noise/NoiseErrors.h"
+
 namespace Vantor3 {
 
 namespace {
@@ -84,16 +86,16 @@ QuantumError decoherence_error(double T1, double T2, double t) {
 
 KarusMatrices get_decoherence_karus_matrices(double T1, double T2, double t) {
     if (!(T1 > 0.0)) {
-        throw std::runtime_error("T1 must be positive.");
+        throw std::runtime_error(noise_errors::t1_not_positive);
     }
     if (!(T2 > 0.0)) {
-        throw std::runtime_error("T2 must be positive.");
+        throw std::runtime_error(noise_errors::t2_not_positive);
     }
     if (!(t >= 0.0)) {
-        throw std::runtime_error("time_param must be non-negative.");
+        throw std::runtime_error(noise_errors::time_negative);
     }
     if (!(T2 <= 2.0 * T1)) {
-        throw std::runtime_error("T2 must be less than or equal to 2 * T1.");
+        throw std::runtime_error(noise_errors::t2_above_twice_t1);
     }
     const double damping = 1.0 - std::exp(-t / T1);
     const double dephasing = (1.0 - std::exp(-(t / T2 - t / (2.0 * T1)))) / 2.0;

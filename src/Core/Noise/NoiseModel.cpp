@@ -10,6 +10,7 @@
 
 #include "Core/Noise/NoiseUtils.h"
 #include "Core/Utilities/ErrorReport.h"
+#include "Core/Noise/NoiseErrors.h"
 
 namespace Vantor3 {
 
@@ -19,7 +20,7 @@ namespace {
 void check_qubit_range(const std::vector<size_t>& qubits) {
     for (size_t qubit : qubits) {
         if (qubit > static_cast<size_t>(INT_MAX)) {
-            throw std::invalid_argument("noise model qubit index out of range");
+            throw std::invalid_argument(noise_errors::model_qubit_out_of_range);
         }
     }
 }
@@ -27,7 +28,7 @@ void check_qubit_range(const std::vector<size_t>& qubits) {
 // A look-up reads the first qubit of a single-qubit gate and the first two of any other.
 void check_lookup_qubits(GateType type, const std::vector<size_t>& qubits) {
     if (qubits.size() < (is_single_gate(type) ? 1u : 2u)) {
-        throw std::invalid_argument("noise model look-up: too few qubits for the gate type");
+        throw std::invalid_argument(noise_errors::model_too_few_qubits);
     }
 }
 
@@ -59,7 +60,7 @@ void NoiseModel::add_quantum_error(const QuantumError& error, GateType type, std
             return;
         }
         if (qubits.size() == 1) {
-            throw std::runtime_error("double gate error at least 2 qubits.");
+            throw std::runtime_error(noise_errors::double_gate_qubits);
         }
         const auto found = m_double_gate_qubits.find(type);
         qubits = merged(std::move(qubits),
@@ -67,7 +68,7 @@ void NoiseModel::add_quantum_error(const QuantumError& error, GateType type, std
         set_double_gate_error(type, error, qubits);
         m_double_gate_qubits[type] = std::move(qubits);
     } else {
-        VANTOR3_THROW("add_quantum_error gate type error.");
+        VANTOR3_THROW(noise_errors::add_error_gate_type);
     }
 }
 
@@ -90,13 +91,13 @@ void NoiseModel::add_all_qubit_quantum_error(const QuantumError& error, std::vec
 
 void NoiseModel::add_read_out_error(const ReadOutMatrix& matrix, int qubit) {
     if (matrix.size() != 2) {
-        VANTOR3_THROW("add_read_out_error arg error.");
+        VANTOR3_THROW(noise_errors::read_out_arguments);
     }
     for (const auto& row : matrix) {
         // A row holds the weights of a draw: both non-negative, summing to 1.
         const bool weights = row.size() == 2 && row[0] >= 0.0 && row[1] >= 0.0;
         if (!weights || !(std::abs(row[0] + row[1] - 1.0) < 1e-6)) {
-            VANTOR3_THROW("single qubit read out arg error.");
+            VANTOR3_THROW(noise_errors::single_read_out_arguments);
         }
     }
     m_read_out_errors[qubit] = matrix;
@@ -107,7 +108,7 @@ void NoiseModel::add_all_qubit_read_out_error(const ReadOutMatrix& matrix) { add
 void NoiseModel::set_single_gate_error(GateType type, const QuantumError& error,
                                        const std::vector<size_t>& qubits) {
     if (!is_single_gate(type)) {
-        throw std::runtime_error("set qubits error");
+        throw std::runtime_error(noise_errors::set_qubits);
     }
     check_qubit_range(qubits);
     if (qubits.empty()) {
@@ -122,7 +123,7 @@ void NoiseModel::set_single_gate_error(GateType type, const QuantumError& error,
 void NoiseModel::set_double_gate_error(GateType type, const QuantumError& error,
                                        const std::vector<size_t>& qubits) {
     if (is_single_gate(type)) {
-        throw std::runtime_error("set qubits error");
+        throw std::runtime_error(noise_errors::set_qubits);
     }
     check_qubit_range(qubits);
     // Built before any entry changes; it refuses errors of more than one qubit.
@@ -146,7 +147,7 @@ void NoiseModel::set_double_gate_error(GateType type, const QuantumError& error,
 
 void NoiseModel::update_error_tuple(GateType type, int qubit, const QuantumError& error) {
     if (!is_single_gate(type)) {
-        throw std::runtime_error("update quantum error tuple error");
+        throw std::runtime_error(noise_errors::update_error_tuple);
     }
     for (auto& [entry_type, entry_qubit, errors] : m_single_gate_errors) {
         if (entry_type == type && entry_qubit == qubit) {
@@ -159,7 +160,7 @@ void NoiseModel::update_error_tuple(GateType type, int qubit, const QuantumError
 
 void NoiseModel::update_error_tuple(GateType type, int qubit_a, int qubit_b, const QuantumError& error) {
     if (is_single_gate(type)) {
-        throw std::runtime_error("update quantum error tuple error");
+        throw std::runtime_error(noise_errors::update_error_tuple);
     }
     for (auto& [entry_type, entry_a, entry_b, errors] : m_double_gate_errors) {
         if (entry_type == type && entry_a == qubit_a && entry_b == qubit_b) {
@@ -210,7 +211,7 @@ std::vector<QuantumError> NoiseModel::get_quantum_error(GateType type,
             }
         }
     }
-    throw std::runtime_error("get_quantum_error");
+    throw std::runtime_error(noise_errors::get_quantum_error);
 }
 
 }  // namespace Vantor3

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Core/Noise/NoiseErrors.h"
 
 namespace Vantor3::NoiseUtils {
 
@@ -42,7 +43,7 @@ void assert_probs_equal_to_one(const std::vector<double>& probs) {
         sum += prob;
     }
     if (probs.empty() || !(std::abs(1.0 - sum) <= kKarusEpsilon)) {
-        throw std::runtime_error("The sum of probabilities is not equal to 1");
+        throw std::runtime_error(noise_errors::probabilities_not_normalised);
     }
 }
 
@@ -106,12 +107,12 @@ PauliWeights tensor_map(const PauliWeights& a, const PauliWeights& b) {
 
 size_t get_karus_error_qubit_num(const KarusMatrices& matrices) {
     if (matrices.empty()) {
-        throw std::runtime_error("karus matrices is empty");
+        throw std::runtime_error(noise_errors::kraus_empty);
     }
     const size_t size = matrices.front().size();
     for (const auto& matrix : matrices) {
         if (matrix.size() != size) {
-            throw std::runtime_error("matrices param error");
+            throw std::runtime_error(noise_errors::kraus_matrix_shape);
         }
     }
     return size == 16 ? 2 : 1;
@@ -121,7 +122,7 @@ std::vector<double> get_tensor_probs(const std::vector<double>& a, const std::ve
     assert_probs_equal_to_one(a);
     assert_probs_equal_to_one(b);
     if (a.size() != b.size()) {
-        throw std::runtime_error("probs size error");
+        throw std::runtime_error(noise_errors::probabilities_size);
     }
     std::vector<double> product;
     product.reserve(a.size() * b.size());
@@ -136,7 +137,7 @@ std::vector<double> get_tensor_probs(const std::vector<double>& a, const std::ve
 KarusMatrix operator*(const KarusMatrix& a, const KarusMatrix& b) {
     const size_t d = square_side(a, "Kraus matrix product");
     if (b.size() != a.size()) {
-        throw std::invalid_argument("Kraus matrix product: the matrices differ in size");
+        throw std::invalid_argument(noise_errors::kraus_product_sizes);
     }
     KarusMatrix product(a.size());
     for (size_t i = 0; i < d; ++i) {
@@ -187,7 +188,7 @@ KarusMatrices get_compose_karus_matrices(const KarusMatrices& x, const KarusMatr
 KarusMatrices get_tensor_matrices(const KarusMatrices& x, const KarusMatrices& y) {
     const auto one_qubit = [](const KarusMatrix& matrix) { return matrix.size() == 4; };
     if (!std::all_of(x.begin(), x.end(), one_qubit) || !std::all_of(y.begin(), y.end(), one_qubit)) {
-        throw std::runtime_error("karus matrices size error");
+        throw std::runtime_error(noise_errors::kraus_size);
     }
     KarusMatrices product;
     product.reserve(x.size() * y.size());

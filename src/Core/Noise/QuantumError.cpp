@@ -6,6 +6,7 @@
 #include "Core/Noise/NoiseRandom.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/Utilities/ErrorReport.h"
+#include "Core/Noise/NoiseErrors.h"
 
 namespace Vantor3 {
 
@@ -60,12 +61,12 @@ GateType pauli_gate_type(char letter) {
 
 QuantumError::QuantumError(const PauliWeights& ops) {
     if (ops.empty()) {
-        throw std::runtime_error("quantum error ops is empty.");
+        throw std::runtime_error(noise_errors::error_ops_empty);
     }
     for (const auto& [key, weight] : ops) {
         for (char letter : key) {
             if (!is_pauli_letter(letter)) {
-                VANTOR3_THROW("quantum error ops in [X, Y, Z, I]");
+                VANTOR3_THROW(noise_errors::error_ops_letters);
             }
         }
     }
@@ -93,7 +94,7 @@ void QuantumError::set_karus_matrices(const KarusMatrices& karus_matrices) {
 
 Karus QuantumError::error_karus(const std::vector<size_t>& qubits) const {
     if (m_karus_matrices.empty()) {
-        throw std::runtime_error("karus matrices is empty");
+        throw std::runtime_error(noise_errors::kraus_empty);
     }
     // The executor reads 4^n entries for n qubits; any other size would be read past its end.
     const size_t entries = m_karus_matrices.front().size();
@@ -103,7 +104,7 @@ Karus QuantumError::error_karus(const std::vector<size_t>& qubits) const {
     if (qubits.size() == 2 && entries == 4) {
         return Karus(qubits, two_qubit_karus_matrices());
     }
-    throw std::runtime_error("karus matrices and qubits error.");
+    throw std::runtime_error(noise_errors::kraus_and_qubits);
 }
 
 QCircuit QuantumError::error_circuit(const std::vector<size_t>& qubits) const {
@@ -121,11 +122,11 @@ QCircuit QuantumError::error_circuit(const std::vector<size_t>& qubits) const {
             throw_reported(__FILE__, __LINE__, kErrorCircuit, "single gate quantum error qubits != 1.");
         }
     } else {
-        throw std::runtime_error("error_ops and qubits error.");
+        throw std::runtime_error(noise_errors::error_ops_and_qubits);
     }
     // A Kraus-form error has no Pauli table to draw from.
     if (table->empty()) {
-        throw std::runtime_error("quantum error ops is empty.");
+        throw std::runtime_error(noise_errors::error_ops_empty);
     }
 
     const std::string& letters = draw_pauli_string(*table);
@@ -144,28 +145,28 @@ QCircuit QuantumError::error_circuit(const std::vector<size_t>& qubits) const {
 
 QuantumError QuantumError::compose(const QuantumError& other) const {
     if (m_qubit_num != other.m_qubit_num) {
-        throw std::runtime_error("compose qubit num error");
+        throw std::runtime_error(noise_errors::compose_qubit_num);
     }
     // A Pauli error built from weights alone has no Kraus list; composing it would silently drop it.
     if (m_karus_matrices.empty() || other.m_karus_matrices.empty()) {
-        throw std::runtime_error("karus matrices is empty");
+        throw std::runtime_error(noise_errors::kraus_empty);
     }
     return QuantumError(NoiseUtils::get_compose_karus_matrices(m_karus_matrices, other.m_karus_matrices));
 }
 
 QuantumError QuantumError::expand(const QuantumError& other) const {
     if (m_qubit_num != 1 || other.m_qubit_num != 1) {
-        throw std::runtime_error("expand qubit num error");
+        throw std::runtime_error(noise_errors::expand_qubit_num);
     }
     if (m_karus_matrices.empty() || other.m_karus_matrices.empty()) {
-        throw std::runtime_error("karus matrices is empty");
+        throw std::runtime_error(noise_errors::kraus_empty);
     }
     return QuantumError(NoiseUtils::get_compose_karus_matrices(other.m_karus_matrices, m_karus_matrices));
 }
 
 void QuantumError::compose_inplace() {
     if (m_karus_matrices.empty()) {
-        throw std::runtime_error("karus matrices is empty");
+        throw std::runtime_error(noise_errors::kraus_empty);
     }
     *this = QuantumError(NoiseUtils::get_compose_karus_matrices(m_karus_matrices, m_karus_matrices));
 }
@@ -174,10 +175,10 @@ void QuantumError::expand_inplace() { compose_inplace(); }
 
 QuantumError QuantumError::tensor(const QuantumError& other) const {
     if (m_qubit_num != 1 || other.m_qubit_num != 1) {
-        throw std::runtime_error("tensor qubit num error");
+        throw std::runtime_error(noise_errors::tensor_qubit_num);
     }
     if (m_error_type != other.m_error_type) {
-        throw std::runtime_error("tensor error_type error");
+        throw std::runtime_error(noise_errors::tensor_error_type);
     }
     return tensor_of(*this, other);
 }
