@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Support/DenseReference.h"
+#include "Support/ErrorCapture.h"
 #include "Support/RandomStates.h"
 #include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Decomposition/TwoQubitWeylDecomposition.h"
@@ -198,6 +199,18 @@ TEST(TwoQubitWeylDecomposition, DiagonalisationOfASymmetricMatrixIsRealOrthogona
     TwoQubitWeylDecomposition::decompose_matrix(m, p, pc, d);
     EXPECT_LT((p.transpose() * p - Eigen::Matrix4d::Identity()).cwiseAbs().maxCoeff(), 1e-14);
     EXPECT_LT(distance(pc * d.asDiagonal() * pc.transpose(), m), 1e-13);
+}
+
+// A matrix that is not complex symmetric has no real orthogonal diagonalisation: every attempt fails,
+// and the failure is reported rather than the last attempt returned.
+TEST(TwoQubitWeylDecomposition, FailedDiagonalisationThrows) {
+    std::mt19937_64 engine(9);
+    const Eigen::Matrix4cd m = haar_unitary(4, engine);
+    Eigen::Matrix4d p;
+    Eigen::Matrix4cd pc;
+    Eigen::Vector4cd d;
+    EXPECT_THROW_WITH(TwoQubitWeylDecomposition::decompose_matrix(m, p, pc, d), std::runtime_error,
+                      "TwoQubitWeylDecomposition: simultaneous diagonalisation failed");
 }
 
 TEST(TwoQubitWeylDecomposition, ClosenessAndPartialSwapRules) {
