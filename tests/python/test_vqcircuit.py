@@ -252,6 +252,18 @@ def test_param_checks_and_labels():
     assert vqc.mutable_parameter_total() == 6 and vqc.get_Param_dims() == [2, 3]
 
 
+def test_a_shape_too_large_to_allocate_leaves_the_circuit_as_it_was():
+    vqc = VQCircuit()
+    vqc.set_Param([2, 3], ["rows", "cols"])
+    for call in (lambda: vqc.set_Param([2**50]), lambda: vqc.set_Param([2**50], ["x"])):
+        with pytest.raises(MemoryError):
+            call()
+    assert vqc.get_Param_dims() == [2, 3] and vqc.mutable_parameter_total() == 6
+    vqc << core.RY(0, vqc.Param([1, 2]))
+    record = vqc.get_gradients(np.zeros(6), Hamiltonian(pauli_with_coef_s={"X0": 1.0}), ADJOINT_DIFF)
+    assert len(record.gradients()) == 6 and record.at([1, 2]) == pytest.approx(1.0)
+
+
 def test_shift_returns_the_same_object():
     vqc = VQCircuit()
     vqc.set_Param([1])
@@ -292,6 +304,21 @@ def test_printed_forms_and_indexing():
                           '"gradients":{Parameter.at([0]):1,Parameter.at([1]):1}}]')
     empty = vqc.get_gradients(np.zeros(0), hamiltonian, 0, ADJOINT_DIFF)
     assert str(empty) == "(gradient(double)):[]" and len(empty) == 0
+
+
+def test_huge_indices_into_a_record_do_not_wrap_around():
+    vqc = VQCircuit()
+    vqc.set_Param([2, 3])
+    vqc << core.RY(0, vqc.Param([0, 2]))
+    hamiltonian = Hamiltonian(pauli_with_coef_s={"X0": 1.0})
+    records = (vqc.get_gradients(np.zeros(6), hamiltonian, ADJOINT_DIFF),
+               vqc.get_gradients_and_expectation(np.zeros(6), hamiltonian, ADJOINT_DIFF))
+    # (2**64 + 2) / 3 times the stride 3 wraps to position 2 in 64-bit arithmetic.
+    for record in records:
+        assert record.at([0, 2]) == pytest.approx(1.0)
+        for idx_s in ([6148914691236517206, 0], [2**63, 0], [0, 2**64 - 1]):
+            with pytest.raises(RuntimeError):
+                record.at(idx_s)
 
 
 def test_multi_dimensional_labels_in_printed_form():

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Core/Variational/IndexOutOfBoundsException.h"
+
 namespace Vantor3 {
 
 // The shape of an N-dimensional row-major block: extents (outermost first), strides (the last is 1) and the
@@ -35,6 +37,21 @@ public:
     const std::vector<size_t>& dim_size_s() const { return dim_size_s_; }
     const std::vector<size_t>& stride_s() const { return stride_s_; }
     size_t total() const { return total_; }
+
+    // The flat row-major position of `idxs`; missing trailing indices count as 0. Only the running position
+    // is bounded, by `last`, not each index by its own extent: a position past `last` raises
+    // IndexOutOfBoundsException, and more indices than dimensions raise std::out_of_range. The bound is
+    // compared by division so that huge indices cannot wrap around into the block; a dimension
+    // after an empty one has stride 0 and takes any index.
+    size_t fold_index(const std::vector<size_t>& idxs, size_t last) const {
+        size_t pos = 0;
+        for (size_t i = 0; i < idxs.size(); ++i) {
+            const size_t stride = stride_s_.at(i);
+            if (stride != 0 && idxs[i] > (last - pos) / stride) throw IndexOutOfBoundsException();
+            pos += idxs[i] * stride;
+        }
+        return pos;
+    }
 
     // The N-dimensional index of a flat position; empty for a position outside the block.
     std::vector<size_t> Nd_idx(size_t pos) const {

@@ -61,6 +61,8 @@ public:
 
 private:
     void check_pos(size_t pos) const;
+    // The gradient slots for a block of `total` elements, keeping those that survive.
+    std::vector<double> resized_gradients(size_t total) const;
 
     std::unordered_map<size_t, std::string> element_label_s;
     std::unordered_map<std::string, size_t> element_pos_s;

@@ -8,10 +8,18 @@
 
 namespace Vantor3 {
 
+// Both shapings build the new shape, slots and labels aside and only then swap them in, so a refused shape
+// or a failed allocation leaves the block as it was.
 void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s) {
-    value_shape.set_dim_size_s(dim_size_s);
-    dim_label_s.resize(dim_size_s.size());
-    gradient_s.resize(value_shape.total(), 0.0);
+    NdArrayBase<double> shape = value_shape;
+    shape.set_dim_size_s(dim_size_s);
+    std::vector<double> gradients = resized_gradients(shape.total());
+    std::vector<std::string> labels = dim_label_s;
+    labels.resize(dim_size_s.size());
+
+    value_shape = std::move(shape);
+    gradient_s.swap(gradients);
+    dim_label_s.swap(labels);
 }
 
 void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s, const std::vector<std::string>& labels) {
@@ -22,14 +30,24 @@ void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s, const std::
     if (std::unordered_set<std::string>(labels.begin(), labels.end()).size() != labels.size()) {
         throw std::runtime_error("Parameter: Error, set_dims_info, can't use same labels");
     }
-    value_shape.set_dim_size_s(dim_size_s);
-    gradient_s.resize(value_shape.total(), 0.0);
-    dim_label_s.resize(labels.size());
-    for (size_t i = 0; i < labels.size(); ++i) {
-        dim_label_s[i] = labels[i];
-        dim_label_idx_s[labels[i]] = i;
-    }
+    NdArrayBase<double> shape = value_shape;
+    shape.set_dim_size_s(dim_size_s);
+    std::vector<double> gradients = resized_gradients(shape.total());
+    std::vector<std::string> new_labels = labels;
+    std::unordered_map<std::string, size_t> label_idx_s = dim_label_idx_s;
+    for (size_t i = 0; i < labels.size(); ++i) label_idx_s[labels[i]] = i;
+
+    value_shape = std::move(shape);
+    gradient_s.swap(gradients);
+    dim_label_s.swap(new_labels);
+    dim_label_idx_s.swap(label_idx_s);
     bound = false;
+}
+
+std::vector<double> Parameter::resized_gradients(size_t total) const {
+    std::vector<double> gradients(total, 0.0);
+    std::copy_n(gradient_s.begin(), std::min(total, gradient_s.size()), gradients.begin());
+    return gradients;
 }
 
 size_t Parameter::dim_size_of(size_t dim) const {
@@ -50,17 +68,8 @@ std::string Parameter::label_of_dim(size_t dim) const {
 }
 
 size_t Parameter::pos_at(const std::vector<size_t>& idxs) const {
-    const std::vector<size_t>& strides = value_shape.stride_s();
-    const size_t total = value_shape.total();
-    size_t pos = 0;
-    for (size_t j = 0; j < idxs.size(); ++j) {
-        const size_t stride = strides.at(j);
-        // pos + idxs[j] * stride must stay below total; compared by division so that huge indices cannot
-        // wrap around into the block.
-        if (total == 0 || idxs[j] > (total - 1 - pos) / stride) throw IndexOutOfBoundsException();
-        pos += idxs[j] * stride;
-    }
-    return pos;
+    if (size() == 0) throw IndexOutOfBoundsException();
+    return value_shape.fold_index(idxs, size() - 1);
 }
 
 size_t Parameter::pos_at(const std::string& label) const {

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "Core/Variational/IndexOutOfBoundsException.h"
-
 namespace Vantor3 {
 
 void VQCircuitResultOld::set_data(std::vector<QCircuit>&& circuits, const std::vector<size_t>& dims) {
@@ -12,16 +10,8 @@ void VQCircuitResultOld::set_data(std::vector<QCircuit>&& circuits, const std::v
 }
 
 size_t VQCircuitResultOld::flat_index(const std::vector<size_t>& idxs) const {
-    const std::vector<size_t>& strides = batch_shape.stride_s();
-    const size_t total = batch_shape.total();
-    size_t flat = 0;
-    for (size_t i = 0; i < idxs.size(); ++i) {
-        const size_t stride = strides.at(i);
-        // flat + idxs[i] * stride > total, compared by division so that huge indices cannot wrap around.
-        if (stride != 0 && idxs[i] > (total - flat) / stride) throw IndexOutOfBoundsException();
-        flat += idxs[i] * stride;
-    }
-    return flat;
+    // One past the end is let through so that the container's own check reports it.
+    return batch_shape.fold_index(idxs, batch_shape.total());
 }
 
 QCircuit& VQCircuitResultOld::at(const std::vector<size_t>& idxs) { return circuit_s.at(flat_index(idxs)); }

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Core/Variational/IndexOutOfBoundsException.h"
 
 namespace Vantor3::VQCircuitResult {
 
@@ -72,18 +71,8 @@ double gradient_at(const std::vector<double>& gradients, size_t idx) {
 
 double gradient_at(const std::vector<double>& gradients, const NdArrayBase<double>& shape,
                    const std::vector<size_t>& idx_s) {
-    const auto& strides = shape.stride_s();
-    size_t n = 0;
-    for (size_t i = 0; i < idx_s.size(); ++i) {
-        if (i >= strides.size()) {
-            throw_range_check(strides.size(), strides.size());
-        }
-        n += idx_s[i] * strides[i];
-        if (n > shape.total()) {
-            throw IndexOutOfBoundsException();
-        }
-    }
-    return gradient_at(gradients, n);
+    // One past the end is let through so that the flat lookup reports it.
+    return gradient_at(gradients, shape.fold_index(idx_s, shape.total()));
 }
 
 std::string to_text(const ResGradients& record) {

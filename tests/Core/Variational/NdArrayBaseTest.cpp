@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "Core/Variational/NdArrayBase.h"
@@ -8,6 +10,8 @@
 using Vantor3::NdArrayBase;
 
 namespace {
+
+constexpr size_t kMax = std::numeric_limits<size_t>::max();
 
 struct ShapeCase {
     std::vector<size_t> dims;
@@ -64,6 +68,41 @@ TEST(VariationalNdArrayBase, EmptyListChangesNothing) {
     shaped.set_dim_size_s({});
     EXPECT_EQ(shaped.dim_size_s(), (std::vector<size_t>{2, 3}));
     EXPECT_EQ(shaped.total(), 6u);
+}
+
+
+TEST(VariationalNdArrayBase, FoldingBoundsTheRunningPositionWithoutWrapping) {
+    NdArrayBase<double> shape;
+    shape.set_dim_size_s({2, 3});
+    // (2^64 + 2) / 3: times the stride 3 it wraps to 2, which must not be taken for a position in the block.
+    const size_t wraps_to_two = 6148914691236517206u;
+    struct Case {
+        std::vector<size_t> idxs;
+        size_t last;
+        bool in_range;
+        size_t pos;
+    };
+    const Case cases[] = {
+        {{}, 5, true, 0},          {{1, 2}, 5, true, 5},      {{1}, 5, true, 3},
+        {{0, 5}, 5, true, 5},      {{2, 0}, 5, false, 0},     {{2, 0}, 6, true, 6},
+        {{1, 3}, 5, false, 0},     {{wraps_to_two, 0}, 5, false, 0},
+        {{0, kMax}, 6, false, 0},  {{kMax, kMax}, kMax, false, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.in_range) {
+            EXPECT_EQ(shape.fold_index(c.idxs, c.last), c.pos);
+        } else {
+            EXPECT_THROW(shape.fold_index(c.idxs, c.last), Vantor3::IndexOutOfBoundsException);
+        }
+    }
+    EXPECT_THROW(shape.fold_index({0, 0, 0}, 5), std::out_of_range);
+}
+
+TEST(VariationalNdArrayBase, DimensionsAfterAnEmptyOneTakeAnyIndex) {
+    NdArrayBase<double> shape;
+    shape.set_dim_size_s({3, 0});
+    EXPECT_EQ(shape.fold_index({7, 0}, 0), 0u);
+    EXPECT_THROW(shape.fold_index({0, 1}, 0), Vantor3::IndexOutOfBoundsException);
 }
 
 }  // namespace

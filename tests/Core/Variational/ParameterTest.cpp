@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -138,6 +139,24 @@ TEST(VariationalParameter, FailedShapingChangesNothing) {
     EXPECT_EQ(p.val_at(5), 6.0);
     EXPECT_EQ(p.gradient_at(2), 0.5);
     EXPECT_EQ(p.gradients().size(), 6u);
+}
+
+TEST(VariationalParameter, ShapeTooLargeToAllocateChangesNothing) {
+    Parameter p;
+    p.set_dims_info({2, 3}, {"rows", "cols"});
+    p.collect_gradient(2, 0.5);
+    const size_t too_many = size_t{1} << 50;
+
+    EXPECT_THROW(p.set_dims_info({too_many}), std::bad_alloc);
+    EXPECT_THROW(p.set_dims_info({too_many}, {"x"}), std::bad_alloc);
+
+    EXPECT_EQ(p.dims(), (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(p.size(), 6u);
+    EXPECT_EQ(p.gradients().size(), 6u);
+    EXPECT_EQ(p.gradient_at(2), 0.5);
+    EXPECT_EQ(p.label_of_dim(1), "cols");
+    EXPECT_EQ(p.dim_size_of("rows"), 2u);
+    EXPECT_THROW(p.dim_size_of("x"), std::runtime_error);
 }
 
 TEST(VariationalParameter, DimensionLabels) {
