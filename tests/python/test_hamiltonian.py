@@ -61,6 +61,31 @@ def test_bad_text_is_refused():
         PauliOperator({"Q0": 1.0})
 
 
+@pytest.mark.parametrize("observable", [PauliOperator, Hamiltonian])
+def test_matrices_of_no_qubits_are_refused_not_taken_for_empty_term_lists(observable):
+    for matrix in (np.zeros((0, 0)), np.zeros((0, 5)), np.zeros((5, 0)), np.zeros((3, 3))):
+        with pytest.raises(RuntimeError, match=r"^The input matrix is not a 2\^n-dimensional square matrix!$"):
+            observable(matrix)
+    assert str(observable([])) == str(observable())
+
+
+@pytest.mark.parametrize("observable", [PauliOperator, Hamiltonian])
+def test_complex_or_non_finite_matrices_are_refused_without_a_warning(observable, recwarn):
+    pauli_y = np.array([[0, -1j], [1j, 0]])
+    for matrix in (pauli_y, pauli_y.tolist(), np.eye(2, dtype=np.complex64)):
+        with pytest.raises(ValueError, match="must be real"):
+            observable(matrix)
+    for bad in (np.nan, np.inf):
+        with pytest.raises(RuntimeError, match="NaN or infinite"):
+            observable(np.array([[1.0, 0.0], [bad, 1.0]]))
+    for not_numbers in ([[1, 0], [0]], [["a", "b"], ["c", "d"]], np.array([["a"]])):
+        with pytest.raises(ValueError, match="rectangular array of numbers"):
+            observable(not_numbers)
+    assert not recwarn.list
+    # Integer and nested-list matrices are still converted.
+    assert str(observable(np.diag([1, -1]))) == str(observable([[1, 0], [0, -1]])) == str(observable({"Z0": 1.0}))
+
+
 def test_real_symmetric_matrix_round_trips_through_an_operator():
     rng = np.random.default_rng(3)
     a = rng.normal(size=(8, 8))

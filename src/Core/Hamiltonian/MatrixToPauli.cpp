@@ -8,11 +8,12 @@ namespace Vantor3::HamiltonianPauli {
 
 namespace {
 
-// The number of qubits of a 2^n x 2^n matrix, refusing every other shape. A 1 x 1 matrix is refused too:
+// The number of qubits of a 2^n x 2^n matrix of finite entries, refusing every other shape. A 1 x 1 matrix is refused too:
 // it has no qubit to place a letter on, and no operator turns back into it.
 size_t qubit_count_of(const Eigen::MatrixXd& matrix) {
     const Eigen::Index rows = matrix.rows();
     if (rows < 2 || rows != matrix.cols() || (rows & (rows - 1)) != 0) throw Errors::not_a_pauli_matrix();
+    if (!matrix.allFinite()) throw Errors::non_finite_matrix_entry();
     size_t n = 0;
     while ((Eigen::Index{1} << n) < rows) ++n;
     return n;

@@ -73,4 +73,8 @@ inline std::runtime_error not_a_pauli_matrix() {
     return std::runtime_error("The input matrix is not a 2^n-dimensional square matrix!");
 }
 
+inline std::runtime_error non_finite_matrix_entry() {
+    return std::runtime_error("The input matrix has an entry that is NaN or infinite!");
+}
+
 }  // namespace Vantor3::HamiltonianPauli::Errors

@@ -4,6 +4,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <stdexcept>
+#include <string_view>
+
 #include "Core/Hamiltonian/Hamiltonian.h"
 #include "Core/Hamiltonian/PauliOperator.h"
 
@@ -15,6 +18,20 @@ using TermMap = std::unordered_map<std::string, Complex>;
 
 namespace {
 
+// A complex matrix is refused before numpy would drop its imaginary parts with a mere warning.
+Eigen::MatrixXd real_matrix(const py::handle& matrix) {
+    const py::array array = py::array::ensure(matrix);
+    const char kind = array ? array.dtype().kind() : 'O';
+    if (kind == 'c') {
+        throw std::invalid_argument(
+            "The input matrix must be real: a complex matrix would lose its imaginary parts");
+    }
+    if (std::string_view("biuf").find(kind) == std::string_view::npos) {
+        throw std::invalid_argument("The input matrix must be a rectangular array of numbers");
+    }
+    return array.cast<Eigen::MatrixXd>();
+}
+
 // Both observable classes share one Python face; the Hamiltonian forwards to its operator.
 template <typename Observable>
 void bind_observable(py::class_<Observable>& cls) {
@@ -23,8 +40,12 @@ void bind_observable(py::class_<Observable>& cls) {
         .def(py::init<const TermMap&>(), py::arg("pauli_with_coef_s"))
         .def(py::init<const std::vector<std::string>&, const std::vector<Complex>&>(), py::arg("texts"),
              py::arg("coefs"))
+        // Numpy arrays come first, so that an empty array reaches the matrix's shape check rather than the
+        // list of term tuples; nested lists of rows come last, once they failed to read as term tuples.
+        .def(py::init([](const py::array& matrix) { return Observable(real_matrix(matrix)); }),
+             py::arg("matrix"))
         .def(py::init<const std::vector<PauliOperator::TermTuple>&>(), py::arg("terms"))
-        .def(py::init<const Eigen::MatrixXd&>(), py::arg("matrix"))
+        .def(py::init([](const py::list& rows) { return Observable(real_matrix(rows)); }), py::arg("matrix"))
         .def("__str__", [](const Observable& o) { return o.to_string_without_I(false); })
         .def("to_string_with_I", &Observable::to_string_with_I, py::arg("reversed") = false)
         .def("to_string_without_I", &Observable::to_string_without_I, py::arg("reversed") = false)

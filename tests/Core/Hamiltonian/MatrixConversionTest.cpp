@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <random>
 
 #include "Core/Hamiltonian/Hamiltonian.h"
@@ -130,6 +132,26 @@ TEST(PauliMatrixConversion, NonPowerOfTwoSquareMatricesAreRefused) {
                 ADD_FAILURE() << m.rows() << " x " << m.cols() << " was accepted";
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "The input matrix is not a 2^n-dimensional square matrix!");
+            }
+        }
+    }
+}
+
+TEST(PauliMatrixConversion, NonFiniteEntriesAreRefused) {
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        Eigen::MatrixXd m = Eigen::MatrixXd::Identity(4, 4);
+        m(2, 1) = bad;
+        for (const bool through_hamiltonian : {false, true}) {
+            try {
+                if (through_hamiltonian) {
+                    Hamiltonian h(m);
+                } else {
+                    PauliOperator op(m);
+                }
+                ADD_FAILURE() << bad << " was accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "The input matrix has an entry that is NaN or infinite!");
             }
         }
     }
