@@ -13,7 +13,7 @@ namespace Vantor3 {
 
 namespace {
 
-// Keys this long would need a list of 2^31 entries or more.
+// Keys, or lists of qubits, this long would need a list of 2^31 entries or more.
 constexpr size_t longest_listable_key = 30;
 
 std::mutex& result_mutex() {
@@ -33,19 +33,22 @@ size_t key_to_index(const std::string& key) {
 }
 
 // The qubits a state-based probability is taken over: the listed ones, all below the state's qubit
-// count. `function` names the caller in the error report.
+// count. A qubit may be listed more than once; its bit then fills each of its places. `function` names the
+// caller in the error report.
 std::vector<size_t> checked_qubits(const std::vector<std::complex<double>>& state,
                                    const std::vector<size_t>& listed, const std::vector<size_t>& when_empty,
                                    const char* function) {
     const size_t qubit_count = state.empty() ? 0 : static_cast<size_t>(std::bit_width(state.size()) - 1);
     const std::vector<size_t>& chosen = listed.empty() ? when_empty : listed;
-    // More entries than the state has qubits can only repeat a qubit, and would make the list longer
-    // than the state.
     const bool valid =
-        !state.empty() && chosen.size() <= qubit_count &&
+        !state.empty() &&
         std::all_of(chosen.begin(), chosen.end(), [qubit_count](size_t q) { return q < qubit_count; });
     if (!valid) {
         throw_reported(__FILE__, __LINE__, function, "qubits_list arg error.");
+    }
+    // Repeats can make the list longer than the state has qubits, and its outcomes too many to hold.
+    if (chosen.size() > longest_listable_key) {
+        throw std::length_error("cannot create std::vector larger than max_size()");
     }
     return chosen;
 }

@@ -141,6 +141,17 @@ TEST(RunResultState, MarginalsPutTheFirstListedQubitOnBitZero) {
             {"000", 0}, {"001", 1}, {"010", 0}, {"011", 0}, {"100", 0}, {"101", 0}, {"110", 0}, {"111", 0}}));
 }
 
+TEST(RunResultState, RepeatedQubitFillsEachOfItsPlaces) {
+    const QResult two = result_with_state({0.6, 0, 0, 0.8}, 2);
+    expect_probs_near(two.get_prob_list({0, 0}), {0.36, 0, 0, 0.64});
+    expect_probs_near(two.get_prob_list({1, 0, 1}), {0.36, 0, 0, 0, 0, 0, 0, 0.64});
+    expect_dict_near(two.get_prob_dict({0, 0, 0}), {{"000", 0.36}, {"111", 0.64}});
+    // The outcomes of a list this long could not be held; it is refused before anything is allocated.
+    const Qubits too_many(31, 0);
+    EXPECT_THROW((void)two.get_prob_list(too_many), std::length_error);
+    EXPECT_THROW((void)two.get_prob_dict(too_many), std::length_error);
+}
+
 TEST(RunResultState, StateProbabilitiesAreNotNormalised) {
     const QResult result = result_with_state({1.0, 1.0}, 1);
     expect_probs_near(result.get_prob_list({0}), {1.0, 1.0});
@@ -153,7 +164,7 @@ TEST(RunResultState, QubitOutsideTheStateIsAnArgumentError) {
         const QResult* result;
         Qubits qubits;
     };
-    for (const Case& c : {Case{&two, {2}}, Case{&two, {0, 7}}, Case{&two, {0, 0, 0}}, Case{&empty, {}}}) {
+    for (const Case& c : {Case{&two, {2}}, Case{&two, {0, 7}}, Case{&two, {0, 0, 7}}, Case{&empty, {}}}) {
         const auto list = failure_of<std::runtime_error>([&] { (void)c.result->get_prob_list(c.qubits); });
         EXPECT_TRUE(list.thrown);
         EXPECT_EQ(list.message, "qubits_list arg error.");
