@@ -1,0 +1,121 @@
+#pragma once
+
+// The error texts of the transpiler, in one place.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include <fmt/core.h>
+
+namespace Vantor3::TranspilerErrors {
+
+// Circuit DAG
+
+inline std::runtime_error too_many_controls() {
+    return std::runtime_error(
+        "DAGQCircuit.from_qprog: too many control qubits for limited mode. control_qubits_size exceeds 5.");
+}
+
+inline std::runtime_error gate_without_qubits() {
+    return std::runtime_error("DAGQCircuit::build:  Only supports single and double gate");
+}
+
+inline std::runtime_error insert_index_out_of_range() {
+    return std::runtime_error("DAGQCircuit::insert: index out of range");
+}
+
+inline std::runtime_error vertex_not_found() {
+    return std::runtime_error("DAGQCircuit::remove_vertexs_need_build: vertex not found.");
+}
+
+inline std::runtime_error block_gate_too_wide() {
+    return std::runtime_error("collect_2q_blocks not support more then 2q gate.");
+}
+
+// Coupling graph
+
+inline std::invalid_argument bad_coupling_edge(size_t edge_index) {
+    return std::invalid_argument(fmt::format(
+        "DAG: coupling edge {} must hold two non-negative qubit numbers.", edge_index));
+}
+
+inline std::length_error distance_table_too_large() {
+    return std::length_error("cannot create std::vector larger than max_size()");
+}
+
+inline std::string unknown_topology_line(const std::string& type) {
+    return "Unknown topology type: " + type + "\n";
+}
+
+// Passes
+
+inline std::runtime_error routing_on_circuit_deprecated() {
+    return std::runtime_error(
+        "RoutingPass::operate(const QCircuit& circuit, const TranspilationParameter& param): this function is "
+        "deprecated");
+}
+
+// Routing
+
+inline std::runtime_error circuit_wider_than_topology(size_t circuit_qubits, size_t path_size) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: circuit uses more qubits than topology path supports. circuit_qubits_size={}, "
+        "topology_path_size={}.",
+        circuit_qubits, path_size));
+}
+
+inline std::runtime_error unsupported_arity(int gate_index, size_t qubits_num) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: unsupported gate arity. gate_index={}, qubits_num={}; supported arity is 1 or 2.",
+        gate_index, qubits_num));
+}
+
+inline std::runtime_error unsupported_arity_in_reverse(int gate_index, size_t qubits_num) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: unsupported gate arity in reverse pass. gate_index={}, qubits_num={}; supported arity "
+        "is 1 or 2.",
+        gate_index, qubits_num));
+}
+
+inline std::runtime_error double_gate_qubits_exceed_topology(size_t double_gate_qubits, size_t path_size) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: double-gate qubits exceed topology path. double_gate_qubits_size={}, "
+        "topology_path_size={}.",
+        double_gate_qubits, path_size));
+}
+
+inline std::runtime_error no_free_physical_qubit(size_t logical) {
+    return std::runtime_error(fmt::format("RoutingPass: no free physical qubit for logical qubit {}.", logical));
+}
+
+inline std::runtime_error mapped_off_graph(int logical, int physical) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: mapping places a qubit off the coupling graph. logical_qubit={}, physical_qubit={}.",
+        logical, physical));
+}
+
+inline std::runtime_error mapping_not_one_to_one(int physical, int first_logical, int second_logical) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: mapping is not one-to-one. physical_qubit={} holds logical qubits {} and {}.", physical,
+        first_logical, second_logical));
+}
+
+inline std::runtime_error qubit_not_mapped(size_t logical) {
+    return std::runtime_error(
+        fmt::format("RoutingPass: mapping has no place for circuit qubit. logical_qubit={}.", logical));
+}
+
+inline std::runtime_error unreachable_pair(size_t gate_index, int first_physical, int second_physical) {
+    return std::runtime_error(fmt::format(
+        "RoutingPass: two-qubit gate joins physical qubits without a path between them. gate_index={}, "
+        "physical_qubits=({},{}).",
+        gate_index, first_physical, second_physical));
+}
+
+inline std::runtime_error no_swap_candidate(int physical) {
+    return std::runtime_error(
+        fmt::format("RoutingPass: no coupling edge at front qubit. physical_qubit={}.", physical));
+}
+
+}  // namespace Vantor3::TranspilerErrors

@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
+#include "Transpiler/DAGQCircuit.h"
+#include "Transpiler/Support/DagFixtures.h"
+#include "Transpiler/Support/DenseOracle.h"
+
+namespace {
+
+using namespace Vantor3;
+using transpiler_test::built_dag;
+using Ids = std::vector<int>;
+
+const QGate kMeasure0 = QGate(GateType::Measure, {0}, {0.0});
+
+TEST(DAGQCircuitAnalyses, RunsFollowSingleSuccessorChains) {
+    EXPECT_EQ(built_dag({CNOT(0, 1), CNOT(0, 1), CNOT(0, 1)}).collect_runs({GateType::CNOT}),
+              (std::vector<Ids>{{0, 1, 2}}));
+    EXPECT_EQ(built_dag({CNOT(0, 1), CNOT(0, 1), H(1), CNOT(0, 1)}).collect_runs({GateType::CNOT}),
+              (std::vector<Ids>{{0, 1}, {3}}));
+    EXPECT_EQ(built_dag({H(0), X(0), CNOT(0, 1), Z(0)}).collect_runs(true), (std::vector<Ids>{{0, 1}, {3}}));
+    EXPECT_EQ(built_dag({H(0), CNOT(0, 1), CNOT(0, 1), Z(0)}).collect_runs(false), (std::vector<Ids>{{1, 2}}));
+}
+
+TEST(DAGQCircuitAnalyses, BlockEdgeCases) {
+    struct Case {
+        const char* name;
+        std::vector<QGate> gates;
+        std::vector<std::vector<size_t>> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"one-qubit gates join around the pair", {H(0), CNOT(0, 1), H(1), CNOT(0, 1), X(2)}, {{0, 1, 2, 3}}},
+        {"consecutive pair gates", {CNOT(0, 1), CNOT(0, 1)}, {{0, 1}}},
+        {"a shared qubit with another pair", {CNOT(0, 1), CNOT(1, 2)}, {{0}, {1}}},
+        {"a measurement between", {CNOT(0, 1), kMeasure0, CNOT(0, 1)}, {{0}, {2}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<size_t>> found;
+        for (const Block2q& block : built_dag(c.gates).collect_2q_blocks()) {
+            found.push_back(block.node_ids);
+        }
+        EXPECT_EQ(found, c.blocks) << c.name;
+    }
+    const auto blocks = built_dag({X(2).control(5)}).collect_2q_blocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].qubits, (std::vector<size_t>{5, 2}));
+}
+
+TEST(DAGQCircuitAnalyses, BlocksReplacedByTheirProductKeepTheUnitary) {
+    std::mt19937_64 rng(23);
+    for (int trial = 0; trial < 40; ++trial) {
+        const size_t qubits = 2 + rng() % 3;
+        const std::vector<QGate> gates = program_reference::random_gates(rng, qubits, 30, {});
+        DAGQCircuit dag = built_dag(gates);
+        std::map<size_t, std::vector<QGate>> insertions;
+        std::vector<size_t> replaced;
+        for (const Block2q& block : dag.collect_2q_blocks()) {
+            std::vector<QGate> members;
+            size_t last_pair = 0;
+            for (size_t position = 0; position < block.node_ids.size(); ++position) {
+                const QGate& gate = dag.node_index[block.node_ids[position]]->gate;
+                for (const DAGNode* predecessor : dag.node_index[block.node_ids[position]]->predecessors) {
+                    const auto earlier = std::find(block.node_ids.begin(), block.node_ids.end(), predecessor->id);
+                    EXPECT_TRUE(earlier == block.node_ids.end() ||
+                                earlier < block.node_ids.begin() + static_cast<std::ptrdiff_t>(position));
+                }
+                members.push_back(gate);
+                if (gate.qubits_num() == 2) {
+                    last_pair = block.node_ids[position];
+                }
+            }
+            const auto product = program_reference::unitary(members, block.qubits);
+            insertions[last_pair] = {QOracle(block.qubits, product)};
+            replaced.insert(replaced.end(), block.node_ids.begin(), block.node_ids.end());
+        }
+        dag.batch_insert(insertions);
+        dag.remove_vertexs_need_build(replaced);
+        const double distance =
+            (transpiler_test::unitary(dag.gate_list(), qubits) - transpiler_test::unitary(gates, qubits))
+                .cwiseAbs()
+                .maxCoeff();
+        EXPECT_LT(distance, 1e-10) << "trial " << trial;
+    }
+}
+
+// Levels of an as-soon-as-possible schedule, found apart from the DAG: a gate's level is one more than
+// the latest level on its wires; markers and wide gates stand alone on level 1 and restart every wire.
+std::vector<size_t> asap_levels(const std::vector<QGate>& gates) {
+    std::vector<size_t> levels;
+    std::map<size_t, size_t> wire;
+    for (const QGate& gate : gates) {
+        if (gate.gate_type() >= GateType::BARRIER || gate.qubits_num() >= 3) {
+            levels.push_back(1);
+            wire.clear();
+            continue;
+        }
+        size_t level = 1;
+        for (const size_t q : gate.qubits()) {
+            level = std::max(level, wire[q] + 1);
+        }
+        for (const size_t q : gate.qubits()) {
+            wire[q] = level;
+        }
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+TEST(DAGQCircuitAnalyses, LayersAndDepthEqualAnAsapSchedule) {
+    std::mt19937_64 rng(3);
+    for (int trial = 0; trial < 50; ++trial) {
+        const std::vector<QGate> gates =
+            program_reference::random_gates(rng, 3 + rng() % 4, 40, program_reference::GateMix{true, true, false});
+        const DAGQCircuit dag = built_dag(gates);
+        const std::vector<size_t> levels = asap_levels(gates);
+        const auto layers = dag.layers();
+        ASSERT_EQ(dag.get_depth(), layers.size());
+        ASSERT_EQ(layers.size(), *std::max_element(levels.begin(), levels.end()));
+        for (size_t layer = 0; layer < layers.size(); ++layer) {
+            for (const int id : layers[layer]) {
+                EXPECT_EQ(levels[static_cast<size_t>(id)], layer + 1);
+            }
+        }
+        const Ids path = dag.longest_path();
+        EXPECT_EQ(path.size(), layers.size());
+        for (size_t k = 1; k < path.size(); ++k) {
+            const auto predecessors = dag.in_neighbors(static_cast<size_t>(path[k]));
+            EXPECT_NE(std::find(predecessors.begin(), predecessors.end(), static_cast<size_t>(path[k - 1])),
+                      predecessors.end());
+        }
+    }
+}
+
+TEST(DAGQCircuitAnalyses, SmallCases) {
+    const DAGQCircuit three = built_dag({H(0), H(1), CNOT(0, 1)});
+    EXPECT_EQ(three.layers(), (std::vector<Ids>{{0, 1}, {2}}));
+    EXPECT_EQ(three.get_depth(), 2u);
+    const DAGQCircuit measured = built_dag({H(0), H(1), CNOT(0, 1), kMeasure0});
+    EXPECT_EQ(measured.layers(), (std::vector<Ids>{{0, 1, 3}, {2}}));
+    EXPECT_EQ(measured.get_depth(), 2u);
+    EXPECT_EQ(DAGQCircuit().get_depth(), 0u);
+
+    const DAGQCircuit chain = built_dag({H(0), CNOT(0, 1), X(1)});
+    EXPECT_EQ(chain.edges(), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(chain.longest_path(), (Ids{0, 1, 2}));
+    EXPECT_EQ(chain.in_edges(1), (std::vector<std::vector<size_t>>{{0, 1}}));
+    EXPECT_EQ(chain.out_edges(1), (std::vector<std::vector<size_t>>{{1, 2}}));
+    EXPECT_TRUE(DAGQCircuit().longest_path().empty());
+    // Equal lengths: the path ending at the smaller id wins.
+    EXPECT_EQ(built_dag({H(0), X(0), H(1), X(1)}).longest_path(), (Ids{0, 1}));
+
+    const auto wires = built_dag({CNOT(0, 2)}).to_qubits_dag();
+    ASSERT_EQ(wires.size(), 3u);
+    EXPECT_EQ(wires[0], std::list<int>{0});
+    EXPECT_TRUE(wires[1].empty());
+    EXPECT_EQ(wires[2], std::list<int>{0});
+
+    const DAGQCircuit front = built_dag({H(0), CNOT(0, 1), BARRIER({3}), CNOT(1, 2), kMeasure0});
+    EXPECT_EQ(transpiler_test::describe(front.get_initial_front_layer_gates()),
+              (std::vector<std::string>{"H(0|)[]", "BARRIER(3|)[]", "CNOT(1,2|)[]", "Measure(0|)[0]"}));
+    EXPECT_EQ(front.two_qubit_gate_nodes(), (Ids{1, 3}));
+    EXPECT_EQ(front.two_qubit_gates().size(), 2u);
+}
+
+}  // namespace
