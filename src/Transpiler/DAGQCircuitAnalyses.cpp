@@ -91,10 +91,8 @@ std::vector<QGate> DAGQCircuit::get_initial_front_layer_gates() const {
 
 std::vector<QGate> DAGQCircuit::two_qubit_gates() const {
     std::vector<QGate> result;
-    for (const DAGNode& node : node_list) {
-        if (node.gate.qubits_num() == 2) {
-            result.push_back(node.gate);
-        }
+    for (const int id : two_qubit_gate_nodes()) {
+        result.push_back(node_index[static_cast<size_t>(id)]->gate);
     }
     return result;
 }
