@@ -5,7 +5,7 @@
 
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "Transpiler/TranspilerErrors.h"
-#include "Transpiler/TranspilerGateFacts.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3 {
 
@@ -122,7 +122,7 @@ void DAGQCircuit::from_circuit(const QCircuit& circuit, bool only_two_qubit) {
     std::vector<QGate> gates = circuit.gate_operations(only_two_qubit);
     node_index.reserve(2 * gates.size());
     for (QGate& gate : gates) {
-        if (!is_non_unitary_marker(gate.gate_type())) {
+        if (acts_on_state(gate.gate_type())) {
             append_node(std::move(gate));
         }
     }
@@ -138,7 +138,7 @@ void DAGQCircuit::build() {
         const QGate& gate = node.gate;
         const std::vector<size_t> qubits = gate.qubits();
         const int id = static_cast<int>(node.id);
-        if (is_non_unitary_marker(gate.gate_type()) || qubits.size() >= 3) {
+        if (!acts_on_state(gate.gate_type()) || qubits.size() >= 3) {
             for (const size_t qubit : qubits) {
                 grow_to_cover(last_on_wire, qubit);
             }

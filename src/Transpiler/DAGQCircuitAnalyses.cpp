@@ -4,7 +4,7 @@
 
 #include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/TranspilerErrors.h"
-#include "Transpiler/TranspilerGateFacts.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3 {
 
@@ -153,7 +153,7 @@ std::vector<Block2q> DAGQCircuit::collect_2q_blocks() const {
     constexpr size_t kNoBlock = static_cast<size_t>(-1);
     std::vector<size_t> owner(node_index.size(), kNoBlock);
     for (const DAGNode& start : node_list) {
-        if (is_non_unitary_marker(start.gate.gate_type())) {
+        if (!acts_on_state(start.gate.gate_type())) {
             marked[start.id] = true;
             continue;
         }
@@ -173,7 +173,7 @@ std::vector<Block2q> DAGQCircuit::collect_2q_blocks() const {
                 marked[node->id] = true;
             }
             for (const DAGNode* predecessor : node->predecessors) {
-                if (is_non_unitary_marker(predecessor->gate.gate_type())) {
+                if (!acts_on_state(predecessor->gate.gate_type())) {
                     marked[predecessor->id] = true;
                 } else if (!marked[predecessor->id] && predecessor->gate.qubits_num() == 1) {
                     queue.push_back(predecessor);
@@ -193,7 +193,7 @@ std::vector<Block2q> DAGQCircuit::collect_2q_blocks() const {
             }
             for (const DAGNode* successor : node->successors) {
                 const QGate& gate = successor->gate;
-                if (is_non_unitary_marker(gate.gate_type())) {
+                if (!acts_on_state(gate.gate_type())) {
                     marked[successor->id] = true;
                 } else if (gate.qubits_num() == 1) {
                     queue.push_back(successor);

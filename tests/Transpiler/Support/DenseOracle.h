@@ -16,8 +16,10 @@ namespace transpiler_test {
 
 using Vantor3::QGate;
 
-// Applies one unitary gate; markers other than barriers must be filtered out by the caller.
-inline void apply_gate(const QGate& gate, Eigen::VectorXcd& state) {
+// Applies one unitary gate, qubit q acting on bit bit_of(q) of the state's index; markers other than
+// barriers must be filtered out by the caller.
+template <typename BitOf>
+void apply_gate(const QGate& gate, Eigen::VectorXcd& state, BitOf bit_of) {
     std::vector<size_t> qubits = gate.qubits();
     std::sort(qubits.begin(), qubits.end());
     qubits.erase(std::unique(qubits.begin(), qubits.end()), qubits.end());
@@ -25,13 +27,13 @@ inline void apply_gate(const QGate& gate, Eigen::VectorXcd& state) {
     const Eigen::Index local_side = local.rows();
     Eigen::Index listed_mask = 0;
     for (const size_t q : qubits) {
-        listed_mask |= Eigen::Index{1} << q;
+        listed_mask |= Eigen::Index{1} << bit_of(q);
     }
     std::vector<Eigen::Index> offsets(static_cast<size_t>(local_side), 0);
     for (Eigen::Index l = 0; l < local_side; ++l) {
         for (size_t j = 0; j < qubits.size(); ++j) {
             if (((l >> j) & 1) != 0) {
-                offsets[static_cast<size_t>(l)] |= Eigen::Index{1} << qubits[j];
+                offsets[static_cast<size_t>(l)] |= Eigen::Index{1} << bit_of(qubits[j]);
             }
         }
     }
@@ -52,7 +54,7 @@ inline void apply_gate(const QGate& gate, Eigen::VectorXcd& state) {
 
 inline Eigen::VectorXcd apply_gates(const std::vector<QGate>& gates, Eigen::VectorXcd state) {
     for (const QGate& gate : gates) {
-        apply_gate(gate, state);
+        apply_gate(gate, state, [](size_t q) { return q; });
     }
     return state;
 }
