@@ -162,16 +162,19 @@ std::vector<Block2q> DAGQCircuit::collect_2q_blocks() const {
         }
         Block2q block{start.gate.qubits(), {}};
         block.node_ids.reserve(32);
-
-        std::deque<const DAGNode*> queue{&start};
-        while (!queue.empty()) {
-            const DAGNode* node = queue.front();
-            queue.pop_front();
+        const auto take = [&](const DAGNode* node) {
             if (!marked[node->id]) {
                 block.node_ids.push_back(node->id);
                 owner[node->id] = blocks.size();
                 marked[node->id] = true;
             }
+        };
+
+        std::deque<const DAGNode*> queue{&start};
+        while (!queue.empty()) {
+            const DAGNode* node = queue.front();
+            queue.pop_front();
+            take(node);
             for (const DAGNode* predecessor : node->predecessors) {
                 if (!acts_on_state(predecessor->gate.gate_type())) {
                     marked[predecessor->id] = true;
@@ -186,11 +189,7 @@ std::vector<Block2q> DAGQCircuit::collect_2q_blocks() const {
         while (!queue.empty()) {
             const DAGNode* node = queue.front();
             queue.pop_front();
-            if (!marked[node->id]) {
-                block.node_ids.push_back(node->id);
-                owner[node->id] = blocks.size();
-                marked[node->id] = true;
-            }
+            take(node);
             for (const DAGNode* successor : node->successors) {
                 const QGate& gate = successor->gate;
                 if (!acts_on_state(gate.gate_type())) {

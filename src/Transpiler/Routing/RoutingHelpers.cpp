@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <map>
@@ -5,6 +6,8 @@
 
 #include "Core/QuantumCircuit/OperationHandler.h"
 #include "Transpiler/RoutingPass.h"
+#include "Transpiler/Routing/MappingChecks.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -74,6 +77,20 @@ QGate remap_qgate(const QGate& gate, const std::vector<int>& positions) {
     std::vector<QCircuitOperation> single{gate};
     OperationHandler::remap(single, renumbering, {});
     return std::get<QGate>(single.front());
+}
+
+std::unordered_map<int, int> occupants_of(const std::unordered_map<int, int>& mapping, const DAG& coupling) {
+    std::unordered_map<int, int> holder;
+    for (const auto& [logical, physical] : mapping) {
+        if (logical < 0 || coupling.nodes.count(physical) == 0) {
+            throw TranspilerErrors::mapped_off_graph(logical, physical);
+        }
+        if (const auto [found, fresh] = holder.emplace(physical, logical); !fresh) {
+            throw TranspilerErrors::mapping_not_one_to_one(physical, std::min(found->second, logical),
+                                                           std::max(found->second, logical));
+        }
+    }
+    return holder;
 }
 
 QubitChains RoutingPass::get_q2_gates_layers_list(std::vector<std::vector<size_t>>& records) const {

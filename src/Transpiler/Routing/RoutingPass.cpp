@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
+#include "Transpiler/Routing/MappingChecks.h"
 #include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
@@ -120,7 +121,7 @@ void RoutingPass::operate(DAGQCircuit& dag, const TranspilationParameter& param)
 void RoutingPass::rename(DAGQCircuit& dag, const std::vector<QGate>& gates, std::unordered_map<int, int> mapping,
                          const DAG& graph) const {
     std::vector<int> positions;
-    std::unordered_map<int, int> holder;
+    const std::unordered_map<int, int> holder = occupants_of(mapping, graph);
     const auto place = [&positions](size_t logical, int physical) {
         if (logical >= positions.size()) {
             positions.resize(logical + 1, -1);
@@ -128,13 +129,6 @@ void RoutingPass::rename(DAGQCircuit& dag, const std::vector<QGate>& gates, std:
         positions[logical] = physical;
     };
     for (const auto& [logical, physical] : mapping) {
-        if (logical < 0 || graph.nodes.count(physical) == 0) {
-            throw TranspilerErrors::mapped_off_graph(logical, physical);
-        }
-        if (const auto [found, fresh] = holder.emplace(physical, logical); !fresh) {
-            throw TranspilerErrors::mapping_not_one_to_one(physical, std::min(found->second, logical),
-                                                           std::max(found->second, logical));
-        }
         place(static_cast<size_t>(logical), physical);
     }
     std::vector<int> free;

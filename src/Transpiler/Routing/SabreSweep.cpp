@@ -5,6 +5,7 @@
 
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Transpiler/RoutingPass.h"
+#include "Transpiler/Routing/MappingChecks.h"
 #include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
@@ -351,16 +352,7 @@ void complete_mapping(std::unordered_map<int, int>& mapping, const std::vector<s
             mapping[static_cast<int>(circuit_qubits[i])] = static_cast<int>(path[i]);
         }
     }
-    std::unordered_map<int, int> holder;
-    for (const auto& [logical, physical] : mapping) {
-        if (logical < 0 || coupling.nodes.count(physical) == 0) {
-            throw TranspilerErrors::mapped_off_graph(logical, physical);
-        }
-        if (const auto [found, fresh] = holder.emplace(physical, logical); !fresh) {
-            throw TranspilerErrors::mapping_not_one_to_one(physical, std::min(found->second, logical),
-                                                           std::max(found->second, logical));
-        }
-    }
+    const std::unordered_map<int, int> holder = occupants_of(mapping, coupling);
     // A spare id that already has a place (a mapped qubit no gate uses) keeps it.
     auto spare = spare_ids.begin();
     for (const int node : coupling.nodes) {
