@@ -4,10 +4,10 @@
 // "heap_bytes_per_gate" counter is the resident memory the built DAG adds, per gate.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <malloc.h>
 #include <random>
 
 #include "Core/QuantumCircuit/QProg.h"
@@ -76,7 +76,11 @@ void BM_Collect2qBlocks(benchmark::State& state) {
     report(state, gates);
 }
 
-BENCHMARK(BM_BuildDag)->RangeMultiplier(2)->Range(125000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BuildDag)
+    ->RangeMultiplier(2)
+    ->Range(125000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_Collect2qBlocks)
     ->RangeMultiplier(2)
     ->Range(125000, 1000000)

@@ -44,7 +44,8 @@ class DAG {
     // An embedding of the pattern (entry i: the neighbours of pattern node i) that puts every pattern
     // edge on a coupling edge, for the pattern nodes that have a neighbour; no value when none was
     // found within the budget.
-    std::optional<std::unordered_map<int, int>> vf2_subgraph_isomorphism(const std::vector<std::set<int>>& pattern);
+    std::optional<std::unordered_map<int, int>> vf2_subgraph_isomorphism(
+        const std::vector<std::set<int>>& pattern);
     std::optional<std::unordered_map<int, int>> vf2_match(const std::vector<std::set<int>>& pattern,
                                                           MatchState& state, size_t pattern_size, int depth);
     bool is_feasible(int pattern_node, int coupling_node, const std::vector<std::set<int>>& pattern,

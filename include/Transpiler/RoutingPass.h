@@ -41,14 +41,16 @@ class RoutingPass : public TranspilationPass {
 
     // One sweep over the gates from `mapping`, which it completes with the spare ids and, unless
     // stopped, rewrites with the final placement. Emits the routed gates unless `layout_only`.
-    DAGQCircuit sabre_mapping(const std::vector<QGate>& gates, const std::vector<std::vector<size_t>>& gate_qubits,
+    DAGQCircuit sabre_mapping(const std::vector<QGate>& gates,
+                              const std::vector<std::vector<size_t>>& gate_qubits,
                               const std::vector<size_t>& circuit_qubits, const std::vector<size_t>& spare_ids,
                               QubitChains chains, std::set<size_t> pending, const DAG& coupling,
                               std::unordered_map<int, int>& mapping, std::atomic<bool>& stop,
                               const std::string& method, bool layout_only) const;
 
     // Swap scoring.
-    void get_gate_swap_candidate_list(const std::vector<int>& partner, const std::vector<std::vector<int>>& adjacency,
+    void get_gate_swap_candidate_list(const std::vector<int>& partner,
+                                      const std::vector<std::vector<int>>& adjacency,
                                       std::vector<ScoredSWAP>& candidates) const;
     double basic_cost_function(int p, int q, const std::vector<std::vector<int>>& distances,
                                const std::vector<int>& partner, const std::vector<double>& decay) const;
@@ -79,7 +81,8 @@ class RoutingPass : public TranspilationPass {
 };
 
 // Per gate, the one-qubit gates since the previous two-qubit gate on each of its two qubits.
-std::vector<std::vector<size_t>> get_precessor_single_gates_map(const std::vector<std::vector<size_t>>& gate_qubits);
+std::vector<std::vector<size_t>> get_precessor_single_gates_map(
+    const std::vector<std::vector<size_t>>& gate_qubits);
 
 // A shortest path of unit edges (matrix[u][v] == 1) from source to target, both included; empty when
 // the target is unreachable or -1. Among shortest paths, every node's predecessor is its

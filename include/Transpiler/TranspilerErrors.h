@@ -2,11 +2,11 @@
 
 // The error texts of the transpiler, in one place.
 
+#include <fmt/core.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
-
-#include <fmt/core.h>
 
 namespace Vantor3::TranspilerErrors {
 
@@ -36,8 +36,8 @@ inline std::runtime_error block_gate_too_wide() {
 // Coupling graph
 
 inline std::invalid_argument bad_coupling_edge(size_t edge_index) {
-    return std::invalid_argument(fmt::format(
-        "DAG: coupling edge {} must hold two non-negative qubit numbers.", edge_index));
+    return std::invalid_argument(
+        fmt::format("DAG: coupling edge {} must hold two non-negative qubit numbers.", edge_index));
 }
 
 inline std::length_error distance_table_too_large() {
@@ -52,7 +52,8 @@ inline std::string unknown_topology_line(const std::string& type) {
 
 inline std::runtime_error routing_on_circuit_deprecated() {
     return std::runtime_error(
-        "RoutingPass::operate(const QCircuit& circuit, const TranspilationParameter& param): this function is "
+        "RoutingPass::operate(const QCircuit& circuit, const TranspilationParameter& param): this function "
+        "is "
         "deprecated");
 }
 
@@ -79,14 +80,15 @@ inline std::runtime_error unsupported_arity_in_reverse(int gate_index, size_t qu
 }
 
 inline std::runtime_error double_gate_qubits_exceed_topology(size_t double_gate_qubits, size_t path_size) {
-    return std::runtime_error(fmt::format(
-        "RoutingPass: double-gate qubits exceed topology path. double_gate_qubits_size={}, "
-        "topology_path_size={}.",
-        double_gate_qubits, path_size));
+    return std::runtime_error(
+        fmt::format("RoutingPass: double-gate qubits exceed topology path. double_gate_qubits_size={}, "
+                    "topology_path_size={}.",
+                    double_gate_qubits, path_size));
 }
 
 inline std::runtime_error no_free_physical_qubit(size_t logical) {
-    return std::runtime_error(fmt::format("RoutingPass: no free physical qubit for logical qubit {}.", logical));
+    return std::runtime_error(
+        fmt::format("RoutingPass: no free physical qubit for logical qubit {}.", logical));
 }
 
 inline std::runtime_error mapped_off_graph(int logical, int physical) {

@@ -111,7 +111,8 @@ bool DAG::budget_spent() {
     return budget.time_limit && std::chrono::system_clock::now() - vf2_start_time >= *budget.time_limit;
 }
 
-std::optional<std::unordered_map<int, int>> DAG::vf2_subgraph_isomorphism(const std::vector<std::set<int>>& pattern) {
+std::optional<std::unordered_map<int, int>> DAG::vf2_subgraph_isomorphism(
+    const std::vector<std::set<int>>& pattern) {
     MatchState state;
     size_t with_neighbours = 0;
     for (size_t node = 0; node < pattern.size(); ++node) {
@@ -127,7 +128,8 @@ std::optional<std::unordered_map<int, int>> DAG::vf2_subgraph_isomorphism(const 
 }
 
 std::optional<std::unordered_map<int, int>> DAG::vf2_match(const std::vector<std::set<int>>& pattern,
-                                                            MatchState& state, size_t pattern_size, int depth) {
+                                                           MatchState& state, size_t pattern_size,
+                                                           int depth) {
     if (budget_spent()) {
         return std::nullopt;
     }

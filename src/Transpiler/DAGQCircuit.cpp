@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <variant>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "Transpiler/TranspilerErrors.h"
-#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3 {
 

@@ -2,9 +2,9 @@
 #include <deque>
 #include <unordered_map>
 
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/TranspilerErrors.h"
-#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3 {
 
@@ -49,9 +49,13 @@ std::vector<std::vector<const DAGNode*>> kahn_layers(const std::list<DAGNode>& n
 
 }  // namespace
 
-std::vector<size_t> DAGQCircuit::in_neighbors(size_t id) const { return ids_of(present_node(id).predecessors); }
+std::vector<size_t> DAGQCircuit::in_neighbors(size_t id) const {
+    return ids_of(present_node(id).predecessors);
+}
 
-std::vector<size_t> DAGQCircuit::out_neighbors(size_t id) const { return ids_of(present_node(id).successors); }
+std::vector<size_t> DAGQCircuit::out_neighbors(size_t id) const {
+    return ids_of(present_node(id).successors);
+}
 
 std::vector<std::vector<size_t>> DAGQCircuit::in_edges(size_t id) const {
     std::vector<std::vector<size_t>> result;
@@ -200,12 +204,14 @@ std::vector<Block2q> DAGQCircuit::collect_2q_blocks() const {
                     throw TranspilerErrors::block_gate_too_wide();
                 } else if (node->successors.size() == 1) {
                     const std::vector<size_t> qubits = gate.qubits();
-                    const bool on_block_qubits = std::all_of(qubits.begin(), qubits.end(), [&block](size_t q) {
-                        return std::find(block.qubits.begin(), block.qubits.end(), q) != block.qubits.end();
-                    });
-                    const bool ready =
-                        std::all_of(successor->predecessors.begin(), successor->predecessors.end(),
-                                    [&](const DAGNode* predecessor) { return owner[predecessor->id] == blocks.size(); });
+                    const bool on_block_qubits =
+                        std::all_of(qubits.begin(), qubits.end(), [&block](size_t q) {
+                            return std::find(block.qubits.begin(), block.qubits.end(), q) !=
+                                   block.qubits.end();
+                        });
+                    const bool ready = std::all_of(
+                        successor->predecessors.begin(), successor->predecessors.end(),
+                        [&](const DAGNode* predecessor) { return owner[predecessor->id] == blocks.size(); });
                     if (on_block_qubits && ready) {
                         queue.push_back(successor);
                     }

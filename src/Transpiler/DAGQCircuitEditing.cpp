@@ -10,7 +10,8 @@ namespace Vantor3 {
 namespace {
 
 void remove_first_with_id(std::list<DAGNode*>& nodes, size_t id) {
-    const auto found = std::find_if(nodes.begin(), nodes.end(), [id](const DAGNode* node) { return node->id == id; });
+    const auto found =
+        std::find_if(nodes.begin(), nodes.end(), [id](const DAGNode* node) { return node->id == id; });
     if (found != nodes.end()) {
         nodes.erase(found);
     }
@@ -35,8 +36,8 @@ bool check_gate_connected(const QGate& a, const QGate& b, std::set<int>& claimed
     const std::vector<size_t> shared_candidates = a.qubits();
     bool claimed_any = false;
     for (const size_t qubit : b.qubits()) {
-        const bool on_a = std::find(shared_candidates.begin(), shared_candidates.end(), qubit) !=
-                          shared_candidates.end();
+        const bool on_a =
+            std::find(shared_candidates.begin(), shared_candidates.end(), qubit) != shared_candidates.end();
         if (on_a && claimed.insert(static_cast<int>(qubit)).second) {
             claimed_any = true;
         }

@@ -3,10 +3,11 @@
 namespace Vantor3 {
 
 TranspilationParameter::TranspilationParameter(
-    const std::vector<std::vector<int>>& edges, const std::string& init_method, const std::string& layout_method,
-    const std::string& routing_method, const std::string& translation_method,
-    const std::string& optimization_method, const std::string& scheduling_method, int optimization_level,
-    const std::vector<GateType>& basic_gates, const BackendFidelityProfile& profile)
+    const std::vector<std::vector<int>>& edges, const std::string& init_method,
+    const std::string& layout_method, const std::string& routing_method,
+    const std::string& translation_method, const std::string& optimization_method,
+    const std::string& scheduling_method, int optimization_level, const std::vector<GateType>& basic_gates,
+    const BackendFidelityProfile& profile)
     : coupling_graph(edges),
       init_method(init_method),
       layout_method(layout_method),

@@ -1,12 +1,11 @@
-#include "Transpiler/CouplingGraph.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <random>
 
-#include <gtest/gtest.h>
-
-#include "Core/QuantumCircuit/GateUnitaryMatrix/ErrorCapture.h"
+#include "Support/ErrorCapture.h"
+#include "Transpiler/CouplingGraph.h"
 #include "Transpiler/TranspilationParameter.h"
 
 namespace {
@@ -165,10 +164,10 @@ TEST(CouplingGraph, StandardTopologies) {
         EXPECT_TRUE(generate_topology(0, type).empty());
         EXPECT_TRUE(generate_topology(-3, type).empty());
     }
-    const auto [error, printed] = test_support::error_and_stderr([] {
-        EXPECT_TRUE(generate_topology(5, "Linear").empty());
-    });
-    EXPECT_EQ(printed, "Unknown topology type: Linear\n");
+    const auto failure =
+        test_support::failure_of([] { EXPECT_TRUE(generate_topology(5, "Linear").empty()); });
+    EXPECT_FALSE(failure.thrown);
+    EXPECT_EQ(failure.stderr_text, "Unknown topology type: Linear\n");
 }
 
 TEST(TranspilationParameter, CouplingTablesOnlyWithEdges) {

@@ -1,15 +1,16 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <random>
 
-#include <gtest/gtest.h>
-
-#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
+#include "Support/DenseReference.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/RandomStates.h"
 #include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/Support/DagFixtures.h"
-#include "Transpiler/Support/DenseOracle.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ TEST(DAGQCircuitAnalyses, RunsFollowSingleSuccessorChains) {
     EXPECT_EQ(built_dag({CNOT(0, 1), CNOT(0, 1), H(1), CNOT(0, 1)}).collect_runs({GateType::CNOT}),
               (std::vector<Ids>{{0, 1}, {3}}));
     EXPECT_EQ(built_dag({H(0), X(0), CNOT(0, 1), Z(0)}).collect_runs(true), (std::vector<Ids>{{0, 1}, {3}}));
-    EXPECT_EQ(built_dag({H(0), CNOT(0, 1), CNOT(0, 1), Z(0)}).collect_runs(false), (std::vector<Ids>{{1, 2}}));
+    EXPECT_EQ(built_dag({H(0), CNOT(0, 1), CNOT(0, 1), Z(0)}).collect_runs(false),
+              (std::vector<Ids>{{1, 2}}));
 }
 
 TEST(DAGQCircuitAnalyses, BlockEdgeCases) {
@@ -56,7 +58,7 @@ TEST(DAGQCircuitAnalyses, BlocksReplacedByTheirProductKeepTheUnitary) {
     std::mt19937_64 rng(23);
     for (int trial = 0; trial < 40; ++trial) {
         const size_t qubits = 2 + rng() % 3;
-        const std::vector<QGate> gates = program_reference::random_gates(rng, qubits, 30, {});
+        const std::vector<QGate> gates = test_support::random_gates(rng, qubits, 30, {});
         DAGQCircuit dag = built_dag(gates);
         std::map<size_t, std::vector<QGate>> insertions;
         std::vector<size_t> replaced;
@@ -66,7 +68,8 @@ TEST(DAGQCircuitAnalyses, BlocksReplacedByTheirProductKeepTheUnitary) {
             for (size_t position = 0; position < block.node_ids.size(); ++position) {
                 const QGate& gate = dag.node_index[block.node_ids[position]]->gate;
                 for (const DAGNode* predecessor : dag.node_index[block.node_ids[position]]->predecessors) {
-                    const auto earlier = std::find(block.node_ids.begin(), block.node_ids.end(), predecessor->id);
+                    const auto earlier =
+                        std::find(block.node_ids.begin(), block.node_ids.end(), predecessor->id);
                     EXPECT_TRUE(earlier == block.node_ids.end() ||
                                 earlier < block.node_ids.begin() + static_cast<std::ptrdiff_t>(position));
                 }
@@ -75,16 +78,16 @@ TEST(DAGQCircuitAnalyses, BlocksReplacedByTheirProductKeepTheUnitary) {
                     last_pair = block.node_ids[position];
                 }
             }
-            const auto product = program_reference::unitary(members, block.qubits);
+            const auto product = test_support::unitary(members, block.qubits);
             insertions[last_pair] = {QOracle(block.qubits, product)};
             replaced.insert(replaced.end(), block.node_ids.begin(), block.node_ids.end());
         }
         dag.batch_insert(insertions);
         dag.remove_vertexs_need_build(replaced);
-        const double distance =
-            (transpiler_test::unitary(dag.gate_list(), qubits) - transpiler_test::unitary(gates, qubits))
-                .cwiseAbs()
-                .maxCoeff();
+        const double distance = (test_support::unitary(dag.gate_list(), test_support::all_qubits(qubits)) -
+                                 test_support::unitary(gates, test_support::all_qubits(qubits)))
+                                    .cwiseAbs()
+                                    .maxCoeff();
         EXPECT_LT(distance, 1e-10) << "trial " << trial;
     }
 }
@@ -116,7 +119,7 @@ TEST(DAGQCircuitAnalyses, LayersAndDepthEqualAnAsapSchedule) {
     std::mt19937_64 rng(3);
     for (int trial = 0; trial < 50; ++trial) {
         const std::vector<QGate> gates =
-            program_reference::random_gates(rng, 3 + rng() % 4, 40, program_reference::GateMix{true, true, false});
+            test_support::random_gates(rng, 3 + rng() % 4, 40, test_support::GateMix{true, true, false});
         const DAGQCircuit dag = built_dag(gates);
         const std::vector<size_t> levels = asap_levels(gates);
         const auto layers = dag.layers();
@@ -162,7 +165,7 @@ TEST(DAGQCircuitAnalyses, SmallCases) {
     EXPECT_EQ(wires[2], std::list<int>{0});
 
     const DAGQCircuit front = built_dag({H(0), CNOT(0, 1), BARRIER({3}), CNOT(1, 2), kMeasure0});
-    EXPECT_EQ(transpiler_test::describe(front.get_initial_front_layer_gates()),
+    EXPECT_EQ(transpiler_test::full_text(front.get_initial_front_layer_gates()),
               (std::vector<std::string>{"H(0|)[]", "BARRIER(3|)[]", "CNOT(1,2|)[]", "Measure(0|)[0]"}));
     EXPECT_EQ(front.two_qubit_gate_nodes(), (Ids{1, 3}));
     EXPECT_EQ(front.two_qubit_gates().size(), 2u);

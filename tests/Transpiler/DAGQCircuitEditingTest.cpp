@@ -1,11 +1,12 @@
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <random>
 
-#include <gtest/gtest.h>
-
-#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/RandomStates.h"
 #include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/Support/DagFixtures.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 using namespace Vantor3;
 using transpiler_test::built_dag;
-using transpiler_test::describe;
 using transpiler_test::edge_multiset;
+using transpiler_test::full_text;
 using Edges = std::multiset<std::pair<int, int>>;
 
 std::string error_of(const std::function<void()>& call) {
@@ -41,9 +42,9 @@ void expect_invariants(const DAGQCircuit& dag) {
 
 TEST(DAGQCircuitEditing, RandomEditsKeepTheInvariantsAndEdgesOfAFreshBuild) {
     std::mt19937_64 rng(5);
-    const program_reference::GateMix mix{true, true, false};
+    const test_support::GateMix mix{true, true, false};
     for (int trial = 0; trial < 30; ++trial) {
-        DAGQCircuit dag = built_dag(program_reference::random_gates(rng, 5, 20, mix));
+        DAGQCircuit dag = built_dag(test_support::random_gates(rng, 5, 20, mix));
         for (int step = 0; step < 12; ++step) {
             const std::vector<int> ids = dag.nodes();
             switch (rng() % 4) {
@@ -51,7 +52,7 @@ TEST(DAGQCircuitEditing, RandomEditsKeepTheInvariantsAndEdgesOfAFreshBuild) {
                     std::map<size_t, std::vector<QGate>> insertions;
                     for (int k = 0; k < 3 && !ids.empty(); ++k) {
                         insertions[static_cast<size_t>(ids[rng() % ids.size()])] =
-                            program_reference::random_gates(rng, 5, rng() % 3, mix);
+                            test_support::random_gates(rng, 5, rng() % 3, mix);
                     }
                     dag.batch_insert(insertions);
                     break;
@@ -92,14 +93,15 @@ TEST(DAGQCircuitEditing, RandomEditsKeepTheInvariantsAndEdgesOfAFreshBuild) {
 TEST(DAGQCircuitEditing, RemoveVertexLeavesTheEdgesOfARebuild) {
     std::mt19937_64 rng(11);
     for (int trial = 0; trial < 60; ++trial) {
-        std::vector<QGate> gates = program_reference::random_gates(rng, 4, 16, program_reference::GateMix{});
+        std::vector<QGate> gates = test_support::random_gates(rng, 4, 16, test_support::GateMix{});
         DAGQCircuit dag = built_dag(gates);
         const size_t victim = rng() % gates.size();
         dag.remove_vertex(victim);
         gates.erase(gates.begin() + static_cast<std::ptrdiff_t>(victim));
         Edges renumbered;
         for (auto [from, to] : dag.edges()) {
-            renumbered.insert({from - (from > static_cast<int>(victim)), to - (to > static_cast<int>(victim))});
+            renumbered.insert(
+                {from - (from > static_cast<int>(victim)), to - (to > static_cast<int>(victim))});
         }
         EXPECT_EQ(renumbered, edge_multiset(built_dag(gates))) << "trial " << trial;
         EXPECT_EQ(dag.node_index[victim], nullptr);
@@ -144,9 +146,13 @@ TEST(DAGQCircuitEditing, RemoveManyRefusesAnAbsentIdBeforeRemovingAny) {
     EXPECT_EQ(dag.nodes(), (std::vector<int>{0, 1, 2, 4, 5, 6}));
     EXPECT_EQ(dag.node_index[3], nullptr);
     EXPECT_EQ(dag.node_index[7], nullptr);
-    EXPECT_EQ(error_of([&] { dag.remove_vertexs_need_build({1, 3}); }),
+    EXPECT_EQ(error_of([&] {
+                  dag.remove_vertexs_need_build({1, 3});
+              }),
               "DAGQCircuit::remove_vertexs_need_build: vertex not found.");
-    EXPECT_EQ(error_of([&] { dag.remove_vertexs_need_build({1, 99}); }),
+    EXPECT_EQ(error_of([&] {
+                  dag.remove_vertexs_need_build({1, 99});
+              }),
               "DAGQCircuit::remove_vertexs_need_build: vertex not found.");
     EXPECT_EQ(dag.get_num_gates(), 6u);
 }
@@ -155,7 +161,7 @@ TEST(DAGQCircuitEditing, InsertAfterTheNamedNode) {
     DAGQCircuit dag = built_dag({H(0), X(0)});
     dag.insert(1, {Y(0), Z(0)});
     EXPECT_EQ(dag.nodes(), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(describe(dag.gate_list()).back(), "Z(0|)[]");
+    EXPECT_EQ(full_text(dag.gate_list()).back(), "Z(0|)[]");
     dag.insert(0, {});
     EXPECT_EQ(dag.get_num_gates(), 4u);
     EXPECT_EQ(error_of([&] { dag.insert(9, {}); }), "DAGQCircuit::insert: index out of range");
@@ -177,21 +183,26 @@ TEST(DAGQCircuitEditing, BatchInsertHonoursKeysInAscendingOrderWhateverTheListOr
     }
     ordered.batch_insert({{5, {X(5)}}, {2, {Y(2), Z(2)}}});
     EXPECT_EQ(ordered.nodes(), (std::vector<int>{0, 5, 8, 1, 2, 6, 7}));
-    EXPECT_EQ(describe(ordered.gate_list())[2], "X(5|)[]");
-    EXPECT_EQ(describe(ordered.gate_list())[5], "Y(2|)[]");
+    EXPECT_EQ(full_text(ordered.gate_list())[2], "X(5|)[]");
+    EXPECT_EQ(full_text(ordered.gate_list())[5], "Y(2|)[]");
 }
 
 TEST(DAGQCircuitEditing, BatchInsertWithAMissingKeyLeavesTheDagUnchanged) {
     DAGQCircuit dag = built_dag({H(0), H(1)});
     const std::string circuit_name = dag.circuit().name();
-    EXPECT_EQ(error_of([&] { dag.batch_insert({{0, {X(0)}}, {7, {X(1)}}}); }),
+    EXPECT_EQ(error_of([&] {
+                  dag.batch_insert({{0, {X(0)}}, {7, {X(1)}}});
+              }),
               "DAGQCircuit::insert: index out of range");
     EXPECT_EQ(dag.get_num_gates(), 2u);
     EXPECT_EQ(dag.next_id, 2u);
     EXPECT_EQ(dag.circuit().name(), circuit_name);
 
     DAGQCircuit empty;
-    EXPECT_EQ(error_of([&] { empty.batch_insert({{0, {X(0)}}}); }), "DAGQCircuit::insert: index out of range");
+    EXPECT_EQ(error_of([&] {
+                  empty.batch_insert({{0, {X(0)}}});
+              }),
+              "DAGQCircuit::insert: index out of range");
     empty.batch_insert({});
     EXPECT_EQ(empty.get_num_gates(), 0u);
 }
@@ -216,7 +227,7 @@ TEST(DAGQCircuitEditing, TakeGateListAndRemoveBack) {
     EXPECT_EQ(dag.next_id, 3u);
     EXPECT_EQ(dag.node_index[2], nullptr);
     EXPECT_EQ(dag.out_degree(0), 0u);
-    EXPECT_EQ(describe(dag.take_gate_list()), (std::vector<std::string>{"H(0|)[]", "X(1|)[]"}));
+    EXPECT_EQ(full_text(dag.take_gate_list()), (std::vector<std::string>{"H(0|)[]", "X(1|)[]"}));
     EXPECT_EQ(dag.get_num_gates(), 0u);
     EXPECT_EQ(dag.next_id, 0u);
     dag.remove_back();

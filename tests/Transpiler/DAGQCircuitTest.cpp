@@ -1,22 +1,22 @@
-#include "Transpiler/DAGQCircuit.h"
+#include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 #include <set>
 
-#include <gtest/gtest.h>
-
-#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Support/DenseReference.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/RandomStates.h"
+#include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/Support/DagFixtures.h"
-#include "Transpiler/Support/DenseOracle.h"
 
 namespace {
 
 using namespace Vantor3;
 using transpiler_test::built_dag;
-using transpiler_test::describe;
 using transpiler_test::edge_multiset;
+using transpiler_test::full_text;
 using Edges = std::multiset<std::pair<int, int>>;
 
 // The edges a DAG of these gates must have, found apart from `build`: for each unitary gate of one or
@@ -45,8 +45,8 @@ Edges expected_edges(const std::vector<QGate>& gates) {
 }
 
 std::vector<QGate> random_program_gates(std::mt19937_64& rng, size_t qubits, size_t count) {
-    const program_reference::GateMix mix{true, true, false};
-    std::vector<QGate> gates = program_reference::random_gates(rng, qubits, count, mix);
+    const test_support::GateMix mix{true, true, false};
+    std::vector<QGate> gates = test_support::random_gates(rng, qubits, count, mix);
     // Measurements travel as Measure gates; put a few in.
     for (size_t k = 0; k < count / 8; ++k) {
         const size_t at = rng() % (gates.size() + 1);
@@ -85,7 +85,7 @@ TEST(DAGQCircuitRoundTrip, ProgramComesBackWithItsGatesMeasurementsAndUnitary) {
         const std::vector<QGate> gates = random_program_gates(rng, qubits, 30);
         DAGQCircuit dag;
         dag.from_qprog(program_of(gates), false, false);
-        ASSERT_EQ(describe(dag.gate_list()), describe(gates));
+        ASSERT_EQ(full_text(dag.gate_list()), full_text(gates));
 
         const QProg back = dag.to_qprog();
         std::vector<QGate> returned;
@@ -98,11 +98,12 @@ TEST(DAGQCircuitRoundTrip, ProgramComesBackWithItsGatesMeasurementsAndUnitary) {
                                       std::vector<double>{static_cast<double>(measure.get_cbit().index)});
             }
         }
-        ASSERT_EQ(describe(returned), describe(gates));
-        const double distance = (transpiler_test::unitary(unitary_part(returned), qubits) -
-                                 transpiler_test::unitary(unitary_part(gates), qubits))
-                                    .cwiseAbs()
-                                    .maxCoeff();
+        ASSERT_EQ(full_text(returned), full_text(gates));
+        const double distance =
+            (test_support::unitary(unitary_part(returned), test_support::all_qubits(qubits)) -
+             test_support::unitary(unitary_part(gates), test_support::all_qubits(qubits)))
+                .cwiseAbs()
+                .maxCoeff();
         EXPECT_LT(distance, 1e-12);
     }
 }
@@ -116,9 +117,10 @@ TEST(DAGQCircuitRoundTrip, DaggeredAndControlledCircuitsLoadAsTheirFlatGateList)
     prog << outer;
     DAGQCircuit dag;
     dag.from_qprog(prog, false, false);
-    EXPECT_EQ(describe(dag.gate_list()), describe(outer.gate_operations(false)));
-    const auto reference = transpiler_test::unitary(outer.gate_operations(false), 4);
-    const auto loaded = transpiler_test::unitary(dag.to_qprog().to_circuit().gate_operations(false), 4);
+    EXPECT_EQ(full_text(dag.gate_list()), full_text(outer.gate_operations(false)));
+    const auto reference = test_support::unitary(outer.gate_operations(false), test_support::all_qubits(4));
+    const auto loaded = test_support::unitary(dag.to_qprog().to_circuit().gate_operations(false),
+                                              test_support::all_qubits(4));
     EXPECT_LT((reference - loaded).cwiseAbs().maxCoeff(), 1e-12);
 }
 
@@ -143,9 +145,7 @@ TEST(DAGQCircuitBuild, EdgeCases) {
     };
     const std::vector<Case> cases = {
         {"consecutive pair gates share one edge", {H(0), CNOT(0, 1), CNOT(0, 1)}, {{0, 1}, {1, 2}}},
-        {"a measurement cuts every wire",
-         {CNOT(0, 1), X(5), QGate(GateType::Measure, {0}, {0.0}), X(5)},
-         {}},
+        {"a measurement cuts every wire", {CNOT(0, 1), X(5), QGate(GateType::Measure, {0}, {0.0}), X(5)}, {}},
         {"a three-qubit gate isolates itself and separates its neighbours",
          {H(0), QGate(GateType::TOFFOLI, {0, 1, 2}, {}), H(0)},
          {}},
@@ -178,7 +178,7 @@ TEST(DAGQCircuitLoad, KrausAndBranchesAreNotCarriedButTheGatesAroundThemKeepThei
     prog << H(0) << Karus({1}, {{1, 0, 0, 1}}) << branch << Z(1) << QMeasure(2, 3);
     DAGQCircuit dag;
     dag.from_qprog(prog, false, false);
-    EXPECT_EQ(describe(dag.gate_list()), (std::vector<std::string>{"H(0|)[]", "Z(1|)[]", "Measure(2|)[3]"}));
+    EXPECT_EQ(full_text(dag.gate_list()), (std::vector<std::string>{"H(0|)[]", "Z(1|)[]", "Measure(2|)[3]"}));
     ASSERT_EQ(dag.measure_record.size(), 1u);
     const auto& measure = std::get<QMeasure>(dag.to_qprog().operation_list().back());
     EXPECT_EQ(measure.get_qubit(), 2u);
@@ -195,7 +195,7 @@ TEST(DAGQCircuitLoad, BarriersStayInProgramsAndLeaveCircuits) {
     DAGQCircuit from_circuit;
     from_circuit.from_circuit(circuit, false);
     EXPECT_EQ(from_prog.get_num_gates(), 3u);
-    EXPECT_EQ(describe(from_circuit.gate_list()), (std::vector<std::string>{"H(0|)[]", "CNOT(0,1|)[]"}));
+    EXPECT_EQ(full_text(from_circuit.gate_list()), (std::vector<std::string>{"H(0|)[]", "CNOT(0,1|)[]"}));
 }
 
 TEST(DAGQCircuitLoad, ControlLimitRefusesSixControlsOnlyInLimitedMode) {
@@ -276,7 +276,7 @@ TEST(DAGQCircuitCircuit, CachedUntilTheNodesChange) {
     dag.clear();
     dag.append_node(Z(2));
     EXPECT_NE(dag.circuit().name(), first);
-    EXPECT_EQ(describe(dag.circuit().gate_operations(false)), (std::vector<std::string>{"Z(2|)[]"}));
+    EXPECT_EQ(full_text(dag.circuit().gate_operations(false)), (std::vector<std::string>{"Z(2|)[]"}));
     EXPECT_EQ(dag.mapping.size(), 1u);
     EXPECT_TRUE(dag.layout_complete);
 }

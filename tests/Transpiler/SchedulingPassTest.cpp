@@ -1,8 +1,7 @@
-#include "Transpiler/SchedulingPass.h"
-
 #include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Transpiler/SchedulingPass.h"
 #include "Transpiler/Support/DagFixtures.h"
 
 namespace {
@@ -25,7 +24,7 @@ TEST(SchedulingPass, LeavesADagAsItWasAndLoadsCircuits) {
     QCircuit circuit;
     circuit << H(0) << BARRIER({0, 1}) << CNOT(0, 1);
     const DAGQCircuit loaded = SchedulingPass("default", 1).operate(circuit, param);
-    EXPECT_EQ(transpiler_test::describe(loaded.gate_list()),
+    EXPECT_EQ(transpiler_test::full_text(loaded.gate_list()),
               (std::vector<std::string>{"H(0|)[]", "CNOT(0,1|)[]"}));
     EXPECT_TRUE(loaded.mapping.empty());
 }

@@ -5,13 +5,14 @@
 #include <queue>
 
 #include "Core/QuantumCircuit/OperationHandler.h"
-#include "Transpiler/RoutingPass.h"
 #include "Transpiler/Routing/MappingChecks.h"
+#include "Transpiler/RoutingPass.h"
 #include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
-std::vector<std::vector<size_t>> get_precessor_single_gates_map(const std::vector<std::vector<size_t>>& gate_qubits) {
+std::vector<std::vector<size_t>> get_precessor_single_gates_map(
+    const std::vector<std::vector<size_t>>& gate_qubits) {
     std::vector<std::vector<size_t>> predecessors(gate_qubits.size());
     std::unordered_map<size_t, std::vector<size_t>> waiting;
     for (size_t index = 0; index < gate_qubits.size(); ++index) {
@@ -22,7 +23,8 @@ std::vector<std::vector<size_t>> get_precessor_single_gates_map(const std::vecto
             for (const size_t qubit : qubits) {
                 const auto found = waiting.find(qubit);
                 if (found != waiting.end()) {
-                    predecessors[index].insert(predecessors[index].end(), found->second.begin(), found->second.end());
+                    predecessors[index].insert(predecessors[index].end(), found->second.begin(),
+                                               found->second.end());
                     waiting.erase(found);
                 }
             }

@@ -118,8 +118,8 @@ void RoutingPass::operate(DAGQCircuit& dag, const TranspilationParameter& param)
     }
 }
 
-void RoutingPass::rename(DAGQCircuit& dag, const std::vector<QGate>& gates, std::unordered_map<int, int> mapping,
-                         const DAG& graph) const {
+void RoutingPass::rename(DAGQCircuit& dag, const std::vector<QGate>& gates,
+                         std::unordered_map<int, int> mapping, const DAG& graph) const {
     std::vector<int> positions;
     const std::unordered_map<int, int> holder = occupants_of(mapping, graph);
     const auto place = [&positions](size_t logical, int physical) {
@@ -171,16 +171,17 @@ void RoutingPass::rename(DAGQCircuit& dag, const std::vector<QGate>& gates, std:
     dag.mapping = std::move(mapping);
 }
 
-void RoutingPass::route(DAGQCircuit& dag, const std::vector<QGate>& gates, std::unordered_map<int, int> mapping,
-                        const DAG& graph, const std::string& method) const {
+void RoutingPass::route(DAGQCircuit& dag, const std::vector<QGate>& gates,
+                        std::unordered_map<int, int> mapping, const DAG& graph,
+                        const std::string& method) const {
     const RoutingTables tables = tables_for(*this, gates, graph);
     const auto sweep = [&](std::unordered_map<int, int>& placement, bool reverse, bool layout_only) {
         std::atomic<bool> never_stopped{false};
         return sabre_mapping(reverse ? tables.reversed_gates : gates,
                              reverse ? tables.reverse_gate_qubits : tables.forward_gate_qubits,
                              tables.circuit_qubits, tables.spare_ids,
-                             reverse ? tables.reverse_chains : tables.forward_chains, tables.single_gates, graph,
-                             placement, never_stopped, method, layout_only);
+                             reverse ? tables.reverse_chains : tables.forward_chains, tables.single_gates,
+                             graph, placement, never_stopped, method, layout_only);
     };
     if (!mapping.empty()) {
         DAGQCircuit routed = sweep(mapping, false, false);
@@ -190,8 +191,8 @@ void RoutingPass::route(DAGQCircuit& dag, const std::vector<QGate>& gates, std::
     }
 
     std::vector<size_t> descending(tables.circuit_qubits.rbegin(), tables.circuit_qubits.rend());
-    std::unordered_map<int, int> placements[kTrials] = {along_path(tables.circuit_qubits, graph.topology_path),
-                                                        along_path(descending, graph.topology_path)};
+    std::unordered_map<int, int> placements[kTrials] = {
+        along_path(tables.circuit_qubits, graph.topology_path), along_path(descending, graph.topology_path)};
     std::vector<DAGQCircuit> routed(kTrials);
     std::exception_ptr failures[kTrials];
     const auto trial = [&](size_t t) {

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
-#include "Transpiler/RoutingPass.h"
 #include "Transpiler/Routing/MappingChecks.h"
+#include "Transpiler/RoutingPass.h"
 #include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
@@ -233,28 +233,31 @@ void SabreSweep::swap_step() {
     }
     m_pass.get_gate_swap_candidate_list(m_partner, m_adjacency, m_candidates);
     if (m_candidates.empty()) {
-        throw TranspilerErrors::no_swap_candidate(position(static_cast<size_t>(std::get<1>(m_front.front()))));
+        throw TranspilerErrors::no_swap_candidate(
+            position(static_cast<size_t>(std::get<1>(m_front.front()))));
     }
     std::pair<int, int> extended{0, 0};
     if (m_scoring != Scoring::basic) {
-        extended = m_pass.get_extended_set(m_chains, m_positions, m_partner, m_distances, m_extended, m_qubit_indices);
+        extended = m_pass.get_extended_set(m_chains, m_positions, m_partner, m_distances, m_extended,
+                                           m_qubit_indices);
     }
     const int front_size = static_cast<int>(m_front.size());
     const ScoredSWAP* chosen = nullptr;
     for (ScoredSWAP& candidate : m_candidates) {
         switch (m_scoring) {
             case Scoring::basic:
-                candidate.score = m_pass.basic_cost_function(candidate.p, candidate.q, m_distances, m_partner, m_decay);
+                candidate.score =
+                    m_pass.basic_cost_function(candidate.p, candidate.q, m_distances, m_partner, m_decay);
                 break;
             case Scoring::lookahead:
-                candidate.score =
-                    m_pass.lookahead_cost_function(candidate.p, candidate.q, front_size, extended.second, front_sum,
-                                                   extended.first, m_distances, m_partner, m_extended);
+                candidate.score = m_pass.lookahead_cost_function(candidate.p, candidate.q, front_size,
+                                                                 extended.second, front_sum, extended.first,
+                                                                 m_distances, m_partner, m_extended);
                 break;
             case Scoring::decay:
-                candidate.score =
-                    m_pass.decay_cost_function(candidate.p, candidate.q, front_size, extended.second, front_sum,
-                                               extended.first, m_distances, m_partner, m_extended, m_decay);
+                candidate.score = m_pass.decay_cost_function(candidate.p, candidate.q, front_size,
+                                                             extended.second, front_sum, extended.first,
+                                                             m_distances, m_partner, m_extended, m_decay);
                 break;
         }
         if (chosen == nullptr || candidate.score < chosen->score) {
@@ -379,7 +382,8 @@ DAGQCircuit RoutingPass::sabre_mapping(const std::vector<QGate>& gates,
                                        std::unordered_map<int, int>& mapping, std::atomic<bool>& stop,
                                        const std::string& method, bool layout_only) const {
     complete_mapping(mapping, circuit_qubits, spare_ids, coupling);
-    SabreSweep sweep(*this, gates, gate_qubits, circuit_qubits, chains, pending, coupling, method, layout_only);
+    SabreSweep sweep(*this, gates, gate_qubits, circuit_qubits, chains, pending, coupling, method,
+                     layout_only);
     sweep.place(mapping);
     sweep.check_routable();
     sweep.start_front();

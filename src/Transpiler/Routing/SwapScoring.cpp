@@ -45,12 +45,14 @@ void RoutingPass::get_gate_swap_candidate_list(const std::vector<int>& partner,
 }
 
 double RoutingPass::basic_cost_function(int p, int q, const std::vector<std::vector<int>>& distances,
-                                        const std::vector<int>& partner, const std::vector<double>& decay) const {
+                                        const std::vector<int>& partner,
+                                        const std::vector<double>& decay) const {
     const auto [before, after] = front_term(p, q, distances, partner);
     return larger_decay(p, q, decay) * static_cast<double>(after - before);
 }
 
-std::pair<int, int> RoutingPass::get_extended_set(const QubitChains& chains, const std::vector<int>& positions,
+std::pair<int, int> RoutingPass::get_extended_set(const QubitChains& chains,
+                                                  const std::vector<int>& positions,
                                                   const std::vector<int>& partner,
                                                   const std::vector<std::vector<int>>& distances,
                                                   std::vector<std::vector<int>>& extended,
@@ -58,8 +60,7 @@ std::pair<int, int> RoutingPass::get_extended_set(const QubitChains& chains, con
     using Cursor = std::list<std::pair<int, int>>::const_iterator;
     std::vector<std::pair<size_t, Cursor>> seeds;
     for (const size_t e : qubit_indices) {
-        if (e < chains.size() && !chains[e].empty() &&
-            partner[static_cast<size_t>(positions[e])] != -1) {
+        if (e < chains.size() && !chains[e].empty() && partner[static_cast<size_t>(positions[e])] != -1) {
             seeds.emplace_back(e, chains[e].begin());
         }
     }
@@ -87,8 +88,8 @@ std::pair<int, int> RoutingPass::get_extended_set(const QubitChains& chains, con
     return {static_cast<int>(sum * 0.5), count};
 }
 
-double RoutingPass::lookahead_cost_function(int p, int q, int front_size, int extended_size, int front_distance_sum,
-                                            int extended_distance_sum,
+double RoutingPass::lookahead_cost_function(int p, int q, int front_size, int extended_size,
+                                            int front_distance_sum, int extended_distance_sum,
                                             const std::vector<std::vector<int>>& distances,
                                             const std::vector<int>& partner,
                                             const std::vector<std::vector<int>>& extended) const {
@@ -120,15 +121,19 @@ double RoutingPass::lookahead_cost_function(int p, int q, int front_size, int ex
     return std::fma(ahead, 0.1, front);
 }
 
-double RoutingPass::decay_cost_function(int p, int q, int front_size, int extended_size, int front_distance_sum,
-                                        int extended_distance_sum, const std::vector<std::vector<int>>& distances,
+double RoutingPass::decay_cost_function(int p, int q, int front_size, int extended_size,
+                                        int front_distance_sum, int extended_distance_sum,
+                                        const std::vector<std::vector<int>>& distances,
                                         const std::vector<int>& partner,
                                         const std::vector<std::vector<int>>& extended,
                                         const std::vector<double>& decay) const {
-    return larger_decay(p, q, decay) * lookahead_cost_function(p, q, front_size, extended_size, front_distance_sum,
-                                                              extended_distance_sum, distances, partner, extended);
+    return larger_decay(p, q, decay) * lookahead_cost_function(p, q, front_size, extended_size,
+                                                               front_distance_sum, extended_distance_sum,
+                                                               distances, partner, extended);
 }
 
-void RoutingPass::reset_qubit_decay(std::vector<double>& decay) const { std::fill(decay.begin(), decay.end(), 1.0); }
+void RoutingPass::reset_qubit_decay(std::vector<double>& decay) const {
+    std::fill(decay.begin(), decay.end(), 1.0);
+}
 
 }  // namespace Vantor3

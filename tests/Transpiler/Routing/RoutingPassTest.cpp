@@ -1,26 +1,27 @@
-#include "Transpiler/RoutingPass.h"
+#include <gtest/gtest.h>
 
 #include <numbers>
 #include <random>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/RandomStates.h"
+#include "Transpiler/RoutingPass.h"
 #include "Transpiler/Support/DagFixtures.h"
 #include "Transpiler/Support/RoutedCircuitChecker.h"
 
 namespace {
 
 using namespace Vantor3;
-using transpiler_test::describe;
+using transpiler_test::full_text;
 using Edges = std::vector<std::vector<int>>;
 using Mapping = std::unordered_map<int, int>;
 using Texts = std::vector<std::string>;
 
 TranspilationParameter parameter(const Edges& edges, const std::string& method = "default") {
-    return TranspilationParameter(edges, "default", "default", method, "default", "default", "default", 1, {}, {});
+    return TranspilationParameter(edges, "default", "default", method, "default", "default", "default", 1, {},
+                                  {});
 }
 
 DAGQCircuit dag_of(const std::vector<QGate>& gates, const Mapping& mapping = {}, bool complete = false) {
@@ -33,11 +34,11 @@ DAGQCircuit dag_of(const std::vector<QGate>& gates, const Mapping& mapping = {},
 std::string error_of(const std::vector<QGate>& gates, const Edges& edges, const Mapping& mapping = {},
                      bool complete = false) {
     DAGQCircuit dag = dag_of(gates, mapping, complete);
-    const std::vector<std::string> before = describe(dag.gate_list());
+    const std::vector<std::string> before = full_text(dag.gate_list());
     try {
         RoutingPass("default", 1).operate(dag, parameter(edges));
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(describe(dag.gate_list()), before) << "a refused call changed the DAG";
+        EXPECT_EQ(full_text(dag.gate_list()), before) << "a refused call changed the DAG";
         EXPECT_EQ(dag.mapping, mapping);
         return e.what();
     }
@@ -55,7 +56,8 @@ std::vector<QGate> qft(size_t n) {
     for (size_t target = 0; target < n; ++target) {
         gates.push_back(H(target));
         for (size_t control = target + 1; control < n; ++control) {
-            gates.push_back(CP(control, target, std::numbers::pi / static_cast<double>(size_t{1} << (control - target))));
+            gates.push_back(
+                CP(control, target, std::numbers::pi / static_cast<double>(size_t{1} << (control - target))));
         }
     }
     return gates;
@@ -66,11 +68,11 @@ std::vector<QGate> random_two_local(std::mt19937_64& rng, size_t n, size_t count
     std::vector<QGate> gates;
     while (gates.size() < count) {
         if (rng() % 3 == 0) {
-            gates.push_back(program_reference::random_one_qubit(rng, rng() % n));
+            gates.push_back(test_support::random_one_qubit(rng, rng() % n));
             continue;
         }
-        const auto pair = program_reference::distinct_qubits(rng, n, 2);
-        QGate gate = program_reference::random_two_qubit(rng, pair[0], pair[1]);
+        const auto pair = test_support::distinct_qubits(rng, n, 2);
+        QGate gate = test_support::random_two_qubit(rng, pair[0], pair[1]);
         if (gate.gate_type() != GateType::SWAP) {
             gates.push_back(gate);
         }
@@ -86,7 +88,8 @@ transpiler_test::RoutedCheck route_and_check(const std::vector<QGate>& gates, co
 }
 
 TEST(RoutingPass, QftOfTenQubitsRoutesOnEveryFixture) {
-    for (const Edges& edges : {generate_topology(10, "linear"), generate_topology(9, "square"), kHeavyHexagon}) {
+    for (const Edges& edges :
+         {generate_topology(10, "linear"), generate_topology(9, "square"), kHeavyHexagon}) {
         for (const char* method : {"default", "lookahead", "decay"}) {
             const auto check = route_and_check(qft(10), edges, method);
             EXPECT_GT(check.swaps, 0u) << method;
@@ -109,7 +112,7 @@ TEST(RoutingPass, RandomTwoLocalCircuitsRouteOnEveryFixture) {
             if (trial % 4 == 0) {
                 // A caller's start placement: a random one-to-one choice on the first n path nodes.
                 const auto path = parameter(*edges).coupling_graph.topology_path;
-                const auto order = program_reference::distinct_qubits(rng, n, n);
+                const auto order = test_support::distinct_qubits(rng, n, n);
                 for (size_t q = 0; q < n; ++q) {
                     start[static_cast<int>(q)] = static_cast<int>(path[order[q]]);
                 }
@@ -126,7 +129,7 @@ TEST(RoutingPass, SameInputSameOutputOnRepeatedAndConcurrentRuns) {
     const auto run = [&] {
         DAGQCircuit dag = dag_of(gates);
         RoutingPass("default", 1).operate(dag, parameter(kHeavyHexagon, "decay"));
-        return std::make_pair(describe(dag.gate_list()), dag.mapping);
+        return std::make_pair(full_text(dag.gate_list()), dag.mapping);
     };
     const auto first = run();
     for (int repeat = 0; repeat < 50; ++repeat) {
@@ -150,7 +153,7 @@ TEST(RoutingPass, EmptyTopologyLeavesTheDagAlone) {
     RoutingPass pass("default", 1);
     pass.topology_is_empty = true;
     pass.operate(dag, parameter({{0, 1}}));
-    EXPECT_EQ(describe(dag.gate_list()), (Texts{"CNOT(0,5|)[]"}));
+    EXPECT_EQ(full_text(dag.gate_list()), (Texts{"CNOT(0,5|)[]"}));
     EXPECT_EQ(dag.mapping, (Mapping{{0, 9}}));
 }
 
@@ -158,7 +161,7 @@ TEST(RoutingPass, CompleteLayoutOnlyRenames) {
     DAGQCircuit dag =
         dag_of({H(0), BARRIER({0, 1, 8}), CNOT(0, 1), H(5), BARRIER({6})}, {{0, 2}, {1, 1}}, true);
     RoutingPass("default", 1).operate(dag, parameter({{1, 2}, {2, 3}, {3, 7}}));
-    EXPECT_EQ(describe(dag.gate_list()),
+    EXPECT_EQ(full_text(dag.gate_list()),
               (Texts{"H(2|)[]", "BARRIER(2,1|)[]", "CNOT(2,1|)[]", "H(7|)[]", "BARRIER(|)[]"}));
     EXPECT_EQ(dag.mapping, (Mapping{{0, 2}, {1, 1}, {5, 7}}));
     EXPECT_TRUE(dag.layout_complete);
@@ -167,7 +170,7 @@ TEST(RoutingPass, CompleteLayoutOnlyRenames) {
 TEST(RoutingPass, OneQubitCircuitsAndBarriersAndEmptyLists) {
     DAGQCircuit singles = dag_of({H(1), X(0), BARRIER({0, 1}), Y(1)});
     RoutingPass("default", 1).operate(singles, parameter({{0, 1}, {1, 2}}));
-    EXPECT_EQ(describe(singles.gate_list()), (Texts{"H(1|)[]", "X(0|)[]", "Y(1|)[]"}));
+    EXPECT_EQ(full_text(singles.gate_list()), (Texts{"H(1|)[]", "X(0|)[]", "Y(1|)[]"}));
     EXPECT_EQ(singles.mapping, (Mapping{{0, 0}, {1, 1}, {2, 2}}));
 
     DAGQCircuit empty;
@@ -180,9 +183,10 @@ TEST(RoutingPass, Refusals) {
     const QGate toffoli(GateType::TOFFOLI, {0, 1, 2}, {});
     EXPECT_EQ(error_of({toffoli}, {{0, 1}, {1, 2}}),
               "RoutingPass: unsupported gate arity. gate_index=0, qubits_num=3; supported arity is 1 or 2.");
-    EXPECT_EQ(error_of({CNOT(0, 1), toffoli}, {{0, 1}, {1, 2}}),
-              "RoutingPass: unsupported gate arity in reverse pass. gate_index=0, qubits_num=3; supported arity is "
-              "1 or 2.");
+    EXPECT_EQ(
+        error_of({CNOT(0, 1), toffoli}, {{0, 1}, {1, 2}}),
+        "RoutingPass: unsupported gate arity in reverse pass. gate_index=0, qubits_num=3; supported arity is "
+        "1 or 2.");
     EXPECT_EQ(error_of({H(0), H(1), H(2), H(3)}, {{0, 1}, {1, 2}, {5, 6}}),
               "RoutingPass: circuit uses more qubits than topology path supports. circuit_qubits_size=4, "
               "topology_path_size=3.");
@@ -191,17 +195,19 @@ TEST(RoutingPass, Refusals) {
               "physical_qubits=(0,3).");
     EXPECT_EQ(error_of({CNOT(0, 1)}, {{0, 1}}, {{0, 0}, {1, 0}}, true),
               "RoutingPass: mapping is not one-to-one. physical_qubit=0 holds logical qubits 0 and 1.");
-    EXPECT_EQ(error_of({CNOT(0, 1)}, {{0, 1}}, {{0, 0}, {1, 4}}),
-              "RoutingPass: mapping places a qubit off the coupling graph. logical_qubit=1, physical_qubit=4.");
+    EXPECT_EQ(
+        error_of({CNOT(0, 1)}, {{0, 1}}, {{0, 0}, {1, 4}}),
+        "RoutingPass: mapping places a qubit off the coupling graph. logical_qubit=1, physical_qubit=4.");
     EXPECT_EQ(error_of({CNOT(0, 1), H(2)}, {{0, 1}}, {{0, 0}, {1, 1}}, true),
               "RoutingPass: no free physical qubit for logical qubit 2.");
     try {
         RoutingPass("default", 1).operate(QCircuit(), parameter({{0, 1}}));
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "RoutingPass::operate(const QCircuit& circuit, const TranspilationParameter& param): this "
-                     "function is deprecated");
+        EXPECT_STREQ(
+            e.what(),
+            "RoutingPass::operate(const QCircuit& circuit, const TranspilationParameter& param): this "
+            "function is deprecated");
     }
 }
 
@@ -209,7 +215,7 @@ TEST(RoutingPass, AGivenStartMappingIsRoutedFromWithoutTrials) {
     DAGQCircuit dag = dag_of({CNOT(0, 2)}, {{0, 0}, {2, 2}});
     dag.measure_record.push_back(QGate(GateType::Measure, {0}, {0.0}));
     RoutingPass("default", 1).operate(dag, parameter({{0, 1}, {1, 2}}));
-    EXPECT_EQ(describe(dag.gate_list()), (Texts{"SWAP(2,1|)[]", "CNOT(0,1|)[]"}));
+    EXPECT_EQ(full_text(dag.gate_list()), (Texts{"SWAP(2,1|)[]", "CNOT(0,1|)[]"}));
     EXPECT_EQ(dag.mapping, (Mapping{{0, 0}, {1, 2}, {2, 1}}));
     EXPECT_EQ(dag.measure_record.size(), 1u);
 }

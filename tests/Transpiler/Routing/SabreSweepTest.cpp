@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <climits>
-
-#include <gtest/gtest.h>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Transpiler/RoutingPass.h"
@@ -11,7 +11,7 @@
 namespace {
 
 using namespace Vantor3;
-using transpiler_test::describe;
+using transpiler_test::full_text;
 using Mapping = std::unordered_map<int, int>;
 using Texts = std::vector<std::string>;
 
@@ -41,8 +41,9 @@ struct Sweep {
             }
         }
         std::atomic<bool> stop{stopped};
-        return pass.sabre_mapping(gates, gate_qubits, circuit_qubits, spare_ids, pass.get_q2_gates_layers_list(records),
-                                  singles, graph, mapping, stop, method, layout_only);
+        return pass.sabre_mapping(gates, gate_qubits, circuit_qubits, spare_ids,
+                                  pass.get_q2_gates_layers_list(records), singles, graph, mapping, stop,
+                                  method, layout_only);
     }
 };
 
@@ -50,7 +51,7 @@ TEST(SabreSweep, OneSwapBringsTheCnotTogether) {
     const Sweep sweep{{CNOT(0, 2)}, {0, 2}, {1}, coupling({{0, 1}, {1, 2}})};
     Mapping mapping{{0, 0}, {2, 2}};
     const DAGQCircuit routed = sweep.run(mapping);
-    EXPECT_EQ(describe(routed.gate_list()), (Texts{"SWAP(2,1|)[]", "CNOT(0,1|)[]"}));
+    EXPECT_EQ(full_text(routed.gate_list()), (Texts{"SWAP(2,1|)[]", "CNOT(0,1|)[]"}));
     EXPECT_EQ(mapping, (Mapping{{0, 0}, {1, 2}, {2, 1}}));
 }
 
@@ -58,7 +59,7 @@ TEST(SabreSweep, ASpentBudgetWithdrawsItsSwapsAndWalksTheShortestPath) {
     const Sweep sweep{{CNOT(0, 3)}, {0, 3}, {1, 2}, coupling({{0, 1}, {1, 2}, {2, 3}})};
     Mapping mapping{{0, 0}, {3, 3}};
     const DAGQCircuit routed = sweep.run(mapping);
-    EXPECT_EQ(describe(routed.gate_list()),
+    EXPECT_EQ(full_text(routed.gate_list()),
               (Texts{"SWAP(3,2|)[]", "SWAP(2,1|)[]", "SWAP(0,1|)[]", "CNOT(1,0|)[]"}));
     EXPECT_EQ(routed.nodes(), (std::vector<int>{2, 3, 4, 5}));
     EXPECT_EQ(mapping, (Mapping{{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
@@ -70,14 +71,15 @@ TEST(SabreSweep, OneQubitGatesWaitForTheirNextPairGate) {
                       {2},
                       coupling({{0, 1}, {1, 2}})};
     Mapping mapping{{0, 2}, {1, 1}};
-    EXPECT_EQ(describe(sweep.run(mapping).gate_list()),
+    EXPECT_EQ(full_text(sweep.run(mapping).gate_list()),
               (Texts{"H(2|)[]", "X(2|)[]", "CNOT(2,1|)[]", "Z(2|)[]", "Measure(1|)[4]"}));
 }
 
 TEST(SabreSweep, WithoutPairGatesEverythingIsEmittedInOrderFromTheStartMapping) {
     const Sweep sweep{{H(1), X(0), Y(1)}, {0, 1}, {2}, coupling({{0, 1}, {1, 2}})};
     Mapping mapping{{0, 1}, {1, 0}};
-    EXPECT_EQ(describe(sweep.run(mapping, false, true).gate_list()), (Texts{"H(0|)[]", "X(1|)[]", "Y(0|)[]"}));
+    EXPECT_EQ(full_text(sweep.run(mapping, false, true).gate_list()),
+              (Texts{"H(0|)[]", "X(1|)[]", "Y(0|)[]"}));
     EXPECT_EQ(mapping, (Mapping{{0, 1}, {1, 0}, {2, 2}}));
 }
 
@@ -115,11 +117,13 @@ TEST(SabreSweep, UnroutableInputIsRefused) {
     EXPECT_EQ(error(apart, {{0, 0}, {1, 3}}),
               "RoutingPass: two-qubit gate joins physical qubits without a path between them. gate_index=0, "
               "physical_qubits=(0,3).");
-    EXPECT_EQ(error(apart, {{0, 0}, {1, 7}}),
-              "RoutingPass: mapping places a qubit off the coupling graph. logical_qubit=1, physical_qubit=7.");
+    EXPECT_EQ(
+        error(apart, {{0, 0}, {1, 7}}),
+        "RoutingPass: mapping places a qubit off the coupling graph. logical_qubit=1, physical_qubit=7.");
     EXPECT_EQ(error(apart, {{0, 2}, {1, 2}}),
               "RoutingPass: mapping is not one-to-one. physical_qubit=2 holds logical qubits 0 and 1.");
-    EXPECT_EQ(error(apart, {{0, 2}}), "RoutingPass: mapping has no place for circuit qubit. logical_qubit=1.");
+    EXPECT_EQ(error(apart, {{0, 2}}),
+              "RoutingPass: mapping has no place for circuit qubit. logical_qubit=1.");
 }
 
 TEST(SwapScoring, CandidatesAndCosts) {
@@ -142,11 +146,14 @@ TEST(SwapScoring, CandidatesAndCosts) {
 
     // No further two-qubit gates: no seed, and the look-ahead score is the new front sum per front gate.
     std::vector<std::vector<int>> extended(3);
-    EXPECT_EQ(pass.get_extended_set({{}, {}, {}}, {0, 1, 2}, {2, -1, 0}, line.distance_matrix, extended, {0, 1, 2}),
-              std::make_pair(0, 0));
-    EXPECT_EQ(pass.lookahead_cost_function(2, 1, 1, 0, 2, 0, line.distance_matrix, {2, -1, 0}, extended), 1.0);
-    EXPECT_EQ(pass.decay_cost_function(2, 1, 1, 0, 2, 0, line.distance_matrix, {2, -1, 0}, extended, {1, 2, 1}),
-              2.0);
+    EXPECT_EQ(
+        pass.get_extended_set({{}, {}, {}}, {0, 1, 2}, {2, -1, 0}, line.distance_matrix, extended, {0, 1, 2}),
+        std::make_pair(0, 0));
+    EXPECT_EQ(pass.lookahead_cost_function(2, 1, 1, 0, 2, 0, line.distance_matrix, {2, -1, 0}, extended),
+              1.0);
+    EXPECT_EQ(
+        pass.decay_cost_function(2, 1, 1, 0, 2, 0, line.distance_matrix, {2, -1, 0}, extended, {1, 2, 1}),
+        2.0);
 }
 
 TEST(SwapScoring, ExtendedSetStopsAfterTheCycleThatPassesNineteen) {
@@ -179,8 +186,8 @@ TEST(RoutingHelpers, ShortestPathsPredecessorsAndRenumbering) {
               (std::vector<std::vector<size_t>>{{}, {}, {}, {0, 2, 1}, {}, {4}, {}, {}}));
 
     const QGate controlled = RX(2, 0.5).control(4).dagger();
-    EXPECT_EQ(describe(remap_qgate(controlled, {9, 8, 7, 6, 5})), "RX(7|5)[0.5]+");
-    EXPECT_EQ(describe(remap_qgate(CNOT(1, 6), {3, 0})), "CNOT(0,6|)[]");
+    EXPECT_EQ(full_text(remap_qgate(controlled, {9, 8, 7, 6, 5})), "RX(7|5)[0.5]+");
+    EXPECT_EQ(full_text(remap_qgate(CNOT(1, 6), {3, 0})), "CNOT(0,6|)[]");
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 // Small builders and readers shared by the circuit-DAG and routing tests.
 
+#include <fmt/format.h>
+
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Transpiler/DAGQCircuit.h"
@@ -17,17 +17,18 @@ namespace transpiler_test {
 using Vantor3::DAGQCircuit;
 using Vantor3::QGate;
 
-// Everything that tells one gate from another: kind, qubit lists in stored order, parameters, dagger.
-inline std::string describe(const QGate& gate) {
+// Everything that tells one gate from another, parameters included: kind, qubit lists in stored order,
+// parameters, dagger.
+inline std::string full_text(const QGate& gate) {
     return fmt::format("{}({}|{})[{}]{}", gate.name(), fmt::join(gate.target_qubits(), ","),
                        fmt::join(gate.control_qubits(), ","), fmt::join(gate.parameters(), ","),
                        gate.is_dagger() ? "+" : "");
 }
 
-inline std::vector<std::string> describe(const std::vector<QGate>& gates) {
+inline std::vector<std::string> full_text(const std::vector<QGate>& gates) {
     std::vector<std::string> out;
     for (const QGate& gate : gates) {
-        out.push_back(describe(gate));
+        out.push_back(full_text(gate));
     }
     return out;
 }

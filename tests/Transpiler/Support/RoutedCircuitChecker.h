@@ -6,6 +6,8 @@
 // touched physical qubits are few enough, the routed circuit applied to the placed state of a random
 // input equals the placed output of the input circuit (no phase freedom: routing adds only SWAPs).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -15,11 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "Core/QuantumCircuit/ProgramReference.h"
-#include "Transpiler/Support/DagFixtures.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/RandomStates.h"
 #include "Transpiler/RoutingPass.h"
+#include "Transpiler/Support/DagFixtures.h"
 #include "Transpiler/Support/DenseOracle.h"
 
 namespace transpiler_test {
@@ -66,7 +67,7 @@ inline RoutedCheck check_routed(const std::vector<QGate>& input, const std::vect
         }
         input_unitary.push_back(gate);
         for (const size_t q : gate.qubits()) {
-            expected_wires[q].push_back(describe(gate));
+            expected_wires[q].push_back(full_text(gate));
         }
     }
     std::map<size_t, std::vector<std::string>> replayed_wires;
@@ -77,7 +78,7 @@ inline RoutedCheck check_routed(const std::vector<QGate>& input, const std::vect
         touched.insert(physical.begin(), physical.end());
         if (physical.size() == 2) {
             EXPECT_TRUE(coupled.count({physical[0], physical[1]}) != 0)
-                << describe(gate) << " is not on a coupling edge";
+                << full_text(gate) << " is not on a coupling edge";
         }
         if (gate.gate_type() == GateType::SWAP) {
             ++result.swaps;
@@ -90,7 +91,7 @@ inline RoutedCheck check_routed(const std::vector<QGate>& input, const std::vect
         }
         const QGate logical = Vantor3::remap_qgate(gate, back);
         for (const size_t q : logical.qubits()) {
-            replayed_wires[q].push_back(describe(logical));
+            replayed_wires[q].push_back(full_text(logical));
         }
     }
     EXPECT_EQ(replayed_wires, expected_wires);
@@ -117,7 +118,8 @@ inline RoutedCheck check_routed(const std::vector<QGate>& input, const std::vect
     for (const size_t p : touched) {
         physical_bit.emplace(p, physical_bit.size());
     }
-    const auto place = [&](const Eigen::VectorXcd& logical_state, const std::function<size_t(size_t)>& where) {
+    const auto place = [&](const Eigen::VectorXcd& logical_state,
+                           const std::function<size_t(size_t)>& where) {
         Eigen::VectorXcd placed = Eigen::VectorXcd::Zero(Eigen::Index{1} << touched.size());
         for (Eigen::Index index = 0; index < logical_state.size(); ++index) {
             Eigen::Index target = 0;
@@ -132,7 +134,7 @@ inline RoutedCheck check_routed(const std::vector<QGate>& input, const std::vect
     };
     std::mt19937_64 rng(logical_qubits.size() * 131 + routed.size());
     for (int sample = 0; sample < 2; ++sample) {
-        const Eigen::VectorXcd psi = program_reference::random_state(logical_qubits.size(), rng);
+        const Eigen::VectorXcd psi = test_support::random_state(logical_qubits.size(), rng);
         Eigen::VectorXcd out = psi;
         for (const QGate& gate : input_unitary) {
             apply_gate(gate, out, [&](size_t q) { return logical_bit.at(q); });
