@@ -99,6 +99,13 @@ class QCircuit {
     // qubit q on bit q of an index; computed by simulating the circuit once per basis state.
     Eigen::MatrixXcd matrix() const;
 
+    // The circuit as TamrelIR statements: each run of operations with the same dagger flag and controls
+    // becomes one CONTROL / DAGGER block, a daggered run written in the order before its dagger, so that
+    // reading the text back gives the same gates.
+    std::string ir_str(size_t& max_qubit, unsigned int precision) const;
+    // "QINIT n", "CREG 1", then the body.
+    std::string tamrelir(unsigned int precision) const;
+
   private:
     friend class OCircuitFusion;
     friend class OperationHandler;

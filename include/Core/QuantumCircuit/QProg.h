@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "Core/QuantumCircuit/ClassicalRegister.h"
 #include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QCircuit.h"
+#include "Core/QuantumCircuit/QProgNode.h"
 #include "Core/QuantumCircuit/QProgOperation.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
@@ -46,6 +48,9 @@ class QProg {
     explicit QProg(size_t qubit_count);
     // A program holding the circuit as its one element.
     explicit QProg(const QCircuit& circuit);
+
+    // A program read from TamrelIR text, or from the file that `text` names when `is_file` is set.
+    QProg(std::string text, bool is_file);
 
     QProg(const QProg&);
     QProg(QProg&&) noexcept;
@@ -140,6 +145,16 @@ class QProg {
     // index[q]. Every gate must act on one or two of the indexed qubits.
     static void get_circuit_state(std::vector<std::complex<double>>& state, const std::vector<QGate>& gates,
                                   const std::vector<size_t>& qubits, std::unordered_map<int, int>& index);
+
+    // The program as TamrelIR statements, and with its QINIT and CREG header.
+    std::string ir_str(size_t& max_qubit, size_t& max_cbit, unsigned int precision) const;
+    std::string tamrelir(unsigned int precision) const;
+
+    // Converters from the reader's nodes: each node is appended in order, branch and loop nodes as
+    // branch and loop programs.
+    void from_qprog_nodes(std::vector<QProgNodeVariant>& nodes);
+    QProg from_qprog_qifnode(std::shared_ptr<QIFNode> node);
+    QProg from_qprog_qwhilenode(std::shared_ptr<QWhileNode> node);
 
   private:
     friend class OperationHandler;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <complex>
+#include <string>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -69,6 +70,11 @@ public:
     // controls (the dagger taken into the matrix). A gate with any other number of targets comes back
     // unchanged.
     QGate power(double exponent) const;
+
+    // The gate as TamrelIR statements: its CONTROL and DAGGER lines around the gate line, parameters with
+    // `precision` digits after the point. Every qubit written raises `max_qubit`. A barrier on no qubit
+    // writes nothing; a parameter that is not finite is refused.
+    std::string ir_str(size_t& max_qubit, unsigned int precision) const;
 
 private:
     void check_controllable() const;

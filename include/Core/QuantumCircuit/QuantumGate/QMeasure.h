@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/Operation.h"
@@ -36,6 +37,9 @@ public:
     const std::vector<std::vector<double>>& get_read_out_probs() const { return m_read_out; }
     // Must be 2 by 2: the machines index it by the actual and the reported outcome.
     void set_read_out_error(const std::vector<std::vector<double>>& read_out);
+
+    // "MEASURE q[i],c[j]" and a line end; the qubit and the bit raise the two maxima.
+    std::string ir_str(size_t& max_qubit, size_t& max_cbit) const;
 
 private:
     Qubit m_qubit;

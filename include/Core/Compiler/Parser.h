@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/Compiler/Expression.h"
+#include "Core/Compiler/Scanner.h"
+#include "Core/Compiler/Statement.h"
+#include "Core/Compiler/Token.h"
+#include "Core/Utilities/DebugCallTree.h"
+
+namespace CompilerParser {
+
+// Where a syntax error is: the position of the token it is about.
+struct DebugInfo {
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    std::string fileName;
+    std::shared_ptr<DebugInfo> parent;
+};
+
+class CompilerError : public std::exception {
+  public:
+    CompilerError(std::string message, std::shared_ptr<DebugInfo> debugInfo)
+        : message(std::move(message)), debugInfo(std::move(debugInfo)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+
+    std::string message;
+    std::shared_ptr<DebugInfo> debugInfo;
+};
+
+// The base of the recursive-descent parsers of IR text: a stack of scanners with one token of lookahead
+// each, syntax errors reported on standard error and thrown, and the expression grammar.
+class Parser {
+  public:
+    struct ScannerState {
+        std::shared_ptr<Scanner> scanner;
+        Token previous;
+        Token current;
+        Token next;
+        std::optional<std::string> fileName;
+    };
+
+    Parser(Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree> callTree, bool option);
+    virtual ~Parser() = default;
+
+    virtual std::shared_ptr<VersionDeclaration> parseVersionDeclaration() = 0;
+    virtual std::vector<std::shared_ptr<Statement>> parseProgram() = 0;
+    virtual std::shared_ptr<Statement> parseStatement() = 0;
+    virtual std::shared_ptr<QuantumStatement> parseQuantumStatement() = 0;
+    virtual void parseInclude() = 0;
+    virtual std::shared_ptr<AssignmentStatement> parseAssignmentStatement() = 0;
+    virtual std::shared_ptr<AssignmentStatement> parseMeasureStatement() = 0;
+    virtual std::shared_ptr<ResetStatement> parseResetStatement() = 0;
+    virtual std::shared_ptr<BarrierStatement> parseBarrierStatement() = 0;
+    virtual std::shared_ptr<Statement> parseDeclaration(bool) = 0;
+    virtual std::shared_ptr<GateDeclaration> parseGateDefinition() = 0;
+    virtual std::shared_ptr<GateDeclaration> parseOpaqueGateDefinition() = 0;
+    virtual std::shared_ptr<GateCallStatement> parseGateCallStatement() = 0;
+    virtual std::shared_ptr<GateModifier> parseGateModifier() = 0;
+    virtual std::shared_ptr<GateOperand> parseGateOperand() = 0;
+    virtual std::shared_ptr<DeclarationExpression> parseDeclarationExpression() { return nullptr; }
+    virtual std::shared_ptr<Expression> parseMeasureExpression() { return nullptr; }
+    virtual std::shared_ptr<IdentifierList> parseIdentifierList() = 0;
+    virtual std::shared_ptr<Expression> parseTypeDesignator() = 0;
+    virtual std::shared_ptr<IfStatement> parseIfStatement() = 0;
+    virtual std::vector<std::shared_ptr<Statement>> parseBlockOrStatement() = 0;
+
+    // Pushes a scanner whose tokens come first; all three of its tokens start as None.
+    void set_scanner(std::shared_ptr<Scanner> scanner);
+    Token current() const;
+    // Advances one token; true when it has just dropped a finished inner scanner. Comment tokens are
+    // dropped here: no statement reads them.
+    bool scan();
+    Token expect(const Token::Kind& kind, const std::optional<std::string>& context = std::nullopt);
+    [[noreturn]] void error(const Token& token, const std::string& message);
+    std::shared_ptr<DebugInfo> makeDebugInfo(const Token& token);
+    std::shared_ptr<DebugInfo> makeDebugInfo(const Token& first, const Token& last);
+
+    // The expression grammar, loosest level first; `factor` reads powers and `exponentiation` a primary.
+    std::shared_ptr<Expression> parseExpression();
+    std::shared_ptr<Expression> comparison();
+    std::shared_ptr<Expression> term();
+    std::shared_ptr<Expression> factor();
+    std::shared_ptr<Expression> exponentiation();
+
+  protected:
+    const Token::KindText& kindText() const { return m_kindText; }
+    // The look-ahead token, for the statements that decide on two tokens.
+    Token lookahead() const;
+    // Counts one level of recursion and refuses the level past the reader's bound.
+    class NestingGuard {
+      public:
+        NestingGuard(Parser& parser, const Token& at);
+        ~NestingGuard() { --m_parser.m_nesting; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+      private:
+        Parser& m_parser;
+    };
+
+  private:
+    ScannerState& top();
+    const ScannerState& top() const;
+    // Refuses a tree deeper than the reader walks.
+    std::shared_ptr<Expression> checked(std::shared_ptr<Expression> node);
+
+    std::deque<ScannerState> m_scanners;
+    std::shared_ptr<DebugInfo> m_includedFrom;
+    Token::KindText m_kindText;
+    std::shared_ptr<Vantor3::DebugCallTree> m_callTree;
+    bool m_option;
+    size_t m_nesting = 0;
+};
+
+// The expression grammar alone, for one parameter text of a custom gate; its statement operations read
+// nothing.
+class TamrelIRExpressionParser : public Parser {
+  public:
+    TamrelIRExpressionParser(std::shared_ptr<Scanner> scanner, Token::KindText kindText,
+                             std::shared_ptr<Vantor3::DebugCallTree> callTree);
+
+    std::shared_ptr<VersionDeclaration> parseVersionDeclaration() override { return nullptr; }
+    std::vector<std::shared_ptr<Statement>> parseProgram() override { return {}; }
+    std::shared_ptr<Statement> parseStatement() override { return nullptr; }
+    std::shared_ptr<QuantumStatement> parseQuantumStatement() override { return nullptr; }
+    void parseInclude() override {}
+    std::shared_ptr<AssignmentStatement> parseAssignmentStatement() override { return nullptr; }
+    std::shared_ptr<AssignmentStatement> parseMeasureStatement() override { return nullptr; }
+    std::shared_ptr<ResetStatement> parseResetStatement() override { return nullptr; }
+    std::shared_ptr<BarrierStatement> parseBarrierStatement() override { return nullptr; }
+    std::shared_ptr<Statement> parseDeclaration(bool) override { return nullptr; }
+    std::shared_ptr<GateDeclaration> parseGateDefinition() override { return nullptr; }
+    std::shared_ptr<GateDeclaration> parseOpaqueGateDefinition() override { return nullptr; }
+    std::shared_ptr<GateCallStatement> parseGateCallStatement() override { return nullptr; }
+    std::shared_ptr<GateModifier> parseGateModifier() override { return nullptr; }
+    std::shared_ptr<GateOperand> parseGateOperand() override { return nullptr; }
+    std::shared_ptr<IdentifierList> parseIdentifierList() override { return nullptr; }
+    std::shared_ptr<Expression> parseTypeDesignator() override { return nullptr; }
+    std::shared_ptr<IfStatement> parseIfStatement() override { return nullptr; }
+    std::vector<std::shared_ptr<Statement>> parseBlockOrStatement() override { return {}; }
+
+  private:
+    std::shared_ptr<Scanner> m_scanner;
+    Token::KindText m_expressionKindText;
+};
+
+}  // namespace CompilerParser

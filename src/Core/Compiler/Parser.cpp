@@ -1,0 +1,93 @@
+#include "Core/Compiler/Parser.h"
+
+#include <iostream>
+
+#include "Core/Compiler/CompilerErrors.h"
+
+namespace CompilerParser {
+
+Parser::Parser(Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree> callTree, bool option)
+    : m_kindText(std::move(kindText)), m_callTree(std::move(callTree)), m_option(option) {}
+
+void Parser::set_scanner(std::shared_ptr<Scanner> scanner) {
+    m_scanners.push_back(ScannerState{std::move(scanner), Token{}, Token{}, Token{}, std::nullopt});
+}
+
+Parser::ScannerState& Parser::top() {
+    if (m_scanners.empty()) {
+        throw Errors::no_scanner();
+    }
+    return m_scanners.back();
+}
+
+const Parser::ScannerState& Parser::top() const {
+    if (m_scanners.empty()) {
+        throw Errors::no_scanner();
+    }
+    return m_scanners.back();
+}
+
+Token Parser::current() const { return top().current; }
+
+Token Parser::lookahead() const { return top().next; }
+
+bool Parser::scan() {
+    ScannerState& state = top();
+    state.previous = std::move(state.current);
+    state.current = std::move(state.next);
+    do {
+        state.next = state.scanner->next();
+    } while (state.next.kind == Token::ICommentToken || state.next.kind == Token::OCommentToken);
+    if (state.current.kind == Token::Eof && m_scanners.size() > 1) {
+        m_scanners.pop_back();
+        if (m_includedFrom) {
+            m_includedFrom = m_includedFrom->parent;
+        }
+        return true;
+    }
+    return false;
+}
+
+Token Parser::expect(const Token::Kind& kind, const std::optional<std::string>& context) {
+    Token token = current();
+    if (token.kind == kind) {
+        scan();
+        return token;
+    }
+    const std::string expected = token.kindToString(kind, m_kindText);
+    const std::string found = token.kindToString(token.kind, m_kindText);
+    std::string message = "Expected '" + expected + "', got '" + found + "'.";
+    if (context) {
+        message += " " + *context;
+    }
+    message += "\nExpected(int) '" + std::to_string(kind) + "', got(int) '" + std::to_string(token.kind) + "'.";
+    error(token, message);
+}
+
+void Parser::error(const Token& token, const std::string& message) {
+    std::cerr << "Error at line " << token.line << ", column " << token.column << ": " << message << "\n";
+    throw CompilerError(message, makeDebugInfo(token));
+}
+
+std::shared_ptr<DebugInfo> Parser::makeDebugInfo(const Token& token) {
+    const ScannerState& state = top();
+    return std::make_shared<DebugInfo>(
+        DebugInfo{token.line, token.column, state.fileName.value_or("<input>"), m_includedFrom});
+}
+
+std::shared_ptr<DebugInfo> Parser::makeDebugInfo(const Token& first, const Token&) { return makeDebugInfo(first); }
+
+Parser::NestingGuard::NestingGuard(Parser& parser, const Token& at) : m_parser(parser) {
+    if (m_parser.m_nesting >= Errors::max_nesting) {
+        m_parser.error(at, Errors::nesting_too_deep());
+    }
+    ++m_parser.m_nesting;
+}
+
+TamrelIRExpressionParser::TamrelIRExpressionParser(std::shared_ptr<Scanner> scanner, Token::KindText kindText,
+                                                   std::shared_ptr<Vantor3::DebugCallTree> callTree)
+    : Parser(kindText, std::move(callTree), false), m_scanner(scanner), m_expressionKindText(std::move(kindText)) {
+    set_scanner(std::move(scanner));
+}
+
+}  // namespace CompilerParser

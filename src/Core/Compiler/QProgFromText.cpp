@@ -1,0 +1,30 @@
+// The program constructor from TamrelIR text: the circuit model's one road into the reader, kept with the
+// reader so that the circuit model needs nothing above it.
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "Core/Compiler/IRQProgNodeCollector.h"
+#include "Core/QuantumCircuit/QProg.h"
+
+namespace Vantor3 {
+
+QProg::QProg(std::string text, bool is_file) : QProg() {
+    auto callTree = std::make_shared<DebugCallTree>("Vantor3::Compiler::construct qprog from ir");
+    std::shared_ptr<std::istream> stream;
+    if (is_file) {
+        stream = std::make_shared<std::ifstream>(text);
+    } else {
+        stream = std::make_shared<std::istringstream>(std::move(text));
+    }
+    {
+        CompilerTamrelIR::IRQProgNodeCollector reader(stream, callTree, true);
+        from_qprog_nodes(reader.m_parser->collector().get_nodes());
+    }
+    if (operation_list().empty()) {
+        throw std::runtime_error("Constructed a empty QProg object.\n");
+    }
+}
+
+}  // namespace Vantor3

@@ -1,0 +1,182 @@
+#include "Core/Compiler/QProgNodeCollector.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "Core/Compiler/CompilerErrors.h"
+#include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
+
+namespace VantorCompiler {
+
+namespace Errors = CompilerParser::Errors;
+using Vantor3::GateType;
+using Vantor3::QCircuit;
+using Vantor3::QGate;
+
+namespace {
+
+const char* const accepted_names[] = {
+    "H", "T", "S", "X", "Y", "Z", "I", "X1", "Y1", "Z1", "P", "PHASE", "RX", "RY", "RZ", "U0", "U1", "U2",
+    "U3", "U4", "CZ", "CNOT", "CX", "SWAP", "ISWAP", "CP", "CU", "RXX", "RYY", "RZZ", "RZX", "TOFFOLI", "CCX",
+    "SDG", "SX", "SXDG", "SXdg", "sxdg", "DCX", "CS", "cs", "CSDG", "CSdg", "CCZ", "ECR", "R", "XXMinusYY",
+    "xx_minus_yy", "XXPlusYY", "xx_plus_yy", "r", "ecr", "ccz", "csdg", "dcx", "sx", "sdg", "h", "t", "s", "x",
+    "y", "z", "i", "id", "x1", "y1", "z1", "p", "phase", "rx", "ry", "rz", "u0", "u1", "u2", "u3", "u4", "cz",
+    "cnot", "cx", "swap", "iswap", "cp", "rxx", "ryy", "rzz", "rzx", "toffoli", "ccx", "cu", "v", "V", "W", "w",
+    "CH", "ch", "crx", "cry", "crz", "CRX", "CRY", "CRZ", "CSWAP", "cswap", "CSX", "csx", "CU1", "cu1", "CU3",
+    "cu3", "cphase", "CPHASE", "CY", "C3X", "C3SQRTX", "cy", "c3x", "c3sqrtx", "C4X", "c4x", "RC3X", "RCCX",
+    "rc3x", "rccx", "TDG", "Sdg", "tdg", "Tdg", "RPhi", "RPHI", "BARRIER", "barrier", "CR", "cr", "SQISWAP",
+    "ECHO", "IDLE",
+};
+
+}  // namespace
+
+QProgNodeCollector::QProgNodeCollector(std::shared_ptr<Vantor3::DebugCallTree> callTree)
+    : m_callTree(std::move(callTree)) {
+    m_accepted_names.insert(std::begin(accepted_names), std::end(accepted_names));
+    m_blocks.emplace_back();
+    prepare_create_gate_fun();
+}
+
+QProgNodeCollector::QProgNodeCollector() : QProgNodeCollector(nullptr) {}
+
+std::vector<QProgNodeVariant>& QProgNodeCollector::get_nodes() { return m_blocks.back(); }
+
+void QProgNodeCollector::pop_nodes() { m_blocks.back().pop_back(); }
+
+bool QProgNodeCollector::is_supported(std::string name) const { return m_accepted_names.count(name) > 0; }
+
+GateType QProgNodeCollector::get_gate_type_by_name(std::string name) {
+    static const std::unordered_map<std::string, GateType> table = {
+        {"GATE_NOP", GateType::GATE_NOP}, {"GATE_UNDEFINED", GateType::GATE_UNDEFINED},
+        {"P0", GateType::P0},             {"P1", GateType::P1},
+        {"P00", GateType::P00},           {"P11", GateType::P11},
+        {"I", GateType::I},               {"X", GateType::X},
+        {"Y", GateType::Y},               {"Z", GateType::Z},
+        {"X1", GateType::X1},             {"Y1", GateType::Y1},
+        {"Z1", GateType::Z1},             {"H", GateType::H},
+        {"T", GateType::T},               {"S", GateType::S},
+        {"P", GateType::P},               {"RX", GateType::RX},
+        {"RY", GateType::RY},             {"RZ", GateType::RZ},
+        {"CRX", GateType::CRX},           {"CRY", GateType::CRY},
+        {"CRZ", GateType::CRZ},           {"RPHI", GateType::RPHI},
+        {"RPhi", GateType::RPHI},         {"rphi", GateType::RPHI},
+        {"U1", GateType::U1},             {"U2", GateType::U2},
+        {"U3", GateType::U3},             {"U4", GateType::U4},
+        {"CU", GateType::CU},             {"CNOT", GateType::CNOT},
+        {"CZ", GateType::CZ},             {"CP", GateType::CP},
+        {"MS", GateType::MS},             {"RXX", GateType::RXX},
+        {"RYY", GateType::RYY},           {"RZZ", GateType::RZZ},
+        {"RZX", GateType::RZX},           {"ISWAP", GateType::ISWAP},
+        {"SQISWAP", GateType::SQISWAP},   {"SWAP", GateType::SWAP},
+        {"ORACLE", GateType::ORACLE},     {"TOFFOLI", GateType::TOFFOLI},
+        {"BARRIER", GateType::BARRIER},   {"Measure", GateType::Measure},
+        {"ECHO", GateType::ECHO},         {"IDLE", GateType::IDLE},
+    };
+    const auto found = table.find(name);
+    return found != table.end() ? found->second : GateType::GATE_NOP;
+}
+
+void QProgNodeCollector::set_qbit_total(size_t total) {
+    if (total > Errors::max_nodes) {
+        throw Errors::register_too_large("QINIT", total);
+    }
+    m_qubit_total = total;
+}
+
+void QProgNodeCollector::set_cbit_total(size_t total) {
+    if (total > Errors::max_nodes) {
+        throw Errors::register_too_large("CREG", total);
+    }
+    m_cbit_total = total;
+}
+
+void QProgNodeCollector::ensure_room(size_t count) const {
+    if (count > Errors::max_nodes - m_nodes_made) {
+        throw Errors::too_many_nodes();
+    }
+}
+
+void QProgNodeCollector::append(QProgNodeVariant node) {
+    ensure_room(1);
+    ++m_nodes_made;
+    m_blocks.back().push_back(std::move(node));
+}
+
+void QProgNodeCollector::call(const std::string& key, const std::vector<size_t>& qubits,
+                              const std::vector<double>& params) {
+    m_create_gate_fun.at(key)(qubits, params);
+}
+
+void QProgNodeCollector::add_qgate(std::string name, std::vector<size_t> qubits, std::vector<double> params) {
+    if (!is_supported(name)) {
+        throw Errors::gate_not_supported(name);
+    }
+    // Every index is checked, the largest value included, so no entry reads past its list.
+    for (const size_t qubit : qubits) {
+        if (qubit >= m_qubit_total) {
+            throw Errors::too_few_qubits();
+        }
+    }
+    try {
+        call(name, qubits, params);
+    } catch (const std::exception& error) {
+        throw Errors::gate_creation_failed(error.what());
+    }
+}
+
+void QProgNodeCollector::add_measure_literal(size_t qubit, size_t cbit) {
+    if (cbit >= m_cbit_total) {
+        throw Errors::too_few_cbits();
+    }
+    append(Vantor3::QMeasure(qubit, cbit));
+}
+
+void QProgNodeCollector::add_barrier_all_qbit() {
+    std::vector<size_t> qubits(m_qubit_total);
+    for (size_t q = 0; q < m_qubit_total; ++q) {
+        qubits[q] = q;
+    }
+    add_barrier_literal(qubits);
+}
+
+void QProgNodeCollector::add_barrier_literal(const std::vector<size_t>& qubits) {
+    for (const size_t qubit : qubits) {
+        if (qubit >= m_qubit_total) {
+            throw Errors::too_few_qubits();
+        }
+    }
+    append(Vantor3::QGateImplementation::getInstance().implement(GateType::BARRIER, qubits, {}, {}));
+}
+
+void QProgNodeCollector::add_reset_literal(size_t) {
+    std::cerr << Errors::reset_not_supported;
+    throw Errors::reset_not_supported;
+}
+
+void QProgNodeCollector::start_add_block_qprog_nodes() { m_blocks.emplace_back(); }
+
+void QProgNodeCollector::end_add_block_qprog_nodes(const std::vector<size_t>& controls, bool dagger) {
+    QCircuit circuit;
+    for (QProgNodeVariant& node : m_blocks.back()) {
+        if (auto* gate = std::get_if<QGate>(&node)) {
+            circuit << std::move(*gate);
+        } else if (auto* nested = std::get_if<QCircuit>(&node)) {
+            circuit << *nested;
+        } else {
+            throw Errors::not_in_circuit();
+        }
+    }
+    circuit.control_in_place(controls);
+    if (dagger) {
+        circuit.dagger_in_place();
+    }
+    m_blocks.pop_back();
+    append(std::move(circuit));
+}
+
+void QProgNodeCollector::add_qif_literal(const QIFNode& node) { append(std::make_shared<QIFNode>(node)); }
+
+void QProgNodeCollector::add_qwhile_literal(const QWhileNode& node) { append(std::make_shared<QWhileNode>(node)); }
+
+}  // namespace VantorCompiler

@@ -1,0 +1,429 @@
+#include "Core/Compiler/Scanner.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+
+#include "Core/Compiler/CompilerErrors.h"
+#include "Core/Compiler/Keywords.h"
+
+namespace CompilerParser {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+std::uint64_t digitValue(char c) {
+    return isDigit(c) ? static_cast<std::uint64_t>(c - '0')
+           : (c >= 'a' && c <= 'f') ? static_cast<std::uint64_t>(10 + c - 'a')
+                                    : static_cast<std::uint64_t>(10 + c - 'A');
+}
+
+// A line comment holding "i", a blank and a digit is an i-comment token; failing that, one holding "o", a
+// blank and a digit is an o-comment token. A linear test that matches exactly where the unanchored
+// searches for "i (\d+ )*(\d+)" and "o (\d+ )*(\d+)" would.
+Token::Kind comment_token_kind(const std::string& text) {
+    const auto holds = [&text](char letter) {
+        for (size_t i = 0; i + 2 < text.size(); ++i) {
+            if (text[i] == letter && text[i + 1] == ' ' && isDigit(text[i + 2])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return holds('i') ? Token::ICommentToken : holds('o') ? Token::OCommentToken : Token::None;
+}
+
+// Whether the digits, read in `base` and with the sign, fit a signed 64-bit integer.
+bool fitsInteger(const std::string& digits, unsigned char base, bool negative) {
+    const std::uint64_t limit =
+        negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        const std::uint64_t digit = digitValue(c);
+        if (value > (limit - digit) / base) {
+            return false;
+        }
+        value = value * base + digit;
+    }
+    return true;
+}
+
+}  // namespace
+
+Scanner::Scanner(std::shared_ptr<std::istream> stream, Token::KindText kindText,
+                 std::shared_ptr<Vantor3::DebugCallTree> callTree)
+    : m_callTree(std::move(callTree)), m_stream(std::move(stream)), m_kindText(std::move(kindText)) {
+    nextCh();
+}
+
+Token Scanner::next() { return Token{}; }
+
+bool Scanner::isLetter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+unsigned char Scanner::readUtf8Codepoint(std::shared_ptr<std::istream> stream) {
+    char c = 0;
+    if (!stream->get(c)) {
+        return 0;
+    }
+    return static_cast<unsigned char>(c);
+}
+
+void Scanner::nextCh() {
+    if (m_stream->eof()) {
+        m_ch = 0;
+        m_haveCh = false;
+        return;
+    }
+    ++m_column;
+    m_ch = static_cast<char>(readUtf8Codepoint(m_stream));
+    m_haveCh = !m_stream->fail();
+    if (m_ch == '\n') {
+        ++m_line;
+        m_column = 0;
+    }
+}
+
+char Scanner::peek() {
+    if (m_stream->eof()) {
+        return 0;
+    }
+    const auto c = m_stream->peek();
+    return c == std::char_traits<char>::eof() ? '\xff' : static_cast<char>(c);
+}
+
+bool Scanner::isValidDigit(unsigned char base, char c) {
+    switch (base) {
+        case 2:
+            return c == '0' || c == '1';
+        case 8:
+            return c >= '0' && c <= '7';
+        case 10:
+            return isDigit(c);
+        case 16:
+            return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        default:
+            return false;
+    }
+}
+
+std::int64_t Scanner::parseIntegerLiteral(const std::string& digits, unsigned char base) {
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        value = value * base + digitValue(c);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+void Scanner::error(const std::string& message) const {
+    std::cerr << "Error at line " << m_line << ", column " << m_column << ": " << message << "\n";
+}
+
+void Scanner::expect(char c) {
+    if (m_haveCh && m_ch == c) {
+        nextCh();
+        return;
+    }
+    error("Expected '" + std::to_string(static_cast<int>(c)) + "', got '" + std::string(1, m_ch) + "'");
+}
+
+Token Scanner::startToken() const {
+    Token token;
+    token.line = m_line;
+    token.column = m_column;
+    return token;
+}
+
+void Scanner::finishToken(Token& token) const {
+    token.endLine = m_line;
+    token.endColumn = m_column;
+}
+
+bool Scanner::take(char c) {
+    if (peek() != c) {
+        return false;
+    }
+    nextCh();
+    return true;
+}
+
+std::string Scanner::consumeNumberLiteral(unsigned char base) {
+    std::string digits;
+    while (m_haveCh && (isValidDigit(base, m_ch) || m_ch == '_')) {
+        if (m_ch != '_') {
+            digits += m_ch;
+        }
+        nextCh();
+    }
+    return digits;
+}
+
+Token Scanner::consumeNumberLiteral() {
+    Token token = startToken();
+    unsigned char base = 10;
+    bool negative = false;
+    if (m_ch == '0') {
+        const char prefix = peek();
+        base = prefix == 'o' ? 8 : (prefix == 'x' || prefix == 'X') ? 16 : (prefix == 'b' || prefix == 'B') ? 2 : 10;
+    }
+    if (base != 10) {
+        nextCh();
+        nextCh();
+        if (m_haveCh && m_ch == '-') {
+            error("Negative numbers are only allowed in base 10");
+            nextCh();
+            negative = true;
+        }
+    } else if (m_ch == '-') {
+        nextCh();
+        negative = true;
+    }
+    std::string digits = consumeNumberLiteral(base);
+    if (m_haveCh && (m_ch == '.' || m_ch == 'e' || m_ch == 'E')) {
+        if (base != 10) {
+            error("Float literals are only allowed in base 10");
+        }
+        if (m_ch == '.') {
+            digits += '.';
+            nextCh();
+            digits += consumeNumberLiteral(base);
+        }
+        if (m_haveCh && (m_ch == 'e' || m_ch == 'E')) {
+            digits += m_ch;
+            nextCh();
+            if (m_haveCh && (m_ch == '+' || m_ch == '-')) {
+                digits += m_ch;
+                nextCh();
+            }
+            digits += consumeNumberLiteral(base);
+        }
+        // The longest convertible leading part, as the standard string-to-double conversion reads it.
+        errno = 0;
+        char* end = nullptr;
+        double value = std::strtod(digits.c_str(), &end);
+        if (end == digits.c_str()) {
+            error("Unable to parse float literal");
+            value = 0.0;
+        } else if (errno == ERANGE) {
+            throw std::out_of_range("stod");
+        }
+        token.kind = Token::FloatLiteral;
+        token.floatValue = negative ? -value : value;
+        finishToken(token);
+        return token;
+    }
+    if (!fitsInteger(digits, base, negative)) {
+        error("Integer literal out of range");
+        finishToken(token);
+        return token;
+    }
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(parseIntegerLiteral(digits, base));
+    token.kind = Token::IntegerLiteral;
+    token.intValue = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+    token.negative = negative;
+    token.floatValue = static_cast<double>(token.intValue);
+    finishToken(token);
+    return token;
+}
+
+Token Scanner::consumeString() {
+    Token token = startToken();
+    if (m_ch != '"' && m_ch != '\'') {
+        error("expected `\"` or `'`");
+        finishToken(token);
+        return token;
+    }
+    const char quote = m_ch;
+    nextCh();
+    while (m_haveCh && m_ch != quote) {
+        token.text += m_ch;
+        nextCh();
+    }
+    expect(quote);
+    token.kind = Token::StringLiteral;
+    finishToken(token);
+    return token;
+}
+
+Token Scanner::consumeName() {
+    Token token = startToken();
+    while (m_haveCh && (isLetter(m_ch) || isDigit(m_ch) || m_ch == '_')) {
+        token.text += m_ch;
+        nextCh();
+    }
+    const auto keyword = m_keywords.find(token.text);
+    token.kind = keyword != m_keywords.end() ? keyword->second : Token::Identifier;
+    finishToken(token);
+    return token;
+}
+
+Token Scanner::consumeSpecialChars() {
+    Token token = startToken();
+    if (atEnd()) {
+        token.kind = Token::Eof;
+        finishToken(token);
+        return token;
+    }
+    switch (m_ch) {
+        case '[': token.kind = Token::LBracket; break;
+        case ']': token.kind = Token::RBracket; break;
+        case '{': token.kind = Token::LBrace; break;
+        case '}': token.kind = Token::RBrace; break;
+        case '(': token.kind = Token::LParen; break;
+        case ')': token.kind = Token::RParen; break;
+        case ':': token.kind = Token::Colon; break;
+        case ';': token.kind = Token::Semicolon; break;
+        case '.': token.kind = Token::Dot; break;
+        case ',': token.kind = Token::Comma; break;
+        case '@': token.kind = Token::At; break;
+        case '!': token.kind = take('=') ? Token::NotEqual : Token::ExclamationPoint; break;
+        case '%': token.kind = take('=') ? Token::PercentEqual : Token::Percent; break;
+        case '^': token.kind = take('=') ? Token::CaretEqual : Token::Caret; break;
+        case '~': token.kind = take('=') ? Token::TildeEqual : Token::Tilde; break;
+        case '=': token.kind = take('=') ? Token::DoubleEqual : Token::Equal; break;
+        case '/': token.kind = take('=') ? Token::SlashEqual : Token::Slash; break;
+        case '&':
+            token.kind = take('&') ? Token::DoubleAmpersand : take('=') ? Token::AmpersandEqual : Token::Ampersand;
+            break;
+        case '|':
+            token.kind = take('=') ? Token::PipeEqual : take('|') ? Token::DoublePipe : Token::Pipe;
+            break;
+        case '+':
+            token.kind = take('+') ? Token::DoublePlus : take('=') ? Token::PlusEqual : Token::Plus;
+            break;
+        case '-':
+            token.kind = take('=') ? Token::MinusEqual : take('>') ? Token::Arrow : Token::Minus;
+            break;
+        case '*':
+            if (take('*')) {
+                token.kind = take('=') ? Token::DoubleAsteriskEqual : Token::DoubleAsterisk;
+            } else {
+                token.kind = take('=') ? Token::AsteriskEqual : Token::Asterisk;
+            }
+            break;
+        case '<':
+            if (take('<')) {
+                token.kind = take('=') ? Token::LeftShiftEqual : Token::LeftShift;
+            } else {
+                token.kind = take('=') ? Token::LessThanEqual : Token::LessThan;
+            }
+            break;
+        case '>':
+            if (take('=')) {
+                token.kind = Token::GreaterThanEqual;
+            } else if (take('>')) {
+                token.kind = take('=') ? Token::RightShiftEqual : Token::RightShift;
+            } else {
+                token.kind = Token::GreaterThan;
+            }
+            break;
+        default:
+            // A NUL byte inside the text is refused like any other stray byte, so nothing after it is lost.
+            error("Unknown character '" + std::to_string(static_cast<int>(static_cast<signed char>(m_ch))) + "'");
+            token.kind = Token::None;
+            break;
+    }
+    nextCh();
+    finishToken(token);
+    return token;
+}
+
+Token Scanner::lineComment() {
+    Token token = startToken();
+    while (m_haveCh && m_ch != '\n') {
+        token.text += m_ch;
+        nextCh();
+    }
+    if (m_haveCh) {
+        nextCh();
+    }
+    token.kind = comment_token_kind(token.text);
+    finishToken(token);
+    return token;
+}
+
+void Scanner::blockComment() {
+    nextCh();
+    nextCh();
+    while (m_haveCh && !(m_ch == '*' && peek() == '/')) {
+        nextCh();
+    }
+    expect('*');
+    expect('/');
+}
+
+std::optional<Token> Scanner::consumeWhitespaceAndComments() {
+    while (true) {
+        while (m_haveCh && isBlank(m_ch)) {
+            nextCh();
+        }
+        if (!m_haveCh || m_ch != '/') {
+            return std::nullopt;
+        }
+        const char after = peek();
+        if (after == '/') {
+            Token comment = lineComment();
+            if (comment.kind != Token::None) {
+                return comment;
+            }
+        } else if (after == '*') {
+            blockComment();
+        } else {
+            return std::nullopt;
+        }
+    }
+}
+
+}  // namespace CompilerParser
+
+namespace CompilerTamrelIR {
+
+using CompilerParser::Token;
+
+Token TamrelIRScanner::next() {
+    if (auto comment = consumeWhitespaceAndComments()) {
+        return *comment;
+    }
+    if (atEnd()) {
+        return consumeSpecialChars();
+    }
+    if (isLetter(m_ch) || m_ch == '_') {
+        return consumeName();
+    }
+    if (m_ch >= '0' && m_ch <= '9') {
+        return consumeNumberLiteral();
+    }
+    if (m_ch == '.' || m_ch == '-') {
+        const char after = peek();
+        if (after >= '0' && after <= '9') {
+            return consumeNumberLiteral();
+        }
+    }
+    if (m_ch == '"' || m_ch == '\'') {
+        return consumeString();
+    }
+    return consumeSpecialChars();
+}
+
+void TamrelIRScanner::prepare_scanner_class() {
+    for (int k = Token::Tamrelir; k <= Token::Reset; ++k) {
+        const auto kind = static_cast<Token::Kind>(k);
+        m_keywords[kind == Token::Measure ? std::string("MEASURE") : CompilerParser::keyword_text(kind)] = kind;
+    }
+    m_keywords["RPHI"] = Token::RPhi;
+    m_keywords["IntegerLiteral"] = Token::IntegerLiteral;
+    m_keywords["FloatLiteral"] = Token::FloatLiteral;
+    m_keywords["REALEXP"] = Token::RealExp;
+    m_keywords["//"] = Token::LineCommentMark;
+    m_keywords["/*"] = Token::BlockCommentOpen;
+    m_keywords["*/"] = Token::BlockCommentClose;
+}
+
+}  // namespace CompilerTamrelIR
