@@ -130,6 +130,9 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     // Reads statements until a token that closes a body; `after_statement` gets the length the current
     // node list had before each statement.
     void parse_body(const std::function<void(size_t)>& after_statement);
+    // A block's statements, in braces or up to a closing keyword that the caller then checks; true for
+    // the braced form, whose "}" has been read.
+    bool parse_block_body();
     // The gates a call of `name` expands to, checked against recursion, nesting and the node bound before
     // any gate is made.
     // Both as (gates, height of the nesting below).

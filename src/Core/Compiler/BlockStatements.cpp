@@ -18,16 +18,23 @@ void IRQProgNodeCollectorParser::parse_body(const std::function<void(size_t)>& a
     }
 }
 
+bool IRQProgNodeCollectorParser::parse_block_body() {
+    const bool braced = current().kind == Token::LBrace;
+    if (braced) {
+        scan();
+    }
+    parse_body([](size_t) {});
+    if (braced) {
+        expect(Token::RBrace);
+    }
+    return braced;
+}
+
 bool IRQProgNodeCollectorParser::parse_dagger_statement() {
     const NestingGuard guard(*this, current());
     expect(Token::Dagger);
     m_collector.start_add_block_qprog_nodes();
-    if (current().kind == Token::LBrace) {
-        scan();
-        parse_body([](size_t) {});
-        expect(Token::RBrace);
-    } else {
-        parse_body([](size_t) {});
+    if (!parse_block_body()) {
         if (current().kind != Token::EndDagger) {
             throw Errors::dagger_not_closed();
         }
@@ -42,12 +49,7 @@ bool IRQProgNodeCollectorParser::parse_control_statement() {
     expect(Token::Control);
     const std::vector<size_t> controls = parse_controlbit_list();
     m_collector.start_add_block_qprog_nodes();
-    if (current().kind == Token::LBrace) {
-        scan();
-        parse_body([](size_t) {});
-        expect(Token::RBrace);
-    } else {
-        parse_body([](size_t) {});
+    if (!parse_block_body()) {
         expect(Token::EndControl);
     }
     m_collector.end_add_block_qprog_nodes(controls, false);

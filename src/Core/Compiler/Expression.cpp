@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <limits>
+#include <type_traits>
 
 #include "Core/Compiler/CompilerErrors.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 constexpr double two_to_63 = 9223372036854775808.0;
 constexpr double two_to_64 = 18446744073709551616.0;
-constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 
 // Signed arithmetic wraps, computed on the unsigned bits.
 std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
@@ -89,41 +88,32 @@ double Constant::asFP() const {
 BinaryExpression::BinaryExpression(int op, std::shared_ptr<Expression> lhs, std::shared_ptr<Expression> rhs)
     : Expression(std::max(lhs->depth(), rhs->depth()) + 1), op(op), lhs(std::move(lhs)), rhs(std::move(rhs)) {}
 
-std::int64_t BinaryExpression::getSInt() const {
-    if (op == 0) {
-        const double r = static_cast<double>(rhs->getSInt());
-        return fp_to_signed(std::pow(static_cast<double>(lhs->getSInt()), r));
-    }
-    if (op == 4) {
-        const std::int64_t r = rhs->getSInt();
-        if (r == 0) {
-            throw Errors::division_by_zero(false);
-        }
-        const std::int64_t l = lhs->getSInt();
-        return l == int64_min && r == -1 ? int64_min : l / r;
-    }
-    if (op == 17) {
-        return lhs->getBool() && rhs->getBool() ? 1 : 0;
-    }
-    if (op == 18) {
-        return lhs->getBool() || rhs->getBool() ? 1 : 0;
-    }
-    if (op < 0 || op > 16) {
-        throw Errors::not_supported();
-    }
-    const std::int64_t l = lhs->getSInt();
-    const std::int64_t r = rhs->getSInt();
+namespace {
+
+// Codes 1 to 16 over 64-bit integers. Signed arithmetic wraps, computed on the unsigned bits; the one
+// signed quotient that overflows, INT64_MIN / -1, is INT64_MIN, and its remainder 0.
+template <typename Int>
+Int integer_operation(int op, Int l, Int r, bool newline) {
+    using Bits = std::uint64_t;
+    const Bits lb = static_cast<Bits>(l);
+    const Bits rb = static_cast<Bits>(r);
     switch (op) {
-        case 1: return wrap(bits(l) + bits(r));
-        case 2: return wrap(bits(l) - bits(r));
-        case 3: return wrap(bits(l) * bits(r));
+        case 1: return static_cast<Int>(lb + rb);
+        case 2: return static_cast<Int>(lb - rb);
+        case 3: return static_cast<Int>(lb * rb);
+        case 4:
         case 5:
             if (r == 0) {
-                throw Errors::division_by_zero(false);
+                throw Errors::division_by_zero(newline);
             }
-            return r == -1 ? 0 : l % r;
-        case 6: return wrap(bits(l) << (bits(r) & 63));
-        case 7: return l >> (bits(r) & 63);
+            if constexpr (std::is_signed_v<Int>) {
+                if (r == -1) {
+                    return op == 4 ? static_cast<Int>(0 - lb) : 0;
+                }
+            }
+            return op == 4 ? l / r : l % r;
+        case 6: return static_cast<Int>(lb << (rb & 63));
+        case 7: return l >> (rb & 63);
         case 8: return l < r;
         case 9: return l <= r;
         case 10: return l > r;
@@ -136,6 +126,30 @@ std::int64_t BinaryExpression::getSInt() const {
     }
 }
 
+}  // namespace
+
+std::int64_t BinaryExpression::getSInt() const {
+    if (op == 0) {
+        const double r = static_cast<double>(rhs->getSInt());
+        return fp_to_signed(std::pow(static_cast<double>(lhs->getSInt()), r));
+    }
+    if (op == 4) {
+        const std::int64_t r = rhs->getSInt();
+        return integer_operation<std::int64_t>(op, r == 0 ? 0 : lhs->getSInt(), r, false);
+    }
+    if (op == 17) {
+        return lhs->getBool() && rhs->getBool() ? 1 : 0;
+    }
+    if (op == 18) {
+        return lhs->getBool() || rhs->getBool() ? 1 : 0;
+    }
+    if (op < 0 || op > 16) {
+        throw Errors::not_supported();
+    }
+    const std::int64_t l = lhs->getSInt();
+    return integer_operation<std::int64_t>(op, l, rhs->getSInt(), false);
+}
+
 std::uint64_t BinaryExpression::getUInt() const {
     if (op == 0) {
         const double r = static_cast<double>(rhs->getUInt());
@@ -143,37 +157,13 @@ std::uint64_t BinaryExpression::getUInt() const {
     }
     if (op == 4) {
         const std::uint64_t r = rhs->getUInt();
-        if (r == 0) {
-            throw Errors::division_by_zero(true);
-        }
-        return lhs->getUInt() / r;
+        return integer_operation<std::uint64_t>(op, r == 0 ? 0 : lhs->getUInt(), r, true);
     }
     if (op < 0 || op > 16) {
         throw Errors::not_supported();
     }
     const std::uint64_t l = lhs->getUInt();
-    const std::uint64_t r = rhs->getUInt();
-    switch (op) {
-        case 1: return l + r;
-        case 2: return l - r;
-        case 3: return l * r;
-        case 5:
-            if (r == 0) {
-                throw Errors::division_by_zero(true);
-            }
-            return l % r;
-        case 6: return l << (r & 63);
-        case 7: return l >> (r & 63);
-        case 8: return l < r;
-        case 9: return l <= r;
-        case 10: return l > r;
-        case 11: return l >= r;
-        case 12: return l == r;
-        case 13: return l != r;
-        case 14: return l & r;
-        case 15: return l ^ r;
-        default: return l | r;
-    }
+    return integer_operation<std::uint64_t>(op, l, rhs->getUInt(), true);
 }
 
 double BinaryExpression::getFP() const {

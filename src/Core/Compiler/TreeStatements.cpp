@@ -216,34 +216,43 @@ std::shared_ptr<VersionDeclaration> IRQProgNodeCollectorParser::parseVersionDecl
     return std::make_shared<VersionDeclaration>(makeDebugInfo(first, last), version.floatValue);
 }
 
-std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseOpaqueGateDefinition() {
-    const Token first = expect(Token::OpaqueKeyword);
-    std::string name = expect(Token::Identifier).text;
-    std::shared_ptr<IdentifierList> params = std::make_shared<IdentifierList>(
-        std::vector<std::shared_ptr<IdentifierExpression>>{});
-    if (current().kind == Token::LParen) {
-        scan();
-        params = parseIdentifierList();
-        expect(Token::RParen);
+namespace {
+
+// The part a gate definition and an opaque one share: the keyword, the name, the optional parameter list
+// (an empty list without one, never a null) and the qubit names.
+struct GateHeader {
+    Token first;
+    std::string name;
+    std::shared_ptr<IdentifierList> params;
+    std::shared_ptr<IdentifierList> qubits;
+};
+
+GateHeader parse_gate_header(IRQProgNodeCollectorParser& parser, Token::Kind keyword) {
+    GateHeader header;
+    header.first = parser.expect(keyword);
+    header.name = parser.expect(Token::Identifier).text;
+    header.params = std::make_shared<IdentifierList>(std::vector<std::shared_ptr<IdentifierExpression>>{});
+    if (parser.current().kind == Token::LParen) {
+        parser.scan();
+        header.params = parser.parseIdentifierList();
+        parser.expect(Token::RParen);
     }
-    std::shared_ptr<IdentifierList> qubits = parseIdentifierList();
+    header.qubits = parser.parseIdentifierList();
+    return header;
+}
+
+}  // namespace
+
+std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseOpaqueGateDefinition() {
+    GateHeader header = parse_gate_header(*this, Token::OpaqueKeyword);
     const Token last = expect(Token::Semicolon);
-    return std::make_shared<GateDeclaration>(makeDebugInfo(first, last), std::move(name), std::move(params),
-                                             std::move(qubits), std::vector<std::shared_ptr<QuantumStatement>>{},
-                                             true);
+    return std::make_shared<GateDeclaration>(makeDebugInfo(header.first, last), std::move(header.name),
+                                             std::move(header.params), std::move(header.qubits),
+                                             std::vector<std::shared_ptr<QuantumStatement>>{}, true);
 }
 
 std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseGateDefinition() {
-    const Token first = expect(Token::GateDefinitionKeyword);
-    std::string name = expect(Token::Identifier).text;
-    std::shared_ptr<IdentifierList> params = std::make_shared<IdentifierList>(
-        std::vector<std::shared_ptr<IdentifierExpression>>{});
-    if (current().kind == Token::LParen) {
-        scan();
-        params = parseIdentifierList();
-        expect(Token::RParen);
-    }
-    std::shared_ptr<IdentifierList> qubits = parseIdentifierList();
+    GateHeader header = parse_gate_header(*this, Token::GateDefinitionKeyword);
     expect(Token::LBrace);
     std::vector<std::shared_ptr<QuantumStatement>> body;
     while (current().kind != Token::RBrace) {
@@ -256,8 +265,9 @@ std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseGateDefinition
         body.push_back(std::move(statement));
     }
     const Token last = expect(Token::RBrace);
-    return std::make_shared<GateDeclaration>(makeDebugInfo(first, last), std::move(name), std::move(params),
-                                             std::move(qubits), std::move(body), false);
+    return std::make_shared<GateDeclaration>(makeDebugInfo(header.first, last), std::move(header.name),
+                                             std::move(header.params), std::move(header.qubits), std::move(body),
+                                             false);
 }
 
 std::shared_ptr<IfStatement> IRQProgNodeCollectorParser::parseIfStatement() {

@@ -16,12 +16,7 @@ struct ReadCase {
 class CustomGateCorpus : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(CustomGateCorpus, NodesOrError) {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    const std::string got = read(GetParam().text);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(got, GetParam().result) << GetParam().text;
+    EXPECT_EQ(ir_test::read_quietly(GetParam().text), GetParam().result) << GetParam().text;
 }
 
 #define RZZ2 "QGATE rzz2 a,b,(theta)\nCNOT a,b\nRZ b,(2*theta)\nCNOT a,b\nENDQGATE\n"

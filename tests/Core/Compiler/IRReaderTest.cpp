@@ -18,12 +18,7 @@ struct ReadCase {
 class ReaderCorpus : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReaderCorpus, NodesOrError) {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    const std::string got = read(GetParam().text);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(got, GetParam().result) << GetParam().text;
+    EXPECT_EQ(ir_test::read_quietly(GetParam().text), GetParam().result) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -216,4 +216,14 @@ inline std::string read(const std::string& text) {
     return error == "ok" ? result : error;
 }
 
+// As `read`, with the reader's lines on standard output and standard error dropped.
+inline std::string read_quietly(const std::string& text) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const std::string result = read(text);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return result;
+}
+
 }  // namespace ir_test
