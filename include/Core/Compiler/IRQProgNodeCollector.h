@@ -140,6 +140,10 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
                                              std::map<std::string, std::pair<size_t, size_t>>& known) const;
     void expand(CompilerParser::CustomTamrelIRGate& definition);
     std::vector<size_t> parse_call_operands();
+    // Tree routines: "[" expression "]" when it stands here; operands separated by "," up to ";", a
+    // trailing "," allowed.
+    std::shared_ptr<CompilerParser::Expression> parse_optional_index();
+    std::vector<std::shared_ptr<CompilerParser::GateOperand>> parse_operand_list();
 
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;
     VantorCompiler::QProgNodeCollector m_collector;

@@ -2,9 +2,9 @@
 
 #include <iostream>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "Core/Compiler/CompilerErrors.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 
 namespace VantorCompiler {
@@ -47,34 +47,15 @@ void QProgNodeCollector::pop_nodes() { m_blocks.back().pop_back(); }
 bool QProgNodeCollector::is_supported(std::string name) const { return m_accepted_names.count(name) > 0; }
 
 GateType QProgNodeCollector::get_gate_type_by_name(std::string name) {
-    static const std::unordered_map<std::string, GateType> table = {
-        {"GATE_NOP", GateType::GATE_NOP}, {"GATE_UNDEFINED", GateType::GATE_UNDEFINED},
-        {"P0", GateType::P0},             {"P1", GateType::P1},
-        {"P00", GateType::P00},           {"P11", GateType::P11},
-        {"I", GateType::I},               {"X", GateType::X},
-        {"Y", GateType::Y},               {"Z", GateType::Z},
-        {"X1", GateType::X1},             {"Y1", GateType::Y1},
-        {"Z1", GateType::Z1},             {"H", GateType::H},
-        {"T", GateType::T},               {"S", GateType::S},
-        {"P", GateType::P},               {"RX", GateType::RX},
-        {"RY", GateType::RY},             {"RZ", GateType::RZ},
-        {"CRX", GateType::CRX},           {"CRY", GateType::CRY},
-        {"CRZ", GateType::CRZ},           {"RPHI", GateType::RPHI},
-        {"RPhi", GateType::RPHI},         {"rphi", GateType::RPHI},
-        {"U1", GateType::U1},             {"U2", GateType::U2},
-        {"U3", GateType::U3},             {"U4", GateType::U4},
-        {"CU", GateType::CU},             {"CNOT", GateType::CNOT},
-        {"CZ", GateType::CZ},             {"CP", GateType::CP},
-        {"MS", GateType::MS},             {"RXX", GateType::RXX},
-        {"RYY", GateType::RYY},           {"RZZ", GateType::RZZ},
-        {"RZX", GateType::RZX},           {"ISWAP", GateType::ISWAP},
-        {"SQISWAP", GateType::SQISWAP},   {"SWAP", GateType::SWAP},
-        {"ORACLE", GateType::ORACLE},     {"TOFFOLI", GateType::TOFFOLI},
-        {"BARRIER", GateType::BARRIER},   {"Measure", GateType::Measure},
-        {"ECHO", GateType::ECHO},         {"IDLE", GateType::IDLE},
-    };
-    const auto found = table.find(name);
-    return found != table.end() ? found->second : GateType::GATE_NOP;
+    if (name == "RPhi" || name == "rphi") {
+        return GateType::RPHI;
+    }
+    for (const Vantor3::GateTraits& traits : Vantor3::gate_traits_table) {
+        if (!traits.name.empty() && traits.name == name) {
+            return traits.type;
+        }
+    }
+    return GateType::GATE_NOP;
 }
 
 void QProgNodeCollector::set_qbit_total(size_t total) {

@@ -80,14 +80,7 @@ std::shared_ptr<GateCallStatement> IRQProgNodeCollectorParser::parseGateCallStat
     if (current().kind == Token::LBracket) {
         error(current(), "Designator not yet supported for gate call statements");
     }
-    std::vector<std::shared_ptr<GateOperand>> operands;
-    while (current().kind != Token::Semicolon) {
-        operands.push_back(parseGateOperand());
-        if (current().kind == Token::Semicolon) {
-            break;
-        }
-        expect(Token::Comma);
-    }
+    std::vector<std::shared_ptr<GateOperand>> operands = parse_operand_list();
     if (operands.empty() && !may_have_no_operands) {
         error(current(), "Expected gate operands");
     }
@@ -125,12 +118,30 @@ std::shared_ptr<GateModifier> IRQProgNodeCollectorParser::parseGateModifier() {
 std::shared_ptr<GateOperand> IRQProgNodeCollectorParser::parseGateOperand() {
     auto operand = std::make_shared<GateOperand>();
     operand->name = expect(Token::Identifier).text;
-    if (current().kind == Token::LBracket) {
-        scan();
-        operand->index = parseExpression();
-        expect(Token::RBracket);
-    }
+    operand->index = parse_optional_index();
     return operand;
+}
+
+std::shared_ptr<Expression> IRQProgNodeCollectorParser::parse_optional_index() {
+    if (current().kind != Token::LBracket) {
+        return nullptr;
+    }
+    scan();
+    std::shared_ptr<Expression> index = parseExpression();
+    expect(Token::RBracket);
+    return index;
+}
+
+std::vector<std::shared_ptr<GateOperand>> IRQProgNodeCollectorParser::parse_operand_list() {
+    std::vector<std::shared_ptr<GateOperand>> operands;
+    while (current().kind != Token::Semicolon) {
+        operands.push_back(parseGateOperand());
+        if (current().kind == Token::Semicolon) {
+            break;
+        }
+        expect(Token::Comma);
+    }
+    return operands;
 }
 
 std::shared_ptr<IdentifierList> IRQProgNodeCollectorParser::parseIdentifierList() {
@@ -145,14 +156,7 @@ std::shared_ptr<IdentifierList> IRQProgNodeCollectorParser::parseIdentifierList(
 
 std::shared_ptr<BarrierStatement> IRQProgNodeCollectorParser::parseBarrierStatement() {
     const Token first = expect(Token::BarrierKeyword);
-    std::vector<std::shared_ptr<GateOperand>> operands;
-    while (current().kind != Token::Semicolon) {
-        operands.push_back(parseGateOperand());
-        if (current().kind == Token::Semicolon) {
-            break;
-        }
-        expect(Token::Comma);
-    }
+    std::vector<std::shared_ptr<GateOperand>> operands = parse_operand_list();
     const Token last = expect(Token::Semicolon);
     return std::make_shared<BarrierStatement>(makeDebugInfo(first, last), std::move(operands));
 }
@@ -174,12 +178,7 @@ std::shared_ptr<AssignmentStatement> IRQProgNodeCollectorParser::parseMeasureSta
     std::shared_ptr<GateOperand> measured = parseGateOperand();
     expect(Token::Arrow);
     auto target = std::make_shared<IdentifierExpression>(expect(Token::Identifier).text);
-    std::shared_ptr<Expression> index;
-    if (current().kind == Token::LBracket) {
-        scan();
-        index = parseExpression();
-        expect(Token::RBracket);
-    }
+    std::shared_ptr<Expression> index = parse_optional_index();
     const Token last = expect(Token::Semicolon);
     auto value = std::make_shared<DeclarationExpression>(std::make_shared<MeasureExpression>(std::move(measured)));
     return std::make_shared<AssignmentStatement>(makeDebugInfo(first, last), 0, std::move(target), std::move(index),
@@ -189,12 +188,7 @@ std::shared_ptr<AssignmentStatement> IRQProgNodeCollectorParser::parseMeasureSta
 std::shared_ptr<AssignmentStatement> IRQProgNodeCollectorParser::parseAssignmentStatement() {
     const Token first = current();
     auto target = std::make_shared<IdentifierExpression>(expect(Token::Identifier).text);
-    std::shared_ptr<Expression> index;
-    if (current().kind == Token::LBracket) {
-        scan();
-        index = parseExpression();
-        expect(Token::RBracket);
-    }
+    std::shared_ptr<Expression> index = parse_optional_index();
     if (current().kind == Token::LBracket) {
         error(current(), "Multidimensional indexing not supported yet.");
     }

@@ -204,7 +204,7 @@ TEST(CompositeGates, UnitariesEqualTheConventionalMatrices) {
     EXPECT_TRUE(same_up_to_relative_phases(unitary_of("RC3X", 4), controlled(X, {0, 1, 2}, 3, 4)));
 }
 
-TEST(GateFactoryTable, SimpleEntriesAndTheCollectorsChecks) {
+TEST(IRGateFactoryTable, SimpleEntriesAndTheCollectorsChecks) {
     EXPECT_EQ(sequence("cx", {0, 1}, {}), "CNOT(0,1) (1)");
     for (const char* identity : {"U0", "id", "i"}) {
         EXPECT_EQ(sequence(identity, {3}, {}), "I(3) (1)");

@@ -133,7 +133,8 @@ TEST(CustomGates, DoublingAtEveryLevelEndsWithTheNodeBoundAtOnce) {
     std::string text = "QINIT 1 QGATE g0 a H a ENDQGATE\n";
     for (int level = 1; level <= 40; ++level) {
         const std::string previous = "g" + std::to_string(level - 1);
-        text += "QGATE g" + std::to_string(level) + " a " + previous + " a " + previous + " a ENDQGATE\n";
+        text.append("QGATE g").append(std::to_string(level)).append(" a ");
+        text.append(previous).append(" a ").append(previous).append(" a ENDQGATE\n");
     }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(read(text + "g40 q[0]"),

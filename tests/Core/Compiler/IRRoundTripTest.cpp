@@ -9,6 +9,7 @@
 
 #include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 
 namespace {
@@ -20,38 +21,31 @@ using program_reference::distinct_qubits;
 constexpr size_t data_qubits = 3;
 constexpr size_t all_qubits = 5;
 
-struct Kind {
-    GateType type;
-    size_t qubits;
-    size_t parameters;
-};
-
-const std::vector<Kind> readable_kinds = {
-    {GateType::H, 1, 0},     {GateType::X, 1, 0},      {GateType::T, 1, 0},     {GateType::S, 1, 0},
-    {GateType::Y, 1, 0},     {GateType::Z, 1, 0},      {GateType::X1, 1, 0},    {GateType::Y1, 1, 0},
-    {GateType::Z1, 1, 0},    {GateType::I, 1, 0},      {GateType::P, 1, 1},     {GateType::RX, 1, 1},
-    {GateType::RY, 1, 1},    {GateType::RZ, 1, 1},     {GateType::U1, 1, 1},    {GateType::U2, 1, 2},
-    {GateType::RPHI, 1, 2},  {GateType::U3, 1, 3},     {GateType::U4, 1, 4},    {GateType::CNOT, 2, 0},
-    {GateType::CZ, 2, 0},    {GateType::ISWAP, 2, 0},  {GateType::SQISWAP, 2, 0}, {GateType::SWAP, 2, 0},
-    {GateType::CP, 2, 1},    {GateType::RXX, 2, 1},    {GateType::RYY, 2, 1},   {GateType::RZZ, 2, 1},
-    {GateType::RZX, 2, 1},   {GateType::CU, 2, 4},     {GateType::TOFFOLI, 3, 0}, {GateType::ECHO, 1, 1},
-    {GateType::IDLE, 1, 1},  {GateType::BARRIER, 0, 0},
+// Every kind the reader has a keyword for.
+const std::vector<GateType> readable_kinds = {
+    GateType::H,     GateType::X,    GateType::T,    GateType::S,     GateType::Y,       GateType::Z,
+    GateType::X1,    GateType::Y1,   GateType::Z1,   GateType::I,     GateType::P,       GateType::RX,
+    GateType::RY,    GateType::RZ,   GateType::U1,   GateType::U2,    GateType::RPHI,    GateType::U3,
+    GateType::U4,    GateType::CNOT, GateType::CZ,   GateType::ISWAP, GateType::SQISWAP, GateType::SWAP,
+    GateType::CP,    GateType::RXX,  GateType::RYY,  GateType::RZZ,   GateType::RZX,     GateType::CU,
+    GateType::TOFFOLI, GateType::ECHO, GateType::IDLE, GateType::BARRIER,
 };
 
 // Controls, when the gate gets any, are drawn from `controls`.
 QGate random_gate(std::mt19937_64& rng, const std::vector<size_t>& controls) {
-    const Kind& kind = readable_kinds[rng() % readable_kinds.size()];
+    const GateType type = readable_kinds[rng() % readable_kinds.size()];
     auto& factory = QGateImplementation::getInstance();
-    if (kind.type == GateType::BARRIER) {
+    if (type == GateType::BARRIER) {
         return factory.implement(GateType::BARRIER, distinct_qubits(rng, data_qubits, 1 + rng() % data_qubits), {},
                                  {});
     }
+    const GateShape shape = *fixed_gate_shape(type);
     std::vector<double> params;
-    for (size_t i = 0; i < kind.parameters; ++i) {
-        params.push_back(kind.type == GateType::IDLE ? static_cast<double>(rng() % 7) : angle(rng));
+    for (size_t i = 0; i < shape.parameters; ++i) {
+        params.push_back(type == GateType::IDLE ? static_cast<double>(rng() % 7) : angle(rng));
     }
-    QGate gate = factory.implement(kind.type, distinct_qubits(rng, data_qubits, kind.qubits), {}, params);
-    const bool plain = kind.type == GateType::ECHO || kind.type == GateType::IDLE;
+    QGate gate = factory.implement(type, distinct_qubits(rng, data_qubits, shape.targets), {}, params);
+    const bool plain = is_wait(type);
     if (!plain && rng() % 3 == 0) {
         std::vector<size_t> chosen = controls;
         std::shuffle(chosen.begin(), chosen.end(), rng);

@@ -40,8 +40,12 @@ inline std::shared_ptr<CompilerTamrelIR::TamrelIRScanner> scanner_of(const std::
 inline std::string dump(const Token& token) {
     const auto text = kind_text()->find(token.kind);
     std::string out = text != kind_text()->end() ? text->second : std::to_string(token.kind);
-    out += "@" + std::to_string(token.line) + ":" + std::to_string(token.column) + "-" +
-           std::to_string(token.endLine) + ":" + std::to_string(token.endColumn);
+    for (const auto& [separator, value] : {std::pair<const char*, std::uint64_t>{"@", token.line},
+                                           {":", token.column},
+                                           {"-", token.endLine},
+                                           {":", token.endColumn}}) {
+        out.append(separator).append(std::to_string(value));
+    }
     switch (token.kind) {
         case Token::IntegerLiteral:
             out += "[" + std::to_string(token.intValue) + (token.negative ? " neg" : "") + "]";
@@ -143,7 +147,7 @@ inline std::string describe_gate(const Vantor3::QGate& gate) {
     std::string text = gate.name() + "(";
     const auto join = [&text](const std::vector<size_t>& qubits) {
         for (size_t i = 0; i < qubits.size(); ++i) {
-            text += (i > 0 ? "," : "") + std::to_string(qubits[i]);
+            text.append(i > 0 ? "," : "").append(std::to_string(qubits[i]));
         }
     };
     join(gate.target_qubits());
@@ -156,7 +160,7 @@ inline std::string describe_gate(const Vantor3::QGate& gate) {
     for (size_t i = 0; i < params.size(); ++i) {
         char value[32];
         std::snprintf(value, sizeof value, "%.17g", params[i]);
-        text += (i == 0 ? "[" : ",") + std::string(value) + (i + 1 == params.size() ? "]" : "");
+        text.append(i == 0 ? "[" : ",").append(value).append(i + 1 == params.size() ? "]" : "");
     }
     return text + (gate.is_dagger() ? "+" : "");
 }
@@ -168,7 +172,7 @@ inline std::string summary(const Vantor3::QProgNodeVariant& node) {
     const auto bits = [](const std::vector<size_t>& cbits) {
         std::string text = "[";
         for (size_t i = 0; i < cbits.size(); ++i) {
-            text += (i > 0 ? "," : "") + std::to_string(cbits[i]);
+            text.append(i > 0 ? "," : "").append(std::to_string(cbits[i]));
         }
         return text + "]";
     };
