@@ -132,7 +132,7 @@ TEST(CustomGates, RecursionThroughRedefinitionIsRefused) {
 TEST(CustomGates, DoublingAtEveryLevelEndsWithTheNodeBoundAtOnce) {
     std::string text = "QINIT 1 QGATE g0 a H a ENDQGATE\n";
     for (int level = 1; level <= 40; ++level) {
-        const std::string previous = "g" + std::to_string(level - 1);
+        const std::string previous = std::string("g").append(std::to_string(level - 1));
         text.append("QGATE g").append(std::to_string(level)).append(" a ");
         text.append(previous).append(" a ").append(previous).append(" a ENDQGATE\n");
     }
@@ -146,7 +146,7 @@ TEST(CustomGates, DoublingAtEveryLevelEndsWithTheNodeBoundAtOnce) {
 TEST(CustomGates, NestingDeeperThanTheBoundIsRefused) {
     std::string text = "QINIT 1 QGATE g0 a H a ENDQGATE\n";
     for (int level = 1; level <= 501; ++level) {
-        text += "QGATE g" + std::to_string(level) + " a g" + std::to_string(level - 1) + " a ENDQGATE\n";
+        text.append("QGATE g").append(std::to_string(level)).append(" a g").append(std::to_string(level - 1)).append(" a ENDQGATE\n");
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(read(text + "g501 q[0]"),

@@ -28,6 +28,12 @@ TEST_P(Grammar, TreeAndStoppingToken) {
     EXPECT_EQ(sexpr(tree), c.tree);
     EXPECT_EQ(reader.parser->current().kindToString(reader.parser->current().kind, ir_test::kind_text()),
               c.left_current);
+    CompilerTamrelIR::IRQProgNodeCollectorParser statements(ir_test::scanner_of(c.text), ir_test::kind_text(),
+                                                            nullptr, false);
+    statements.scan();
+    statements.scan();
+    EXPECT_EQ(sexpr(statements.parseExpression()), c.tree);
+    EXPECT_EQ(statements.current().kind, reader.parser->current().kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,19 +48,19 @@ inline std::string dump(const Token& token) {
     }
     switch (token.kind) {
         case Token::IntegerLiteral:
-            out += "[" + std::to_string(token.intValue) + (token.negative ? " neg" : "") + "]";
+            out.append("[").append(std::to_string(token.intValue)).append((token.negative ? " neg" : "")).append("]");
             break;
         case Token::FloatLiteral: {
             char value[32];
             std::snprintf(value, sizeof value, "%.17g", token.floatValue);
-            out += std::string("[") + value + "]";
+            out.append(std::string("[")).append(value).append("]");
             break;
         }
         case Token::Identifier:
         case Token::StringLiteral:
         case Token::ICommentToken:
         case Token::OCommentToken:
-            out += "[" + token.text + "]";
+            out.append("[").append(token.text).append("]");
             break;
         default:
             break;
@@ -74,7 +74,7 @@ inline std::string dump_tokens(const std::string& text) {
     std::string out;
     for (int i = 0; i < 10000; ++i) {
         const Token token = scanner->next();
-        out += (out.empty() ? "" : " ") + dump(token);
+        out.append((out.empty() ? "" : " ")).append(dump(token));
         if (token.kind == Token::Eof) {
             break;
         }
@@ -186,7 +186,7 @@ inline std::string summary(const Vantor3::QProgNodeVariant& node) {
         std::string text = "C{";
         const auto gates = circuit->gate_operations(false);
         for (size_t i = 0; i < gates.size(); ++i) {
-            text += (i > 0 ? " " : "") + describe_gate(gates[i]);
+            text.append((i > 0 ? " " : "")).append(describe_gate(gates[i]));
         }
         return text + "}";
     }
@@ -194,7 +194,7 @@ inline std::string summary(const Vantor3::QProgNodeVariant& node) {
         std::string text = "IF" + std::to_string((*branch)->branch_kind) + bits((*branch)->cbits) + "{" +
                            summary((*branch)->body) + "}";
         for (const QIFNode& arm : (*branch)->branches) {
-            text += " ARM" + std::to_string(arm.branch_kind) + bits(arm.cbits) + "{" + summary(arm.body) + "}";
+            text.append(" ARM").append(std::to_string(arm.branch_kind)).append(bits(arm.cbits)).append("{").append(summary(arm.body)).append("}");
         }
         return text;
     }
@@ -205,7 +205,7 @@ inline std::string summary(const Vantor3::QProgNodeVariant& node) {
 inline std::string summary(const std::vector<Vantor3::QProgNodeVariant>& nodes) {
     std::string text;
     for (const auto& node : nodes) {
-        text += (text.empty() ? "" : "; ") + summary(node);
+        text.append((text.empty() ? "" : "; ")).append(summary(node));
     }
     return text;
 }

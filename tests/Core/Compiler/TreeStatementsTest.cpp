@@ -67,7 +67,7 @@ struct Scripted {
 std::string operands(const std::vector<std::shared_ptr<GateOperand>>& list) {
     std::string text;
     for (const auto& operand : list) {
-        text += " " + operand->name + (operand->index ? "[" + ir_test::sexpr(operand->index) + "]" : "");
+        text.append(" ").append(operand->name).append((operand->index ? "[" + ir_test::sexpr(operand->index) + "]" : ""));
     }
     return text;
 }
@@ -82,14 +82,14 @@ std::string dump(const std::shared_ptr<Statement>& statement) {
             if (std::dynamic_pointer_cast<InvGateModifier>(modifier)) {
                 text += " inv@";
             } else if (auto pow = std::dynamic_pointer_cast<PowGateModifier>(modifier)) {
-                text += " pow(" + ir_test::sexpr(pow->exponent) + ")@";
+                text.append(" pow(").append(ir_test::sexpr(pow->exponent)).append(")@");
             } else if (auto ctrl = std::dynamic_pointer_cast<CtrlGateModifier>(modifier)) {
                 text += std::string(ctrl->isKind44 ? " ctrl" : " negctrl") +
                         (ctrl->count ? "(" + ir_test::sexpr(ctrl->count) + ")" : "") + "@";
             }
         }
         for (const auto& p : call->params) {
-            text += " (" + ir_test::sexpr(p) + ")";
+            text.append(" (").append(ir_test::sexpr(p)).append(")");
         }
         return text + operands(call->operands);
     }
@@ -115,15 +115,15 @@ std::string dump(const std::shared_ptr<Statement>& statement) {
     if (auto gate = std::dynamic_pointer_cast<GateDeclaration>(statement)) {
         std::string text = std::string(gate->isOpaque ? "opaque " : "gate ") + gate->name + " (";
         for (const auto& p : gate->params->identifiers) {
-            text += " " + p->name;
+            text.append(" ").append(p->name);
         }
         text += " )";
         for (const auto& q : gate->qubits->identifiers) {
-            text += " " + q->name;
+            text.append(" ").append(q->name);
         }
         text += " {";
         for (const auto& s : gate->body) {
-            text += " " + dump(s) + ";";
+            text.append(" ").append(dump(s)).append(";");
         }
         return text + " }";
     }
