@@ -2,7 +2,6 @@
 // Run: build/bench/TamrelIRBench (configure with -DVANTOR3_BUILD_BENCHMARKS=ON).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <random>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "Core/Compiler/Scanner.h"
 #include "Core/Compiler/Token.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "ProcessMemory.h"
 
 namespace {
 
@@ -91,16 +91,16 @@ void BM_ParseAndEvaluateParameter(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndEvaluateParameter)->Unit(benchmark::kMillisecond);
 
+// Counters: peak_bytes, the peak resident memory the reading added beyond the text itself.
 void BM_ReadProgram(benchmark::State& state) {
     const std::string text = program_text(static_cast<size_t>(state.range(0)));
+    const double start_rss = status_bytes("VmRSS:");
     for (auto _ : state) {
         Vantor3::QProg prog(text, false);
         benchmark::DoNotOptimize(prog);
     }
     state.SetItemsProcessed(state.range(0) * state.iterations());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_bytes"] = status_bytes("VmHWM:") - start_rss;
 }
 BENCHMARK(BM_ReadProgram)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
