@@ -8,12 +8,13 @@
 
 #include "Core/Compiler/IRTestSupport.h"
 #include "Core/Compiler/QProgNodeCollector.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
+#include "Support/DenseReference.h"
 
 namespace {
 
-using Complex = std::complex<double>;
-using Mat = Eigen::MatrixXcd;
+using test_support::Complex;
+using test_support::Mat;
+using test_support::mat2;
 using VantorCompiler::QProgNodeCollector;
 
 constexpr double pi = 3.141592653589793;
@@ -39,34 +40,13 @@ Mat unitary_of(const std::string& name, size_t n, const std::vector<double>& par
     for (const auto& node : collector.get_nodes()) {
         gates.push_back(std::get<Vantor3::QGate>(node));
     }
-    return program_reference::unitary(gates, qubits);
+    return test_support::unitary(gates, qubits);
 }
 
-Mat two(Complex a, Complex b, Complex c, Complex d) {
-    Mat m(2, 2);
-    m << a, b, c, d;
-    return m;
-}
-
-// U on `target`, applied where every qubit of `controls` is 1; qubit q is bit q of an index.
+// U on `target` where every qubit of `controls` is 1; qubit q is bit q of an index.
 Mat controlled(const Mat& u, const std::vector<int>& controls, int target, int n) {
-    const Eigen::Index side = Eigen::Index{1} << n;
-    Mat m = Mat::Identity(side, side);
-    Eigen::Index mask = 0;
-    for (const int c : controls) {
-        mask |= Eigen::Index{1} << c;
-    }
-    const Eigen::Index t = Eigen::Index{1} << target;
-    for (Eigen::Index base = 0; base < side; ++base) {
-        if ((base & mask) == mask && (base & t) == 0) {
-            for (int r = 0; r < 2; ++r) {
-                for (int c = 0; c < 2; ++c) {
-                    m(base | (r ? t : 0), base | (c ? t : 0)) = u(r, c);
-                }
-            }
-        }
-    }
-    return m;
+    return test_support::controlled(test_support::on_qubit(u, static_cast<size_t>(target), static_cast<size_t>(n)),
+                                    controls, n);
 }
 
 // Equal up to a global phase.
@@ -85,21 +65,11 @@ bool same_up_to_relative_phases(const Mat& a, const Mat& b) {
            (d.diagonal().cwiseAbs().array() - 1).abs().maxCoeff() < 1e-12;
 }
 
-const Mat X = two(0, 1, 1, 0);
-const Mat Y = two(0, -i1, i1, 0);
-const Mat Z = two(1, 0, 0, -1);
-const Mat H = two(1, 1, 1, -1) / std::sqrt(2.0);
-const Mat SqrtX = two(1.0 + i1, 1.0 - i1, 1.0 - i1, 1.0 + i1) / 2.0;
-
-Mat kron(const Mat& high, const Mat& low) {
-    Mat m(high.rows() * low.rows(), high.cols() * low.cols());
-    for (Eigen::Index r = 0; r < high.rows(); ++r) {
-        for (Eigen::Index c = 0; c < high.cols(); ++c) {
-            m.block(r * low.rows(), c * low.cols(), low.rows(), low.cols()) = high(r, c) * low;
-        }
-    }
-    return m;
-}
+const Mat X = test_support::pauli_x();
+const Mat Y = test_support::pauli_y();
+const Mat Z = test_support::pauli_z();
+const Mat H = test_support::hadamard();
+const Mat SqrtX = mat2(1.0 + i1, 1.0 - i1, 1.0 - i1, 1.0 + i1) / 2.0;
 
 TEST(CompositeGates, ExactSequences) {
     EXPECT_EQ(sequence("DCX", {0, 1}, {}), "CNOT(0,1); CNOT(1,0) (2)");
@@ -157,9 +127,9 @@ TEST(CompositeGates, UnitariesEqualTheConventionalMatrices) {
     const Complex s = std::sin(theta / 2);
     EXPECT_TRUE(same_up_to_phase(unitary_of("SX", 1), SqrtX));
     EXPECT_TRUE(same_up_to_phase(unitary_of("SXDG", 1), SqrtX.adjoint()));
-    EXPECT_TRUE(same_up_to_phase(unitary_of("TDG", 1), two(1, 0, 0, std::exp(-i1 * pi / 4.0))));
+    EXPECT_TRUE(same_up_to_phase(unitary_of("TDG", 1), mat2(1, 0, 0, std::exp(-i1 * pi / 4.0))));
     EXPECT_TRUE(same_up_to_phase(unitary_of("R", 1, {theta, phi}),
-                                 two(c, -i1 * std::exp(-i1 * phi) * s, -i1 * std::exp(i1 * phi) * s, c)));
+                                 mat2(c, -i1 * std::exp(-i1 * phi) * s, -i1 * std::exp(i1 * phi) * s, c)));
     Mat dcx = Mat::Zero(4, 4);
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
@@ -170,11 +140,11 @@ TEST(CompositeGates, UnitariesEqualTheConventionalMatrices) {
     }
     EXPECT_TRUE(same_up_to_phase(unitary_of("DCX", 2), dcx));
     EXPECT_TRUE(same_up_to_phase(unitary_of("CY", 2), controlled(Y, {0}, 1, 2)));
-    EXPECT_TRUE(same_up_to_phase(unitary_of("CS", 2), controlled(two(1, 0, 0, i1), {0}, 1, 2)));
-    EXPECT_TRUE(same_up_to_phase(unitary_of("CSDG", 2), controlled(two(1, 0, 0, -i1), {0}, 1, 2)));
+    EXPECT_TRUE(same_up_to_phase(unitary_of("CS", 2), controlled(mat2(1, 0, 0, i1), {0}, 1, 2)));
+    EXPECT_TRUE(same_up_to_phase(unitary_of("CSDG", 2), controlled(mat2(1, 0, 0, -i1), {0}, 1, 2)));
     EXPECT_TRUE(same_up_to_phase(unitary_of("CSX", 2), controlled(SqrtX, {0}, 1, 2)));
     EXPECT_TRUE(same_up_to_phase(unitary_of("CH", 2), controlled(H, {0}, 1, 2)));
-    const Mat u3 = two(c, -std::exp(i1 * lambda) * s, std::exp(i1 * phi) * s, std::exp(i1 * (phi + lambda)) * c);
+    const Mat u3 = mat2(c, -std::exp(i1 * lambda) * s, std::exp(i1 * phi) * s, std::exp(i1 * (phi + lambda)) * c);
     EXPECT_TRUE(same_up_to_phase(unitary_of("CU3", 2, {theta, phi, lambda}), controlled(u3, {0}, 1, 2)));
     EXPECT_TRUE(same_up_to_phase(unitary_of("CCZ", 3), controlled(Z, {0, 1}, 2, 3)));
     Mat swap12 = Mat::Identity(8, 8);
@@ -186,7 +156,7 @@ TEST(CompositeGates, UnitariesEqualTheConventionalMatrices) {
     }
     EXPECT_TRUE(same_up_to_phase(unitary_of("CSWAP", 3), swap12));
     const Mat id = Mat::Identity(2, 2);
-    EXPECT_TRUE(same_up_to_phase(unitary_of("ECR", 2), (kron(id, X) - kron(X, Y)) / std::sqrt(2.0)));
+    EXPECT_TRUE(same_up_to_phase(unitary_of("ECR", 2), (test_support::kron(id, X) - test_support::kron(X, Y)) / std::sqrt(2.0)));
     Mat minus = Mat::Identity(4, 4);
     minus(0, 0) = minus(3, 3) = c;
     minus(0, 3) = -i1 * s * std::exp(-i1 * beta);

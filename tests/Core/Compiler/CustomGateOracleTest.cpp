@@ -10,9 +10,10 @@
 #include <random>
 
 #include "Core/Compiler/IRTestSupport.h"
-#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
 
 namespace {
 
@@ -207,9 +208,9 @@ TEST(CustomGateOracle, ExpandedUnitariesMatchTheTestsOwnExpansion) {
         testing::internal::CaptureStdout();
         const Vantor3::QProg read(text, false);
         testing::internal::GetCapturedStdout();
-        const auto actual = program_reference::unitary(read.gate_operations(false), register_qubits);
-        const auto reference = program_reference::unitary(expected, register_qubits);
-        ASSERT_LT((actual - reference).cwiseAbs().maxCoeff(), 1e-10) << text;
+        ASSERT_TRUE(test_support::matrices_near(test_support::unitary(read.gate_operations(false), register_qubits),
+                                                test_support::unitary(expected, register_qubits), 1e-10))
+            << text;
     }
     EXPECT_EQ(definitions_checked, 200);
 }

@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <random>
 
-#include "Core/QuantumCircuit/ProgramReference.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
+#include "Support/Assertions.h"
+#include "Support/DenseReference.h"
+#include "Support/ProgramBuilders.h"
+#include "Support/RandomStates.h"
 
 namespace {
 
 using namespace Vantor3;
-using program_reference::angle;
-using program_reference::distinct_qubits;
+using test_support::angle;
+using test_support::distinct_qubits;
 
 constexpr size_t data_qubits = 3;
 constexpr size_t all_qubits = 5;
@@ -130,18 +133,15 @@ QProg random_program(std::mt19937_64& rng) {
 
 TEST(IRRoundTrip, WriteReadWriteGivesTheSameTextAndUnitary) {
     std::mt19937_64 rng(20261212);
-    std::vector<size_t> qubits(all_qubits);
-    for (size_t q = 0; q < all_qubits; ++q) {
-        qubits[q] = q;
-    }
+    const test_support::Qubits qubits = test_support::all_qubits(all_qubits);
     for (int trial = 0; trial < 1000; ++trial) {
         const QProg written = random_program(rng);
         const std::string text = written.tamrelir(17);
         const QProg read(text, false);
         ASSERT_EQ(read.tamrelir(17), text) << "trial " << trial;
-        const auto expected = program_reference::unitary(written.gate_operations(false), qubits);
-        const auto actual = program_reference::unitary(read.gate_operations(false), qubits);
-        ASSERT_LT((expected - actual).cwiseAbs().maxCoeff(), 1e-10) << text;
+        ASSERT_TRUE(test_support::matrices_near(test_support::unitary(read.gate_operations(false), qubits),
+                                                test_support::unitary(written.gate_operations(false), qubits), 1e-10))
+            << text;
     }
 }
 
