@@ -85,6 +85,7 @@
 #include "Transpiler/Decomposition/TwoQubitWeylDecomposition.h"
 #include "Transpiler/Decomposition/UniformlyControlledGates.h"
 #include "Transpiler/FidelityLayout.h"
+#include "Transpiler/InstructionStreamReader.h"
 #include "Transpiler/LayoutPass.h"
 #include "Transpiler/RoutingPass.h"
 #include "Transpiler/SchedulingPass.h"
