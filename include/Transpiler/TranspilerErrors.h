@@ -120,4 +120,60 @@ inline std::runtime_error no_swap_candidate(int physical) {
         fmt::format("RoutingPass: no coupling edge at front qubit. physical_qubit={}.", physical));
 }
 
+// Front ends and decompose
+
+inline std::runtime_error unsupported_basic_gate(const std::string& name, const std::string& listed) {
+    return std::runtime_error(
+        fmt::format("Transpiler: unsupported basic gate '{}'. basic_gates={}.", name, listed));
+}
+
+inline std::runtime_error init_mapping_size_mismatch(size_t mapping_size, const std::string& prog_qubits) {
+    return std::runtime_error(
+        fmt::format("Transpiler.transpile: init_mapping size mismatch. init_mapping_size={}, prog_qubits={}.",
+                    mapping_size, prog_qubits));
+}
+
+inline std::runtime_error physical_qubit_not_in_topology(int physical, const std::string& edges) {
+    return std::runtime_error(fmt::format(
+        "Transpiler.transpile: physical qubit is not in chip topology. physical_qubit={}, topology_edges={}.",
+        physical, edges));
+}
+
+inline std::runtime_error logical_qubit_not_in_program(int logical, const std::string& prog_qubits) {
+    return std::runtime_error(fmt::format(
+        "Transpiler.transpile: logical qubit is not in program. logical_qubit={}, prog_qubits={}.", logical,
+        prog_qubits));
+}
+
+inline std::runtime_error init_mapping_not_one_to_one(int physical, int first_logical, int second_logical) {
+    return std::runtime_error(fmt::format(
+        "Transpiler.transpile: init_mapping is not one-to-one. physical_qubit={} is given to logical qubits "
+        "{} and {}.",
+        physical, first_logical, second_logical));
+}
+
+inline std::runtime_error program_not_transpilable() {
+    return std::runtime_error(
+        "Transpiler.transpile: the program holds Kraus operations, branches or loops, which the transpiler "
+        "cannot carry; transpile their gate sequences on their own.");
+}
+
+inline std::runtime_error matrix_not_square(long rows, long cols) {
+    return std::runtime_error(fmt::format("decompose: matrix must be square. rows={}, cols={}.", rows, cols));
+}
+
+inline std::runtime_error matrix_dimension_not_power_of_two(long rows, long cols) {
+    return std::runtime_error(fmt::format(
+        "decompose: matrix dimension must be a positive power of 2. rows={}, cols={}.", rows, cols));
+}
+
+inline std::runtime_error qubit_count_mismatch(size_t qubits_size, size_t matrix_qubits) {
+    return std::runtime_error(fmt::format(
+        "decompose: qubit count mismatch. qubits_size={}, matrix_qubits={}.", qubits_size, matrix_qubits));
+}
+
+inline std::runtime_error repeated_decompose_qubit(size_t qubit) {
+    return std::runtime_error(fmt::format("decompose: qubit {} is listed more than once.", qubit));
+}
+
 }  // namespace Vantor3::TranspilerErrors

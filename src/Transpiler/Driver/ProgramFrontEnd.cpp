@@ -1,0 +1,32 @@
+#include "Core/QuantumCircuit/QuantumGate/GateType.h"
+#include "Transpiler/Driver/BasisGateNames.h"
+#include "Transpiler/Driver/FrontEndSteps.h"
+#include "Transpiler/Transpiler.h"
+
+namespace Vantor3 {
+
+QProg Transpiler::transpile(const QProg& prog, const std::vector<std::vector<int>>& edges,
+                            const std::unordered_map<int, int>& init_mapping, const int& optimization_level,
+                            const std::vector<std::string>& basic_gates) {
+    const std::vector<GateType> basis = resolve_basic_gates(basic_gates);
+    FrontEndSteps::require_transpilable(prog);
+    DAGQCircuit dag;
+    if (!init_mapping.empty()) {
+        FrontEndSteps::check_init_mapping(init_mapping, prog.qubits(), edges);
+        dag.mapping = init_mapping;
+    }
+    dag.from_qprog(prog, false, false);
+    transpile(dag, edges, "default", "default", FrontEndSteps::routing_method_for(optimization_level), "default",
+              "default", "default", optimization_level, basis, BackendFidelityProfile());
+    if (basis.empty()) {
+        return dag.to_qprog();
+    }
+    const BasicTranslationPass translation("default", 1);
+    FrontEndSteps::TranslationInput input = FrontEndSteps::prepare_translation(dag, translation);
+    QProg translated;
+    translation.merage_and_translation(input.gates, translated, input.types, input.max_qubit, input.heavy_count,
+                                       optimization_level, basis);
+    return translated;
+}
+
+}  // namespace Vantor3
