@@ -62,6 +62,7 @@
 #include "Core/Utilities/BitString.h"
 #include "Core/Utilities/DebugCallTree.h"
 #include "Core/Utilities/ErrorReport.h"
+#include "Core/Utilities/Interruption.h"
 #include "Core/Utilities/LayerSeparation.h"
 #include "Core/Utilities/Utils.h"
 #include "Core/Variational/IndexOutOfBoundsException.h"

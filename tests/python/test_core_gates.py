@@ -54,3 +54,15 @@ def test_program_holds_circuits_and_measurements():
     assert prog.qubits() == [0, 1]
     assert prog.cbits() == [0]
     assert len(prog.gate_operations()) == 2
+
+
+def test_str_draws_gates_circuits_and_programs():
+    gate_text = str(core.RX(1, 0.5))
+    assert "RX(0.50000000)" in gate_text and "q_1" in gate_text and "q_0" not in gate_text
+    circuit = core.QCircuit() << core.H(0) << core.CNOT(0, 1)
+    lines = str(circuit).splitlines()
+    assert any(line.startswith("q_0:") and "┤H├" in line for line in lines)
+    assert any(line.startswith("q_1:") and "┤CNOT├" in line for line in lines)
+    prog = core.QProg(circuit)
+    prog << core.QMeasure(1, 0)
+    assert "┤M├" in str(prog) and str(circuit) != str(prog)

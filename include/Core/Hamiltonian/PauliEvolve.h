@@ -22,7 +22,8 @@ void evolve_state(const std::vector<std::complex<double>>& state, const Hamilton
                   std::vector<std::complex<double>>& out, size_t threads, std::complex<double> scale);
 
 // Resizes out to state.size() (keeping what it held) and adds H * state into it, term by term in index
-// order. out must be another vector than state.
+// order. out must be another vector than state. An interruption (Core/Utilities/Interruption.h) between
+// two terms leaves out partly summed.
 void evolve_state_by_pauli_operator(const std::vector<std::complex<double>>& state, const PauliOperator& op,
                                     std::vector<std::complex<double>>& out);
 

@@ -27,6 +27,8 @@ bool matrix_equal(const KarusMatrix& a, const KarusMatrix& b);
 void optimize_karus_matrices(KarusMatrices& matrices);
 // Every concatenation ka + kb weighted wa * wb; the letters of a come first.
 PauliWeights tensor_map(const PauliWeights& a, const PauliWeights& b);
+// Whether every entry of every matrix is a finite number.
+bool all_entries_finite(const KarusMatrices& matrices);
 // 2 for matrices of 16 entries, 1 for any other common size.
 size_t get_karus_error_qubit_num(const KarusMatrices& matrices);
 std::vector<double> get_tensor_probs(const std::vector<double>& a, const std::vector<double>& b);

@@ -8,6 +8,7 @@
 #include "Core/Hamiltonian/PauliKernels.h"
 #include "Core/Hamiltonian/PauliMasks.h"
 #include "Core/Kernels/WorkDivision.h"
+#include "Core/Utilities/Interruption.h"
 
 namespace Vantor3 {
 
@@ -95,6 +96,7 @@ void evolve_state_by_pauli_operator(const std::vector<Complex>& state, const Pau
     const int team = evolution_team(state.size());
     size_t k = 0;
     for (const auto& entry : op.indexed_terms()) {
+        interruption_point();
         apply_term(state, masks[k++], entry.second.coef(), out, team, Complex(1.0, 0.0));
     }
 }

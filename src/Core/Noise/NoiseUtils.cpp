@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Noise/NoiseErrors.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 
 namespace Vantor3::NoiseUtils {
 
@@ -103,6 +103,14 @@ PauliWeights tensor_map(const PauliWeights& a, const PauliWeights& b) {
         }
     }
     return product;
+}
+
+bool all_entries_finite(const KarusMatrices& matrices) {
+    return std::all_of(matrices.begin(), matrices.end(), [](const KarusMatrix& matrix) {
+        return std::all_of(matrix.begin(), matrix.end(), [](const std::complex<double>& entry) {
+            return std::isfinite(entry.real()) && std::isfinite(entry.imag());
+        });
+    });
 }
 
 size_t get_karus_error_qubit_num(const KarusMatrices& matrices) {

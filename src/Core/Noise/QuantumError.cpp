@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Core/Noise/NoiseErrors.h"
 #include "Core/Noise/NoiseRandom.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/Utilities/ErrorReport.h"
-#include "Core/Noise/NoiseErrors.h"
 
 namespace Vantor3 {
 
@@ -46,6 +46,13 @@ const std::string& draw_pauli_string(const PauliWeights& table) {
     return *keys.back();
 }
 
+// A non-finite entry would make every branch weight NaN, and the draw would then pick an arbitrary branch.
+void check_finite(const KarusMatrices& matrices) {
+    if (!NoiseUtils::all_entries_finite(matrices)) {
+        throw std::invalid_argument(noise_errors::kraus_entry_not_finite);
+    }
+}
+
 GateType pauli_gate_type(char letter) {
     switch (letter) {
         case 'X':
@@ -64,6 +71,9 @@ QuantumError::QuantumError(const PauliWeights& ops) {
         throw std::runtime_error(noise_errors::error_ops_empty);
     }
     for (const auto& [key, weight] : ops) {
+        if (!std::isfinite(weight)) {
+            throw std::invalid_argument(noise_errors::error_weight_not_finite);
+        }
         for (char letter : key) {
             if (!is_pauli_letter(letter)) {
                 VANTOR3_THROW(noise_errors::error_ops_letters);
@@ -78,7 +88,9 @@ QuantumError::QuantumError(const PauliWeights& ops) {
 QuantumError::QuantumError(const KarusMatrices& karus_matrices)
     : m_qubit_num(NoiseUtils::get_karus_error_qubit_num(karus_matrices)),
       m_error_type(NoiseOpType::KARUS_MATRICES),
-      m_karus_matrices(karus_matrices) {}
+      m_karus_matrices(karus_matrices) {
+    check_finite(m_karus_matrices);
+}
 
 KarusMatrices QuantumError::two_qubit_karus_matrices() const {
     return NoiseUtils::get_tensor_matrices(m_karus_matrices, m_karus_matrices);
@@ -88,6 +100,7 @@ void QuantumError::set_karus_matrices(const KarusMatrices& karus_matrices) {
     // Validated before anything changes, so a refused list leaves the error as it was.
     const size_t qubit_num =
         karus_matrices.empty() ? m_qubit_num : NoiseUtils::get_karus_error_qubit_num(karus_matrices);
+    check_finite(karus_matrices);
     m_karus_matrices = karus_matrices;
     m_qubit_num = qubit_num;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Core/Noise/NoiseUtils.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
@@ -83,6 +84,9 @@ KrausChannel kraus_channel(const Karus& karus) {
             return matrix.size() != dimension * dimension;
         })) {
         throw std::runtime_error("Karus: a Kraus operation needs at least one matrix of 4^qubits entries.");
+    }
+    if (!NoiseUtils::all_entries_finite(matrices)) {
+        throw std::invalid_argument("Karus: the entries of a Kraus operation must be finite numbers.");
     }
     const bool first_qubit_is_lower = qubits.size() == 2 && qubits[0] < qubits[1];
     KrausChannel channel{qubits, {}};

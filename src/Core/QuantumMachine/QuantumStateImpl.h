@@ -8,17 +8,19 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Noise/NoiseCircuit.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/Utilities/ErrorReport.h"
+#include "Core/Utilities/Interruption.h"
 
 namespace Vantor3 {
 
 template <typename S>
 void QuantumState<S>::process_gate(const QGate& gate) {
+    interruption_point();
     const GateType type = gate.gate_type();
     if (!acts_on_state(type)) {
         return;

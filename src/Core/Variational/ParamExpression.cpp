@@ -1,5 +1,6 @@
 #include "Core/Variational/ParamExpression.h"
 
+#include <cmath>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include <variant>
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
+#include "VariationalErrors.h"
 
 namespace Vantor3::VQCParamSystem {
 
@@ -22,9 +24,16 @@ std::string number_text(double x) {
     return out.str();
 }
 
+void check_constant(double x) {
+    if (!std::isfinite(x)) throw std::invalid_argument(variational_errors::constant_not_finite(x));
+}
+
 }  // namespace
 
-ParamExpression::ParamExpression(double x) { exps.emplace_back(Type::CONSTANT, x, std::vector<size_t>{}); }
+ParamExpression::ParamExpression(double x) {
+    check_constant(x);
+    exps.emplace_back(Type::CONSTANT, x, std::vector<size_t>{});
+}
 
 ParamExpression::ParamExpression(const ParamPlaceholder& ph) : parameter_(ph.parameter) {
     if (!parameter_) throw std::invalid_argument("ParamExpression : a placeholder needs a parameter");
@@ -61,6 +70,7 @@ void ParamExpression::append_exps(ParamExpressionType type, double k) {
         throw std::invalid_argument(
             "ParamExpression::append_exps : a constant joins only as a shift or a scale");
     }
+    check_constant(k);
     if (exps.empty()) exps.emplace_back(Type::CONSTANT, 0.0, std::vector<size_t>{});
     exps.emplace_back(type, k, std::vector<size_t>{exps.size() - 1});
 }

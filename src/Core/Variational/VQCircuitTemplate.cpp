@@ -1,10 +1,41 @@
 #include "Core/Variational/VQCircuitTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
+#include "VariationalErrors.h"
+
 namespace Vantor3 {
+
+namespace {
+
+void check_finite(const std::vector<double>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!std::isfinite(values[i])) {
+            throw std::invalid_argument(
+                variational_errors::value_not_finite("the fixed parameters of a gate", i, values[i]));
+        }
+    }
+}
+
+// The numbers a gate carries outside any expression.
+void check_fixed_parameters(const VariationalQuantumGate& g) {
+    if (!g.has_mutable_param()) {
+        check_finite(g.qgate().parameters());
+        return;
+    }
+    std::vector<VariationalParam> params;
+    g.get_params(params);
+    std::vector<double> numbers;
+    for (const VariationalParam& param : params) {
+        if (const double* number = std::get_if<double>(&param)) numbers.push_back(*number);
+    }
+    check_finite(numbers);
+}
+
+}  // namespace
 
 VQCircuitTemplate::VQCircuitTemplate(const std::shared_ptr<const Parameter>& parameter)
     : parameter_(parameter), locked(true) {}
@@ -44,6 +75,7 @@ void VQCircuitTemplate::reset() {
 }
 
 void VQCircuitTemplate::append(VariationalQuantumGate g) {
+    check_fixed_parameters(g);
     if (g.has_mutable_param()) {
         if (parameter_) {
             if (g.parameter() != parameter_) {
@@ -61,6 +93,7 @@ void VQCircuitTemplate::append(VariationalQuantumGate g) {
 }
 
 void VQCircuitTemplate::append(const QGate& g) {
+    check_finite(g.parameters());
     update_qubits(g.qubits());
     gates.emplace_back(g);
 }

@@ -1,17 +1,34 @@
 #include "Core/Variational/VariationalQuantumCircuit.h"
 
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
+#include "VariationalErrors.h"
 
 namespace Vantor3 {
 
 using VQCParamSystem::ParamExpression;
 using VQCParamSystem::ParamPlaceholder;
 using namespace VQCircuitResult;
+
+namespace {
+
+// Every value is checked before any is bound: a NaN angle would otherwise run through the simulation and
+// come out as a NaN or, drawn through a noise model, as a plausible number.
+void check_finite(const double* p, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(p[i])) {
+            throw std::invalid_argument(
+                variational_errors::value_not_finite("the parameter values", i, p[i]));
+        }
+    }
+}
+
+}  // namespace
 
 VariationalQuantumCircuit::VariationalQuantumCircuit(bool pre_split)
     : parameter_(std::make_shared<Parameter>()),
@@ -106,6 +123,7 @@ size_t VariationalQuantumCircuit::generate_qcircuit(const double* p, const std::
         throw std::runtime_error("VQCircuit.apply_params : the shape of params doesn't match the parameter.");
     }
 
+    check_finite(p, count * total);
     std::vector<QCircuit> circuits(count);
     for (size_t i = 0; i < count; ++i) {
         bind(p + i * total);
@@ -147,6 +165,7 @@ ResGradientsAndExpectation VariationalQuantumCircuit::gradients_and_expectation_
 }
 
 ResGradients VariationalQuantumCircuit::get_gradients(const double* p, const PauliOperator& op, DiffMethod) {
+    check_finite(p, mutable_parameter_total());
     bind(p);
     engine.split();
     engine.run_unique(op, false);
@@ -161,6 +180,7 @@ ResGradients VariationalQuantumCircuit::get_gradients(const double* p, const Ham
 ResGradientsAndExpectation VariationalQuantumCircuit::get_gradients_and_expectation(const double* p,
                                                                                     const PauliOperator& op,
                                                                                     DiffMethod) {
+    check_finite(p, mutable_parameter_total());
     bind(p);
     engine.split();
     engine.run_unique(op, true);
@@ -176,6 +196,7 @@ ResGradientsAndExpectation VariationalQuantumCircuit::get_gradients_and_expectat
 ResN<ResGradients> VariationalQuantumCircuit::get_gradients(const double* p, const PauliOperator& op,
                                                             size_t param_group_total, DiffMethod) {
     const size_t total = mutable_parameter_total();
+    check_finite(p, total * param_group_total);
     ResN<ResGradients> result;
     result.data.reserve(param_group_total);
     engine.split();
@@ -195,6 +216,7 @@ ResN<ResGradients> VariationalQuantumCircuit::get_gradients(const double* p, con
 ResN<ResGradientsAndExpectation> VariationalQuantumCircuit::get_gradients_and_expectation(
     const double* p, const PauliOperator& op, size_t param_group_total, DiffMethod) {
     const size_t total = mutable_parameter_total();
+    check_finite(p, total * param_group_total);
     ResN<ResGradientsAndExpectation> result;
     result.data.reserve(param_group_total);
     engine.split();

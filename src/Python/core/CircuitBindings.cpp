@@ -1,13 +1,28 @@
 #include <pybind11/stl.h>
 
+#include <sstream>
+
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
+#include "Visualization/StreamPrinters.h"
 #include "core/CoreBindings.h"
 
 namespace py = pybind11;
 
 namespace Vantor3::Python {
+
+std::string picture(const QCircuit& circuit) {
+    std::ostringstream out;
+    out << circuit;
+    return out.str();
+}
+
+std::string picture(const QProg& prog) {
+    std::ostringstream out;
+    out << prog;
+    return out.str();
+}
 
 void bind_circuits(py::module_& module) {
     py::class_<QCircuit>(module, "QCircuit",
@@ -30,6 +45,7 @@ void bind_circuits(py::module_& module) {
         .def("dagger", &QCircuit::dagger)
         .def("control", py::overload_cast<const std::vector<size_t>&>(&QCircuit::control, py::const_),
              py::arg("qubits"))
+        .def("__str__", py::overload_cast<const QCircuit&>(&picture))
         .def("__copy__", [](const QCircuit& circuit) { return QCircuit(circuit); })
         .def(
             "__deepcopy__", [](const QCircuit& circuit, py::dict) { return QCircuit(circuit); },
@@ -59,6 +75,7 @@ void bind_circuits(py::module_& module) {
         .def("count_ops", &QProg::count_ops, py::arg("only_two_qubit") = false)
         .def("depth", &QProg::depth, py::arg("only_two_qubit") = false)
         .def("to_circuit", &QProg::to_circuit)
+        .def("__str__", py::overload_cast<const QProg&>(&picture))
         .def("__copy__", [](const QProg& prog) { return QProg(prog); })
         .def(
             "__deepcopy__", [](const QProg& prog, py::dict) { return QProg(prog); }, py::arg("memo"));

@@ -33,6 +33,8 @@ void bind_gates(py::module_& module) {
         .def("dagger", &QGate::dagger)
         .def("control", py::overload_cast<const std::vector<size_t>&>(&QGate::control, py::const_),
              py::arg("qubits"))
+        // The picture of a circuit holding the gate alone: its name, parameters and qubits.
+        .def("__str__", [](const QGate& gate) { return picture(QCircuit() << gate); })
         .def("__copy__", [](const QGate& gate) { return QGate(gate); })
         .def(
             "__deepcopy__", [](const QGate& gate, py::dict) { return QGate(gate); }, py::arg("memo"));

@@ -1,21 +1,27 @@
 #include <fmt/format.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
 #include "Core/Variational/Parameter.h"
 #include "Core/Variational/VQCircuitResult.h"
 #include "Core/Variational/VQCircuitResultText.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
+#include "vqcircuit/ArgumentTypes.h"
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/Docstrings.h"
+#include "vqcircuit/LongCalls.h"
 
 namespace py = pybind11;
 
 namespace Vantor3::Python {
 
+using VQCircuitResult::gradient_at;
 using VQCircuitResult::ResGradients;
 using VQCircuitResult::ResGradientsAndExpectation;
 using VQCircuitResult::ResN;
-using VQCircuitResult::gradient_at;
 using VQCircuitResult::to_text;
 
 namespace {
@@ -28,27 +34,27 @@ Record group_at(const ResN<Record>& batch, size_t idx, const char* record_name) 
     return batch.data[idx];
 }
 
-py::tuple expectation_and_gradients(const ResGradientsAndExpectation& record) {
-    return py::make_tuple(record.expectation, record.gradients);
+std::tuple<double, std::vector<double>> expectation_and_gradients(const ResGradientsAndExpectation& record) {
+    return {record.expectation, record.gradients};
 }
 
 }  // namespace
 
 void bind_parameter(py::module_& module) {
     py::class_<Parameter>(module, "Parameter", Docs::parameter_class)
-        .def("size", &Parameter::size, Docs::parameter_size);
+        .def("size", &Parameter::size, py::call_guard<SharedStateLock>(), Docs::parameter_size);
 }
 
 void bind_res_gradients(py::module_& module) {
     py::class_<ResGradients>(module, "ResGradients", Docs::res_gradients_class)
         .def(
             "at",
-            [](const ResGradients& r, const std::vector<size_t>& idx_s) {
-                return gradient_at(r.gradients, r.shape, idx_s);
+            [](const ResGradients& r, const List<size_t>& idx_s) {
+                return gradient_at(r.gradients, r.shape, idx_s.items);
             },
             py::arg("idx_s"), Docs::at_multi_index)
         .def(
-            "at", [](const ResGradients& r, size_t idx) { return gradient_at(r.gradients, idx); },
+            "at", [](const ResGradients& r, Number<size_t> idx) { return gradient_at(r.gradients, idx); },
             py::arg("idx"), Docs::at_flat_index)
         .def(
             "gradients", [](const ResGradients& r) { return r.gradients; }, Docs::gradients)
@@ -65,7 +71,9 @@ void bind_res_n_gradients(py::module_& module) {
             Docs::res_n_gradients_len)
         .def(
             "at",
-            [](const ResN<ResGradients>& batch, size_t idx) { return group_at(batch, idx, "ResGradients"); },
+            [](const ResN<ResGradients>& batch, Number<size_t> idx) {
+                return group_at(batch, idx, "ResGradients");
+            },
             py::arg("idx"), py::return_value_policy::reference_internal, Docs::res_n_gradients_at)
         .def(
             "data",
@@ -81,9 +89,13 @@ void bind_res_n_gradients(py::module_& module) {
 }
 
 void bind_diff_method(py::module_& module) {
-    py::enum_<DiffMethod>(module, "DiffMethod", Docs::diff_method_class)
-        .value("ADJOINT_DIFF", DiffMethod::ADJOINT_DIFF, Docs::adjoint_diff)
-        .export_values();
+    py::enum_<DiffMethod> diff_method(module, "DiffMethod", Docs::diff_method_class);
+    diff_method.value("ADJOINT_DIFF", DiffMethod::ADJOINT_DIFF, Docs::adjoint_diff).export_values();
+    // Defined again for the plain "int" in its signature: any 32-bit value is taken, named or not.
+    py::delattr(diff_method, "__init__");
+    diff_method.def(
+        py::init([](Number<std::uint32_t> value) { return static_cast<DiffMethod>(value.value); }),
+        py::arg("value"));
 }
 
 void bind_res_gradients_and_expectation(py::module_& module) {
@@ -98,13 +110,15 @@ void bind_res_gradients_and_expectation(py::module_& module) {
             "gradients", [](const ResGradientsAndExpectation& r) { return r.gradients; }, Docs::gradients)
         .def(
             "at",
-            [](const ResGradientsAndExpectation& r, const std::vector<size_t>& idx_s) {
-                return gradient_at(r.gradients, r.shape, idx_s);
+            [](const ResGradientsAndExpectation& r, const List<size_t>& idx_s) {
+                return gradient_at(r.gradients, r.shape, idx_s.items);
             },
             py::arg("idx_s"), Docs::at_multi_index)
         .def(
             "at",
-            [](const ResGradientsAndExpectation& r, size_t idx) { return gradient_at(r.gradients, idx); },
+            [](const ResGradientsAndExpectation& r, Number<size_t> idx) {
+                return gradient_at(r.gradients, idx);
+            },
             py::arg("idx"), Docs::at_flat_index);
 }
 
@@ -113,7 +127,9 @@ void bind_res_n_gradients_and_expectation(py::module_& module) {
     py::class_<Batch>(module, "ResNResGradientsAndExpectation", Docs::res_n_res_class)
         .def(
             "at",
-            [](const Batch& batch, size_t idx) { return group_at(batch, idx, "ResGradientsAndExpectation"); },
+            [](const Batch& batch, Number<size_t> idx) {
+                return group_at(batch, idx, "ResGradientsAndExpectation");
+            },
             py::arg("idx"), py::return_value_policy::reference_internal, Docs::res_n_res_at)
         .def("__str__", [](const Batch& batch) { return to_text(batch); })
         .def(
@@ -121,9 +137,10 @@ void bind_res_n_gradients_and_expectation(py::module_& module) {
         .def(
             "data",
             [](const Batch& batch) {
-                py::list data;
+                std::vector<std::tuple<double, std::vector<double>>> data;
+                data.reserve(batch.data.size());
                 for (const auto& record : batch.data) {
-                    data.append(expectation_and_gradients(record));
+                    data.push_back(expectation_and_gradients(record));
                 }
                 return data;
             },

@@ -1,11 +1,11 @@
-#include <pybind11/stl.h>
-
 #include "Core/Hamiltonian/Hamiltonian.h"
 #include "Core/Hamiltonian/PauliOperator.h"
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/Variational/VQCircuitResult.h"
+#include "vqcircuit/ArgumentTypes.h"
 #include "vqcircuit/Bindings.h"
+#include "vqcircuit/LongCalls.h"
 
 namespace py = pybind11;
 
@@ -14,7 +14,8 @@ namespace Vantor3::Python {
 namespace {
 
 using Result = VQCircuitResultOld;
-using Indices = std::vector<size_t>;
+using Indices = List<size_t>;
+using Count = Number<size_t>;
 
 const char* const init_doc = R"doc(
 Construct a new VQCResult.
@@ -67,11 +68,12 @@ template <typename Observable>
 using AllCircuits = std::vector<double> (Result::*)(const Observable&, size_t, NoiseModel, size_t,
                                                     std::string);
 template <typename Observable>
-using OneCircuit = double (Result::*)(const Observable&, const Indices&, size_t, NoiseModel, size_t,
-                                      std::string);
+using OneCircuit = double (Result::*)(const Observable&, const std::vector<size_t>&, size_t, NoiseModel,
+                                      size_t, std::string);
 
 // The four forms in overload order: all circuits with and without noise, then one circuit likewise. The
-// short forms run one shot without noise.
+// short forms run one shot without noise. The circuits stay reachable from Python (circuits() hands out
+// references), so these keep the interpreter lock.
 template <typename Observable>
 void bind_expectations(py::class_<Result>& cls, const char* method, const char* observable, const char* type,
                        AllCircuits<Observable> all, OneCircuit<Observable> one, const char* all_summary,
@@ -84,28 +86,33 @@ void bind_expectations(py::class_<Result>& cls, const char* method, const char* 
     const auto one_short = expval_doc(one_summary, observable, type, one_described, true, false, one_returns);
     cls.def(
            method,
-           [all](Result& r, const Observable& op, size_t shots, const NoiseModel& model, size_t threads,
-                 const std::string& backend) { return (r.*all)(op, shots, model, threads, backend); },
+           [all](Result& r, const Observable& op, Count shots, const NoiseModel& model, Count threads,
+                 const std::string& backend) {
+               return interruptible([&] { return (r.*all)(op, shots, model, threads, backend); });
+           },
            py::arg(observable), py::arg("shots"), py::arg("model"), py::arg("used_threads") = 4,
            py::arg("backend") = "CPU", all_long.c_str())
         .def(
             method,
-            [all](Result& r, const Observable& op, size_t threads, const std::string& backend) {
-                return (r.*all)(op, 1, NoiseModel(), threads, backend);
+            [all](Result& r, const Observable& op, Count threads, const std::string& backend) {
+                return interruptible([&] { return (r.*all)(op, 1, NoiseModel(), threads, backend); });
             },
             py::arg(observable), py::arg("used_threads") = 4, py::arg("backend") = "CPU", all_short.c_str())
         .def(
             method,
-            [one](Result& r, const Observable& op, const Indices& idx_s, size_t shots,
-                  const NoiseModel& model, size_t threads,
-                  const std::string& backend) { return (r.*one)(op, idx_s, shots, model, threads, backend); },
+            [one](Result& r, const Observable& op, const Indices& idx_s, Count shots, const NoiseModel& model,
+                  Count threads, const std::string& backend) {
+                return interruptible(
+                    [&] { return (r.*one)(op, idx_s.items, shots, model, threads, backend); });
+            },
             py::arg(observable), py::arg("idx_s"), py::arg("shots"), py::arg("model"),
             py::arg("used_threads") = 4, py::arg("backend") = "CPU", one_long.c_str())
         .def(
             method,
-            [one](Result& r, const Observable& op, const Indices& idx_s, size_t threads,
+            [one](Result& r, const Observable& op, const Indices& idx_s, Count threads,
                   const std::string& backend) {
-                return (r.*one)(op, idx_s, 1, NoiseModel(), threads, backend);
+                return interruptible(
+                    [&] { return (r.*one)(op, idx_s.items, 1, NoiseModel(), threads, backend); });
             },
             py::arg(observable), py::arg("idx_s"), py::arg("used_threads") = 4, py::arg("backend") = "CPU",
             one_short.c_str());
@@ -122,16 +129,16 @@ void bind_vqc_result(py::module_& module) {
     cls.def(py::init<>(), init_doc)
         .def("circuits", &Result::circuits, py::return_value_policy::reference_internal, circuits_doc)
         .def(
-            "at", [](Result& r, const Indices& idxs) { return QCircuit(r.at(idxs)); }, py::arg("idxs"),
+            "at", [](Result& r, const Indices& idxs) { return QCircuit(r.at(idxs.items)); }, py::arg("idxs"),
             py::return_value_policy::reference_internal, at_doc.c_str())
         .def(
-            "qcircuit_at", [](Result& r, const Indices& idxs) { return QCircuit(r.at(idxs)); },
+            "qcircuit_at", [](Result& r, const Indices& idxs) { return QCircuit(r.at(idxs.items)); },
             py::arg("idxs"), py::return_value_policy::reference_internal, at_doc.c_str())
         .def(
-            "qprog_at", [](Result& r, const Indices& idxs) { return QProg(r.at(idxs)); }, py::arg("idxs"),
-            qprog_at_doc.c_str())
+            "qprog_at", [](Result& r, const Indices& idxs) { return QProg(r.at(idxs.items)); },
+            py::arg("idxs"), qprog_at_doc.c_str())
         .def(
-            "expval_at", [](const Result& r, const Indices& idxs) { return r.expval_at(idxs); },
+            "expval_at", [](const Result& r, const Indices& idxs) { return r.expval_at(idxs.items); },
             py::arg("idxs"), expval_at_doc.c_str());
     bind_expectations<Hamiltonian>(
         cls, "expval_hamiltonian", "hamiltonian", "Hamiltonian", &Result::expval_hamiltonian,

@@ -69,6 +69,34 @@ TEST(NoiseQuantumErrorConstruction, KrausFormFromMatrices) {
     EXPECT_EQ(error_text([] { QuantumError(FlatList{Flat(4), Flat(16)}); }), "matrices param error");
 }
 
+TEST(NoiseQuantumErrorConstruction, NonFiniteWeightsAndEntriesAreRefused) {
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([bad] {
+                      QuantumError(PauliWeights{{"X", bad}, {"I", 1.0}});
+                  }),
+                  "quantum error weights must be finite numbers");
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([bad] {
+                      QuantumError(FlatList{{1, 0, 0, bad}});
+                  }),
+                  "karus matrices entries must be finite numbers");
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([bad] {
+                      QuantumError(FlatList{{1, 0, std::complex<double>(0.0, bad), 1}});
+                  }),
+                  "karus matrices entries must be finite numbers");
+
+        QuantumError damping = amplitude_damping_error(0.2);
+        const FlatList before = damping.karus_matrices();
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] {
+                      damping.set_karus_matrices({{bad, 0, 0, 1}});
+                  }),
+                  "karus matrices entries must be finite numbers");
+        EXPECT_EQ(damping.karus_matrices(), before);
+    }
+    // Parameters whose damping and dephasing meet as infinity minus infinity.
+    EXPECT_EQ(test_support::error_text<std::invalid_argument>([] { decoherence_error(1.0, 2.0, HUGE_VAL); }),
+              "karus matrices entries must be finite numbers");
+}
+
 TEST(NoiseQuantumErrorConstruction, SetKarusMatricesKeepsFormAndRefusesWithoutChange) {
     QuantumError error(PauliWeights{{"X", 1.0}});
     error.set_karus_matrices({Flat(16, 0.25)});

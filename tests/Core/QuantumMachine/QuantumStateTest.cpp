@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QCircuit.h"
-#include "Support/ErrorCapture.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumMachine/QuantumStateImpl.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
+#include "Support/ErrorCapture.h"
 
 using namespace Vantor3;
 using test_support::failure_of;
@@ -266,6 +266,21 @@ TEST(BackendExecutorKraus, MalformedKrausOperationsAreRefused) {
     for (const Karus& karus : cases) {
         TestExecutor executor;
         EXPECT_THROW(executor.process_karus(karus), std::runtime_error);
+        EXPECT_TRUE(executor.calls().empty());
+    }
+}
+
+TEST(BackendExecutorKraus, NonFiniteEntriesAreRefusedBeforeAnyWeightIsRead) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const Flat cases[] = {{nan, 0, 0, 1},
+                          {1, 0, 0, inf},
+                          {1, std::complex<double>(0, -inf), 0, 1},
+                          {1, 0, std::complex<double>(0, nan), 1}};
+    for (const Flat& bad : cases) {
+        TestExecutor executor;
+        EXPECT_THROW_WITH(executor.process_karus(Karus({0}, {{1, 0, 0, 0}, bad})), std::invalid_argument,
+                          "Karus: the entries of a Kraus operation must be finite numbers.");
         EXPECT_TRUE(executor.calls().empty());
     }
 }

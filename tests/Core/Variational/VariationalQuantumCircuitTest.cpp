@@ -120,6 +120,53 @@ TEST(VariationalQuantumCircuitTest, GradientRecordsCarryTheParameterShape) {
     EXPECT_EQ(result.gradients[3], 0.0);
 }
 
+TEST(VariationalQuantumCircuitTest, NonFiniteValuesAreRefusedOnEveryEntryAndChangeNothing) {
+    VariationalQuantumCircuit vqc;
+    vqc.set_Param({2});
+    vqc << H(0) << RX(0, vqc.Param({0})) << RY(1, vqc.Param({1}));
+    const PauliOperator zz = pauli("Z0 Z1");
+    const std::vector<double> good = {0.3, -0.7, 0.3, -0.7};
+    const auto expected = vqc.get_gradients_and_expectation(good.data(), zz, ADJOINT_DIFF);
+
+    const double nan = std::nan("");
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{nan, "nan"}, Case{HUGE_VAL, "inf"}, Case{-HUGE_VAL, "-inf"}}) {
+        // The bad value sits in the last group, so that nothing may be computed before it is found.
+        const std::vector<double> bad = {0.3, -0.7, 0.3, c.value};
+        const std::string single =
+            std::string("VQCircuit : the parameter values must be finite numbers; value 3 is ") + c.text +
+            ".";
+        EXPECT_THROW_WITH(vqc.get_gradients(bad.data(), zz, 2, ADJOINT_DIFF), std::invalid_argument, single);
+        EXPECT_THROW_WITH(vqc.get_gradients_and_expectation(bad.data(), zz, 2, ADJOINT_DIFF),
+                          std::invalid_argument, single);
+        EXPECT_THROW_WITH(vqc.apply_params(bad.data(), {2, 2}), std::invalid_argument, single);
+        const std::string first =
+            std::string("VQCircuit : the parameter values must be finite numbers; value 1 is ") + c.text +
+            ".";
+        EXPECT_THROW_WITH(vqc.get_gradients(bad.data() + 2, zz, ADJOINT_DIFF), std::invalid_argument, first);
+        EXPECT_THROW_WITH(vqc.get_gradients_and_expectation(bad.data() + 2, zz, ADJOINT_DIFF),
+                          std::invalid_argument, first);
+
+        EXPECT_EQ(vqc.parameter()->gradients(), expected.gradients);
+        EXPECT_EQ(vqc.parameter()->expectation_val(), expected.expectation);
+
+        EXPECT_THROW_WITH(
+            vqc << RZ(2, c.value), std::invalid_argument,
+            std::string("VQCircuit : the fixed parameters of a gate must be finite numbers; value 0 is ") +
+                c.text + ".");
+        EXPECT_THROW_WITH(
+            vqc.Param({0}) * c.value, std::invalid_argument,
+            std::string("ParamExpression : a constant must be a finite number, not ") + c.text + ".");
+        EXPECT_THROW_WITH(
+            vqc.Param({1}) + c.value, std::invalid_argument,
+            std::string("ParamExpression : a constant must be a finite number, not ") + c.text + ".");
+    }
+    EXPECT_EQ(vqc.qubits(), std::vector<size_t>({0, 1}));
+}
+
 TEST(VariationalQuantumCircuitTest, AppendMapsTheSubCircuitOntoOwnElements) {
     VariationalQuantumCircuit sub;
     sub.set_Param({2});

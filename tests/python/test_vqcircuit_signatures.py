@@ -1,0 +1,84 @@
+"""The rendered signatures name plain Python types, whatever version of the binding library built the module."""
+import re
+
+import pytest
+
+from vodovere3 import vqcircuit as m
+
+CLASSES = [m.Parameter, m.ResGradients, m.ResNGradients, m.ResGradientsAndExpectation,
+           m.ResNResGradientsAndExpectation, m.VQCircuit, m.VQCResult, m.ParamExpression]
+
+
+def signature_lines(function):
+    """The signature lines of a function's docstring, with their overload numbers dropped."""
+    return [re.sub(r"^\d+\. ", "", line) for line in (function.__doc__ or "").splitlines()
+            if re.match(r"^(\d+\. )?\w+\(.*\) -> ", line)]
+
+
+def test_no_signature_names_a_typing_or_array_like_type():
+    for cls in CLASSES:
+        for name, function in vars(cls).items():
+            if callable(function) and not name.startswith("_pybind11"):
+                for line in signature_lines(function):
+                    assert not re.search(r"typing\.|collections\.abc|ArrayLike", line), line
+    assert signature_lines(m.DiffMethod.__init__) == [
+        "__init__(self: vodovere3.vqcircuit.DiffMethod, value: int) -> None"]
+
+
+VQC = "self: vodovere3.vqcircuit.VQCircuit"
+RESULT = "self: vodovere3.vqcircuit.VQCResult"
+PARAMS = "params: numpy.ndarray[numpy.float64], observable: vodovere3.hamiltonian.Hamiltonian"
+
+
+@pytest.mark.parametrize("function, expected", [
+    (m.VQCircuit.__call__, [f"__call__({VQC}, params: numpy.ndarray[numpy.float64]) -> Vantor3::VQCircuitResultOld"]),
+    (m.VQCircuit.get_gradients, [
+        f"get_gradients({VQC}, {PARAMS}, diff_method: vodovere3.vqcircuit.DiffMethod) "
+        "-> vodovere3.vqcircuit.ResGradients",
+        f"get_gradients({VQC}, {PARAMS}, param_group_total: int, diff_method: vodovere3.vqcircuit.DiffMethod) "
+        "-> vodovere3.vqcircuit.ResNGradients"]),
+    (m.VQCircuit.set_Param, [f"set_Param({VQC}, dim_size_s: list[int], dim_label_s: list[str]) -> None",
+                             f"set_Param({VQC}, dim_size_s: list[int]) -> None"]),
+    (m.VQCircuit.Param, [
+        f"Param({VQC}, idxs: list[int], emement_label: str) -> Vantor3::VQCParamSystem::ParamExpression",
+        f"Param({VQC}, idxs: list[int]) -> Vantor3::VQCParamSystem::ParamExpression",
+        f"Param({VQC}, emement_label: str) -> Vantor3::VQCParamSystem::ParamExpression"]),
+    (m.VQCircuit.append, [
+        f"append({VQC}, sub_vqc: vodovere3.vqcircuit.VQCircuit, placeholder_map: list[tuple["
+        "Vantor3::VQCParamSystem::ParamExpression, Vantor3::VQCParamSystem::ParamExpression]]) "
+        "-> vodovere3.vqcircuit.VQCircuit"]),
+    (m.ResGradients.at, ["at(self: vodovere3.vqcircuit.ResGradients, idx_s: list[int]) -> float",
+                         "at(self: vodovere3.vqcircuit.ResGradients, idx: int) -> float"]),
+    (m.ResGradientsAndExpectation.data, [
+        "data(self: vodovere3.vqcircuit.ResGradientsAndExpectation) -> tuple[float, list[float]]"]),
+    (m.ResNResGradientsAndExpectation.data, [
+        "data(self: vodovere3.vqcircuit.ResNResGradientsAndExpectation) -> list[tuple[float, list[float]]]"]),
+    (m.ResNGradients.data, ["data(self: vodovere3.vqcircuit.ResNGradients) -> list[list[float]]"]),
+    (m.VQCResult.expval_at, [f"expval_at({RESULT}, idxs: list[int]) -> float"]),
+    (m.VQCResult.expval_pauli_operator, [
+        f"expval_pauli_operator({RESULT}, pauli_operator: vodovere3.hamiltonian.PauliOperator, shots: int, "
+        "model: vodovere3.noise.NoiseModel, used_threads: int = 4, backend: str = 'CPU') -> list[float]",
+        f"expval_pauli_operator({RESULT}, pauli_operator: vodovere3.hamiltonian.PauliOperator, "
+        "used_threads: int = 4, backend: str = 'CPU') -> list[float]",
+        f"expval_pauli_operator({RESULT}, pauli_operator: vodovere3.hamiltonian.PauliOperator, idx_s: list[int], "
+        "shots: int, model: vodovere3.noise.NoiseModel, used_threads: int = 4, backend: str = 'CPU') -> float",
+        f"expval_pauli_operator({RESULT}, pauli_operator: vodovere3.hamiltonian.PauliOperator, idx_s: list[int], "
+        "used_threads: int = 4, backend: str = 'CPU') -> float"]),
+    (m.ParamExpression.__add__, [
+        "__add__(self: vodovere3.vqcircuit.ParamExpression, arg0: vodovere3.vqcircuit.ParamExpression) "
+        "-> vodovere3.vqcircuit.ParamExpression",
+        "__add__(self: vodovere3.vqcircuit.ParamExpression, arg0: float) -> vodovere3.vqcircuit.ParamExpression"]),
+    (m.ParamExpression.calculate_gradient_val, [
+        "calculate_gradient_val(self: vodovere3.vqcircuit.ParamExpression, arg0: float) -> None"]),
+])
+def test_rendered_signatures(function, expected):
+    assert signature_lines(function) == expected
+
+
+def test_overloaded_docstrings_number_each_signature_before_its_text():
+    doc = m.VQCircuit.Param.__doc__
+    assert doc.startswith("Param(*args, **kwargs)\nOverloaded function.\n\n1. Param(")
+    assert doc.index("2. Param(") < doc.index("3. Param(")
+    assert "Create a parameter placeholder at the given indices with a label." in doc
+    doc = m.VQCircuit.get_gradients_and_expectation.__doc__
+    assert "param_group_total: int" in doc and "Compute gradients and expectation value for N parameter sets." in doc
