@@ -57,6 +57,43 @@ inline std::runtime_error routing_on_circuit_deprecated() {
         "deprecated");
 }
 
+// Optimisation
+
+inline std::runtime_error optimization_level_unsupported() {
+    return std::runtime_error("optimization_level only supports 0,1,2");
+}
+
+inline std::runtime_error optimization_on_circuit_unimplemented() {
+    return std::runtime_error(
+        "OptimizationPass::operate(const QCircuit& circuit, const TranspilationParameter& param) is an "
+        "unimplemented function");
+}
+
+inline std::runtime_error block_gate_off_block_qubits() { return std::runtime_error("unitary_synthesis error"); }
+
+inline std::invalid_argument matrix_shapes_differ() {
+    return std::invalid_argument("Matrices A and B must have the same dimensions.");
+}
+
+inline std::runtime_error commutation_gate_too_wide() {
+    return std::runtime_error("OptimizationPass::check_commutation only supports single and double gate");
+}
+
+inline std::runtime_error cancellation_gate_too_wide() {
+    return std::runtime_error("commutation_cancel: only support 1q_gate and 2q_gate");
+}
+
+inline std::runtime_error commutation_node_missing(int node_id) {
+    return std::runtime_error(
+        fmt::format("OptimizationPass::check_commutation: no node with id {} in the DAG.", node_id));
+}
+
+inline std::runtime_error merge_qubit_above_limit(size_t qubit, size_t max_qubit) {
+    return std::runtime_error(fmt::format(
+        "OptimizationPass::merge_q1_gate: gate on qubit {} exceeds the largest qubit index {}.", qubit,
+        max_qubit));
+}
+
 // Routing
 
 inline std::runtime_error circuit_wider_than_topology(size_t circuit_qubits, size_t path_size) {
