@@ -213,4 +213,46 @@ inline std::runtime_error repeated_decompose_qubit(size_t qubit) {
     return std::runtime_error(fmt::format("decompose: qubit {} is listed more than once.", qubit));
 }
 
+// Virtual Z
+
+inline std::runtime_error virtual_z_non_native_gate() {
+    return std::runtime_error(
+        "virtual_z: The prog contains QGate other than X1, RZ, CZ, BARRIER, ECHO and IDLE");
+}
+
+inline std::runtime_error virtual_z_non_gate_operation() {
+    return std::runtime_error("virtual_z: The input prog contains operations other than QGate and QMeasure");
+}
+
+// Chip lowering
+
+inline std::runtime_error rphi_not_case(const std::string& gate_name) {
+    return std::runtime_error(fmt::format("decompose_to_RPhi: Not case {}", gate_name));
+}
+
+inline std::runtime_error missing_compensation_pair(size_t first, size_t second) {
+    return std::runtime_error(fmt::format("invaild compensate qubit pair {}, {}", first, second));
+}
+
+// Basis translation
+
+inline std::runtime_error controlled_gate_arity() {
+    return std::runtime_error(
+        "BasicTranslationPass: controlled gate has unsupported arity. supported arity is 1 or 2.");
+}
+
+inline std::runtime_error translation_on_circuit_deprecated() {
+    return std::runtime_error("DAGQCircuit BasicTranslationPass::operate() has been deprecated");
+}
+
+inline std::runtime_error unsupported_operation_node() {
+    return std::runtime_error(
+        "BasicTranslationPass: unsupported operation node. supported nodes=[QGate,QMeasure].");
+}
+
+inline std::runtime_error qubit_above_max_qubit(size_t qubit, size_t max_qubit) {
+    return std::runtime_error(fmt::format(
+        "BasicTranslationPass: gate list uses a qubit above max_qubit. qubit={}, max_qubit={}.", qubit, max_qubit));
+}
+
 }  // namespace Vantor3::TranspilerErrors

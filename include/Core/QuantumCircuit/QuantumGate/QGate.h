@@ -45,6 +45,11 @@ public:
     QGate dagger() const;
     QGate& dagger_in_place();
     QGate& set_dagger(bool dagger);
+    // Changes the kind alone: the name, qubit lists, parameters, dagger flag and matrix stay as they were.
+    QGate& set_gate_type(GateType type) {
+        m_gate_type = type;
+        return *this;
+    }
 
     // Replacing forms: the control list becomes exactly what is given.
     QGate control(size_t qubit) const;
