@@ -9,6 +9,7 @@
 #include "Support/DenseReference.h"
 #include "Support/ErrorCapture.h"
 #include "Support/RandomStates.h"
+#include "Transpiler/Translation/TranslationOracle.h"
 
 namespace {
 
@@ -29,31 +30,29 @@ TEST(MatrixToU3Test, EqualsTheMatrixUpToAGlobalPhase) {
     std::vector<Mat> matrices = {test_support::hadamard(), test_support::pauli_x(), test_support::pauli_y(),
                                  test_support::pauli_z(), test_support::id2(), -test_support::id2(),
                                  test_support::rz(0.3), test_support::mat2(0, 1, -1, 0),
-                                 test_support::mat2(0, test_support::i1, 1, 0) * 1.0};
+                                 test_support::mat2(0, test_support::i1, 1, 0)};
     for (unsigned seed = 0; seed < 40; ++seed) {
         matrices.push_back(test_support::random_unitary(1, seed));
     }
     for (const Mat& m : matrices) {
-        if (!test_support::is_unitary(m)) {
-            continue;
-        }
+        ASSERT_TRUE(test_support::is_unitary(m));
         const QGate gate = matrix_to_u3(4, m);
         EXPECT_EQ(gate.gate_type(), GateType::U3);
         EXPECT_EQ(gate.target_qubits(), std::vector<size_t>{4});
         EXPECT_TRUE(gate.control_qubits().empty());
         EXPECT_FALSE(gate.is_dagger());
-        EXPECT_TRUE(test_support::matrices_near(u3_of(gate), m, 1e-12)) << m;
+        EXPECT_TRUE(translation_test::same_up_to_phase(u3_of(gate), m, 1e-13)) << m;
     }
 }
 
 TEST(MatrixToU3Test, KeepsTheAnglesUnreduced) {
-    // H: det = -1, so s = i and V = iH; theta = pi/2, phi = arg(-i/sqrt2) + arg(i/sqrt2) = 0,
-    // lambda = -pi.
+    // H: det = -1 + 0i, so s = -i and V = -iH; theta = pi/2, phi = arg(i/sqrt2) + arg(-i/sqrt2) = 0,
+    // lambda = arg(i/sqrt2) - arg(-i/sqrt2) = pi.
     const QGate gate = matrix_to_u3(0, test_support::hadamard());
     const auto p = gate.parameters();
     EXPECT_NEAR(p[0], pi / 2, 1e-15);
     EXPECT_NEAR(p[1], 0.0, 1e-15);
-    EXPECT_NEAR(p[2], -pi, 1e-15);
+    EXPECT_NEAR(p[2], pi, 1e-15);
 }
 
 TEST(DecomposeToRPhiTest, RotationsBecomePulsesAboutTheFrame) {
@@ -72,8 +71,8 @@ TEST(DecomposeToRPhiTest, RotationsBecomePulsesAboutTheFrame) {
         EXPECT_EQ(frame, (std::vector<double>{0.0, 0.3}));
         // The pulse followed by the frame's correction is the frame's correction followed by the rotation.
         const Mat correction = test_support::rz(-0.3);
-        EXPECT_TRUE(test_support::matrices_near(correction * test_support::rphi(pulse.parameters()[0], 0.3),
-                                                Mat(c.gate.matrix(true)) * correction, 1e-12));
+        EXPECT_TRUE(translation_test::same_up_to_phase(correction * test_support::rphi(pulse.parameters()[0], 0.3),
+                                                       Mat(c.gate.matrix(true)) * correction, 1e-13));
     }
 }
 

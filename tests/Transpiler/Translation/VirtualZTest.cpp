@@ -192,8 +192,9 @@ TEST(VirtualZTest, RefusesWhatIsNotANativePulse) {
     {
         QProg prog;
         prog << RZ(1, 0.2).control(0);
-        EXPECT_EQ(test_support::error_text([&] { virtual_z(prog); }),
-                  "virtual_z: The prog contains QGate other than X1, RZ, CZ, BARRIER, ECHO and IDLE");
+        const auto failure = test_support::failure_of([&] { virtual_z(prog); });
+        EXPECT_EQ(failure.message, "virtual_z: The prog contains QGate other than X1, RZ, CZ, BARRIER, ECHO and IDLE");
+        EXPECT_EQ(failure.stderr_text, "RZ\n");
     }
     {
         QProg prog;
