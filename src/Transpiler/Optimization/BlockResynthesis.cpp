@@ -56,6 +56,13 @@ bool near_identity(const Eigen::Matrix2cd& m) {
     return Utils::matrix_distance_squared(m, Eigen::Matrix2cd::Identity()).first < kIdentityDistance;
 }
 
+bool exactly_identity(const Eigen::Matrix2cd& m) {
+    return (m - Eigen::Matrix2cd::Identity()).squaredNorm() < kIdentityDistance;
+}
+
+// The phase of a matrix that is the identity up to a phase.
+std::complex<double> phase_of(const Eigen::Matrix2cd& m) { return m.trace() / std::abs(m.trace()); }
+
 }  // namespace
 
 bool is_tensor_product(const Eigen::Matrix4cd& u) {
@@ -120,10 +127,19 @@ void task(DAGQCircuit& dag, const Block2q& block, int i, std::vector<QCircuit>& 
         decomposeTensorProduct(u, on_high, on_low);
         // The factors replace the block only when they reproduce it; otherwise the oracle carries it.
         if (Utils::matrix_distance_squared(Utils::tensor_product(on_high, on_low), u).first < kIdentityDistance) {
-            if (!near_identity(on_high)) {
+            // A factor that is the identity up to a phase hands that phase to the other one, so the
+            // block keeps its global phase; only an exact identity is left out.
+            if (near_identity(on_high)) {
+                on_low *= phase_of(on_high);
+                on_high.setIdentity();
+            } else if (near_identity(on_low)) {
+                on_high *= phase_of(on_low);
+                on_low.setIdentity();
+            }
+            if (!exactly_identity(on_high)) {
                 results[index] << matrix_to_u4(high, on_high);
             }
-            if (!near_identity(on_low)) {
+            if (!exactly_identity(on_low)) {
                 results[index] << matrix_to_u4(low, on_low);
             }
             changed[index] = 1;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Support/ProgramBuilders.h"
+#include "Transpiler/Decomposition/DecompositionOracle.h"
 #include "Transpiler/Support/DagFixtures.h"
 #include "Transpiler/Support/RecordingPass.h"
 #include "Transpiler/Transpiler.h"
@@ -143,6 +145,33 @@ TEST(TranspilerDriver, DefaultListWithoutEdgesKeepsQubitsAndTwoQubitWidth) {
         for (const size_t q : gate.qubits()) {
             EXPECT_TRUE(q == 0 || q == 3 || q == 7 || q == 10) << q;
         }
+    }
+}
+
+// What the CPU machine relies on: without edges, level 2 leaves the program's unitary exactly as it
+// was, global phase included, so that a simulated state does not change. Blocks that multiply out to a
+// product of one-qubit factors, one of them a phase, are where a phase is easily dropped.
+TEST(TranspilerDriver, DefaultListWithoutEdgesKeepsTheUnitaryWithItsPhase) {
+    const size_t n = 4;
+    const std::vector<size_t> qubits = test_support::all_qubits(n);
+    std::vector<std::vector<QGate>> programs = {
+        {H(2).control(0), H(2).control(0), H(0).dagger()},
+        {CNOT(1, 3), S(1), CNOT(1, 3), T(3)},
+        {SWAP(0, 1), SWAP(1, 0), RX(1, 0.4)},
+        {CZ(2, 3), Y(3), CZ(2, 3), RZ(2, 1.1)},
+    };
+    std::mt19937_64 rng(500);
+    for (int sample = 0; sample < 8; ++sample) {
+        programs.push_back(test_support::random_gates(rng, n, 200, {}));
+    }
+    for (const std::vector<QGate>& gates : programs) {
+        Transpiler transpiler;
+        const QProg transpiled = transpiler.transpile(test_support::program_of(gates), std::vector<std::vector<int>>{},
+                                                      std::unordered_map<int, int>{}, 2, std::vector<std::string>{});
+        EXPECT_LT(decomposition_oracle::distance(decomposition_oracle::unitary(transpiled.gate_operations(false), qubits),
+                                                 decomposition_oracle::unitary(gates, qubits)),
+                  1e-10)
+            << transpiler_test::full_text(gates.front()) << ", " << gates.size() << " gates";
     }
 }
 
