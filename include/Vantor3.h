@@ -104,6 +104,7 @@
 #include "Transpiler/TranspilationPass.h"
 #include "Transpiler/Transpiler.h"
 #include "Transpiler/TranspilerErrors.h"
+#include "Transpiler/Unrolling/MultiControlledSyntheses.h"
 #include "Transpiler/VirtualZ.h"
 #include "Visualization/DrawBox.h"
 #include "Visualization/DrawPicture.h"

@@ -255,4 +255,46 @@ inline std::runtime_error qubit_above_max_qubit(size_t qubit, size_t max_qubit) 
         "BasicTranslationPass: gate list uses a qubit above max_qubit. qubit={}, max_qubit={}.", qubit, max_qubit));
 }
 
+// Unrolling and the multi-controlled syntheses
+
+inline std::runtime_error decompose_error() { return std::runtime_error("Decompose error!!!!!!!!"); }
+
+inline std::runtime_error determinant_not_one() { return std::runtime_error("Unitary must have determinant 1."); }
+
+inline std::runtime_error no_real_diagonal() { return std::runtime_error("Matrix must have one real diagonal."); }
+
+// The same text as a gate's own refusal of a control on its target.
+inline std::runtime_error control_error() { return std::runtime_error("Control error!!!!"); }
+
+inline std::runtime_error control_count_mismatch(int n, size_t controls) {
+    return std::runtime_error(
+        fmt::format("mcsu2_real_diagonal: n={} differs from the number of controls {}.", n, controls));
+}
+
+inline std::runtime_error rotation_without_angle(const std::string& gate) {
+    return std::runtime_error(fmt::format("mcsu2_real_diagonal: {} gate has no angle.", gate));
+}
+
+inline std::runtime_error not_one_qubit_matrix(const std::string& function, std::ptrdiff_t rows,
+                                               std::ptrdiff_t cols) {
+    return std::runtime_error(
+        fmt::format("{}: the gate's matrix must be 2x2, got {}x{}.", function, rows, cols));
+}
+
+inline std::runtime_error c3x_needs_four_qubits(size_t given) {
+    return std::runtime_error(
+        fmt::format("synth_c3x: needs three controls and a target, got {} qubits.", given));
+}
+
+inline std::runtime_error too_few_dirty_ancillas(int k, size_t given) {
+    return std::runtime_error(fmt::format(
+        "synth_mcx_n_dirty_i15: {} controls borrow {} ancillas, got {}.", k, k - 2, given));
+}
+
+inline std::runtime_error projector_not_unrollable(const std::string& gate, size_t qubits) {
+    return std::runtime_error(fmt::format(
+        "unroll_quantum_circuit: {} on {} qubits is a projector, not a unitary gate; it cannot be unrolled.",
+        gate, qubits));
+}
+
 }  // namespace Vantor3::TranspilerErrors

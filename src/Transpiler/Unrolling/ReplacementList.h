@@ -1,0 +1,31 @@
+#pragma once
+
+// The gate lists that take the place of one gate, in circuit order.
+
+#include <algorithm>
+#include <vector>
+
+#include "Core/QuantumCircuit/QuantumGate/QGate.h"
+
+namespace Vantor3::unrolling {
+
+inline void append(std::vector<QGate>& list, const std::vector<QGate>& pieces) {
+    list.insert(list.end(), pieces.begin(), pieces.end());
+}
+
+// The list of the inverse operation: every dagger mark toggled, the order reversed.
+inline void invert(std::vector<QGate>& list) {
+    for (QGate& gate : list) {
+        gate.dagger_in_place();
+    }
+    std::reverse(list.begin(), list.end());
+}
+
+inline std::vector<QGate> inverted_if(bool dagger, std::vector<QGate> list) {
+    if (dagger) {
+        invert(list);
+    }
+    return list;
+}
+
+}  // namespace Vantor3::unrolling
