@@ -49,8 +49,8 @@ class OptimizationPass : public TranspilationPass {
 
     // One round of two-qubit block resynthesis on a built DAG: every block with two or more two-qubit
     // gates and only unitary gates becomes at most two U4 gates (when its unitary is a product of
-    // one-qubit unitaries) or one two-qubit ORACLE. True when a block was replaced; the DAG is then
-    // rebuilt and renumbered. A failure leaves the DAG unchanged.
+    // one-qubit unitaries) or one two-qubit ORACLE, its unitary kept with its global phase. True when a
+    // block was replaced; the DAG is then rebuilt and renumbered. A failure leaves the DAG unchanged.
     bool unitary_synthesis(DAGQCircuit& dag) const;
     // Replaces every ORACLE gate by U4 and CZ gates of the shared two-qubit decomposer. The DAG is left
     // without edges; a failure leaves it unchanged.

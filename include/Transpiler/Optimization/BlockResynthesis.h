@@ -12,9 +12,10 @@
 namespace Vantor3 {
 
 // Resynthesises block i of the DAG when it holds two or more two-qubit gates and only unitary gates:
-// writes its replacement to results[i] (zero to two U4 gates when its unitary is a product of one-qubit
-// unitaries, the one on the higher qubit first; otherwise one ORACLE on the ascending qubit pair) and
-// sets changed[i] to 1. Reads the DAG only and writes nothing else, so blocks may run concurrently.
+// writes its replacement to results[i] and sets changed[i] to 1. When the block's unitary is, entry by
+// entry within 1e-12, a product of one-qubit unitaries, the replacement is a U4 gate per factor that is
+// not a multiple of the identity, the one on the higher qubit first, with the global phase kept;
+// otherwise one ORACLE on the ascending qubit pair. Reads the DAG only and writes nothing else, so blocks may run concurrently.
 // A one-qubit gate on neither block qubit throws "unitary_synthesis error".
 void task(DAGQCircuit& dag, const Block2q& block, int i, std::vector<QCircuit>& results,
           std::vector<char>& changed);

@@ -15,8 +15,9 @@ namespace {
 
 // A singular value of the realignment above this counts as present.
 constexpr double kSingularValueFloor = 1e-6;
-// Below this distance from the identity a factor is the identity up to a global phase.
-constexpr double kIdentityDistance = 1e-12;
+// Largest entry error with which a product replacement still counts as the block itself, global phase
+// included; rounding in a block's product stays far below it.
+constexpr double kExactEntries = 1e-12;
 // The row-0 entries of block (0, 0) above this (squared magnitude) make it the pivot block.
 constexpr double kPivotFloor = 1e-10;
 
@@ -52,16 +53,32 @@ Eigen::Matrix4cd block_unitary(const DAGQCircuit& dag, const Block2q& block, siz
     return u;
 }
 
-bool near_identity(const Eigen::Matrix2cd& m) {
-    return Utils::matrix_distance_squared(m, Eigen::Matrix2cd::Identity()).first < kIdentityDistance;
+// A multiple of the identity, within the entry tolerance.
+bool is_scalar(const Eigen::Matrix2cd& m) {
+    return std::abs(m(0, 1)) <= kExactEntries && std::abs(m(1, 0)) <= kExactEntries &&
+           std::abs(m(0, 0) - m(1, 1)) <= kExactEntries;
 }
 
-bool exactly_identity(const Eigen::Matrix2cd& m) {
-    return (m - Eigen::Matrix2cd::Identity()).squaredNorm() < kIdentityDistance;
+// The gates of a block whose unitary is high (x) low: a factor that is a multiple of the identity is
+// dropped and its phase moves to the other, so the replacement keeps the global phase too; when both
+// are, a phase that is not 1 stays as a U4 on the low qubit.
+void emit_product(QCircuit& replacement, Eigen::Matrix2cd high, Eigen::Matrix2cd low, size_t high_qubit,
+                  size_t low_qubit) {
+    const bool keep_high = !is_scalar(high);
+    if (!keep_high) {
+        low *= high(0, 0);
+    }
+    if (keep_high && is_scalar(low)) {
+        replacement << matrix_to_u4(high_qubit, high * low(0, 0));
+        return;
+    }
+    if (keep_high) {
+        replacement << matrix_to_u4(high_qubit, high);
+    }
+    if (keep_high || !is_scalar(low) || std::abs(low(0, 0) - 1.0) > kExactEntries) {
+        replacement << matrix_to_u4(low_qubit, low);
+    }
 }
-
-// The phase of a matrix that is the identity up to a phase.
-std::complex<double> phase_of(const Eigen::Matrix2cd& m) { return m.trace() / std::abs(m.trace()); }
 
 }  // namespace
 
@@ -125,23 +142,11 @@ void task(DAGQCircuit& dag, const Block2q& block, int i, std::vector<QCircuit>& 
         Eigen::Matrix2cd on_high;
         Eigen::Matrix2cd on_low;
         decomposeTensorProduct(u, on_high, on_low);
-        // The factors replace the block only when they reproduce it; otherwise the oracle carries it.
-        if (Utils::matrix_distance_squared(Utils::tensor_product(on_high, on_low), u).first < kIdentityDistance) {
-            // A factor that is the identity up to a phase hands that phase to the other one, so the
-            // block keeps its global phase; only an exact identity is left out.
-            if (near_identity(on_high)) {
-                on_low *= phase_of(on_high);
-                on_high.setIdentity();
-            } else if (near_identity(on_low)) {
-                on_high *= phase_of(on_low);
-                on_low.setIdentity();
-            }
-            if (!exactly_identity(on_high)) {
-                results[index] << matrix_to_u4(high, on_high);
-            }
-            if (!exactly_identity(on_low)) {
-                results[index] << matrix_to_u4(low, on_low);
-            }
+        // The factors replace the block only when they reproduce it entry by entry; otherwise the
+        // oracle carries it. A nearly product block, such as a tiny two-qubit rotation, is thus never
+        // rounded to a product.
+        if ((Utils::tensor_product(on_high, on_low) - u).cwiseAbs().maxCoeff() <= kExactEntries) {
+            emit_product(results[index], on_high, on_low, high, low);
             changed[index] = 1;
             return;
         }

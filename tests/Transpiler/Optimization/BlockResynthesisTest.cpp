@@ -92,41 +92,39 @@ TEST(UnitarySynthesis, NothingQualifiesNothingChanges) {
 }
 
 TEST(UnitarySynthesis, BlockEdgeCases) {
-    // Tolerances on amplitudes: exact rewrites to rounding; rewrites that drop a factor within 1e-12 of
-    // the identity (in the phase-free distance) to the size of what was dropped.
     struct Case {
         std::string label;
         std::vector<QGate> gates;
         std::vector<GateType> after;
-        double tolerance;
     };
+    const double theta = 0.8;
     const std::vector<Case> cases = {
-        {"cancelling pair", {CNOT(3, 1), CNOT(3, 1)}, {}, 1e-15},
-        {"entangling", {CNOT(3, 1), Vantor3::H(3), CNOT(3, 1)}, {GateType::ORACLE}, 1e-14},
-        {"rz on the control", {CNOT(3, 1), Vantor3::RZ(3, 0.8), CNOT(3, 1)}, {GateType::U4}, 1e-14},
-        {"controlled one-qubit gates count",
-         {Vantor3::RY(1, 0.3).control(3), Vantor3::H(1).control(3)},
-         {GateType::ORACLE},
-         1e-14},
-        {"product on both qubits",
-         {CNOT(0, 1), Vantor3::Z(0), Vantor3::X(1), CNOT(0, 1)},
-         {GateType::U4, GateType::U4},
-         1e-14},
-        {"rzz(1e-5) is entangling", {CNOT(0, 1), Vantor3::RZ(1, 1e-5), CNOT(0, 1)}, {GateType::ORACLE}, 1e-14},
-        // Nearly product blocks, which a sign chosen on a relative 1e-10 match turned into Z (x) Z.
-        {"rzz(1e-7) and h", {CNOT(0, 1), Vantor3::RZ(1, 1e-7), CNOT(0, 1), Vantor3::H(0)}, {GateType::U4}, 1e-7},
+        {"cancelling pair", {CNOT(3, 1), CNOT(3, 1)}, {}},
+        {"entangling", {CNOT(3, 1), Vantor3::H(3), CNOT(3, 1)}, {GateType::ORACLE}},
+        {"rz on the control", {CNOT(3, 1), Vantor3::RZ(3, theta), CNOT(3, 1)}, {GateType::U4}},
+        {"controlled one-qubit gates count", {Vantor3::RY(1, 0.3).control(3), Vantor3::H(1).control(3)},
+         {GateType::ORACLE}},
+        {"product on both qubits", {CNOT(0, 1), Vantor3::Z(0), Vantor3::X(1), CNOT(0, 1)}, {GateType::U4, GateType::U4}},
+        {"rzz(1e-5) is entangling", {CNOT(0, 1), Vantor3::RZ(1, 1e-5), CNOT(0, 1)}, {GateType::ORACLE}},
+        // Nearly product blocks, which a sign chosen on a relative 1e-10 match turned into Z (x) Z; they
+        // are no product to within 1e-12 either, so the oracle keeps them exactly.
+        {"rzz(1e-7) and h", {CNOT(0, 1), Vantor3::RZ(1, 1e-7), CNOT(0, 1), Vantor3::H(0)}, {GateType::ORACLE}},
         {"cp(2e-7) twice and t",
          {Vantor3::H(1), Vantor3::CP(0, 1, 2e-7), Vantor3::CP(0, 1, 2e-7), Vantor3::H(1), Vantor3::T(0)},
-         {GateType::U4},
-         1e-6},
-        {"rzz(1e-12)", {CNOT(0, 1), Vantor3::RZ(1, 1e-12), CNOT(0, 1)}, {}, 1e-12},
+         {GateType::ORACLE}},
+        {"rzz(1e-13)", {CNOT(0, 1), Vantor3::RZ(1, 1e-13), CNOT(0, 1)}, {}},
+        // The product is e^{-i theta/2} times the identity: the phase stays, on the low qubit.
+        {"global phase", {CNOT(0, 1), Vantor3::RZ(0, theta), CNOT(0, 1), Vantor3::P(0, -theta)}, {GateType::U4}},
+        {"phase of a dropped factor moves", {CNOT(0, 1), Vantor3::RZ(0, theta), CNOT(0, 1), Vantor3::P(0, -theta),
+                                             Vantor3::H(1)},
+         {GateType::U4}},
     };
     for (const Case& c : cases) {
         DAGQCircuit dag = built_dag(c.gates);
         EXPECT_TRUE(kPass.unitary_synthesis(dag)) << c.label;
         const std::vector<QGate> after = dag.gate_list();
         EXPECT_EQ(types_of(after), c.after) << c.label;
-        EXPECT_TRUE(optimization_oracle::same_up_to_phase(c.gates, after, 4, c.tolerance)) << c.label;
+        EXPECT_TRUE(optimization_oracle::same_with_phase(c.gates, after, 4, 1e-12)) << c.label;
         EXPECT_FALSE(kPass.unitary_synthesis(dag)) << c.label;
     }
 }

@@ -16,9 +16,11 @@ using Vantor3::DAGQCircuit;
 using Vantor3::OptimizationPass;
 using Vantor3::QGate;
 
-// Amplitudes may move by what the identity threshold lets a dropped factor carry: a rotation of a few
-// 1e-6 radians at most.
-constexpr double kTolerance = 1e-5;
+// Level 1 drops one-qubit runs within 1e-12 of the identity in the phase-free distance, so amplitudes
+// may move by what such a run carries (a rotation of a few 1e-6 radians at most) and the global phase
+// may change. Level 2 keeps the unitary with its phase.
+constexpr double kLevelOneTolerance = 1e-5;
+constexpr double kLevelTwoTolerance = 1e-10;
 
 TEST(OptimizationAcceptance, RandomCircuitsKeepTheirUnitaryAndNeverGrow) {
     std::mt19937_64 rng(2026);
@@ -35,8 +37,13 @@ TEST(OptimizationAcceptance, RandomCircuitsKeepTheirUnitaryAndNeverGrow) {
             const std::vector<QGate> after = dag.gate_list();
             ASSERT_LE(after.size(), gates.size()) << round << " level " << level;
             ASSERT_LE(two_qubit_count(after), two_qubit_count(gates)) << round << " level " << level;
-            ASSERT_TRUE(optimization_oracle::same_up_to_phase(gates, after, qubits, kTolerance, round))
-                << round << " level " << level;
+            if (level == 1) {
+                ASSERT_TRUE(optimization_oracle::same_up_to_phase(gates, after, qubits, kLevelOneTolerance, round))
+                    << round;
+            } else {
+                ASSERT_TRUE(optimization_oracle::same_with_phase(gates, after, qubits, kLevelTwoTolerance, round))
+                    << round;
+            }
             if (level == 2) {
                 // A further round finds nothing, and the DAG is still built and numbered for it.
                 const auto text = full_text(after);

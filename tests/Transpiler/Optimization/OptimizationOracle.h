@@ -61,6 +61,17 @@ inline testing::AssertionResult same_up_to_phase(const std::vector<QGate>& expec
     return testing::AssertionFailure() << "largest amplitude difference " << difference;
 }
 
+// Whether two gate lists act alike on the qubits 0..qubits-1, global phase included.
+inline testing::AssertionResult same_with_phase(const std::vector<QGate>& expected, const std::vector<QGate>& actual,
+                                                size_t qubits, double tolerance, std::uint64_t seed = 7) {
+    const Mat columns = probe_columns(qubits, seed);
+    const double difference = decomposition_oracle::distance(applied(expected, columns), applied(actual, columns));
+    if (difference <= tolerance) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "largest amplitude difference " << difference;
+}
+
 inline std::vector<GateType> types_of(const std::vector<QGate>& gates) {
     std::vector<GateType> types;
     for (const QGate& gate : gates) {
