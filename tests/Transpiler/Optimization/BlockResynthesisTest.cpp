@@ -249,8 +249,9 @@ TEST(DecomposeOracle, OraclesBecomeCzAndU4WithTheirDaggerAndOrder) {
     std::mt19937_64 rng(31);
     const Mat u = decomposition_oracle::haar_unitary(4, rng);
     const Mat v = decomposition_oracle::haar_unitary(4, rng);
+    const Mat w = decomposition_oracle::haar_unitary(2, rng);
     const std::vector<QGate> gates = {Vantor3::H(0), Vantor3::QOracle({2, 0}, u), Vantor3::CNOT(1, 2),
-                                      Vantor3::QOracle({1, 2}, v).dagger()};
+                                      Vantor3::QOracle({1, 2}, v).dagger(), Vantor3::QOracle({0}, w).control(2)};
     DAGQCircuit dag = built_dag(gates);
     kPass.decompose_oracle(dag);
     const std::vector<QGate> after = dag.gate_list();
