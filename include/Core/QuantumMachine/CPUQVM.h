@@ -20,9 +20,10 @@ namespace Vantor3 {
 // leaving current_state() empty until the next start; CPUQVM<float> hands over a widened copy.
 //
 // Large programs (run: more than 10 qubits; evolve: at least 18 qubits and more than 1000 gates) of
-// one- and two-qubit unitaries, noiseless and with measurements only at the end of their qubits, are
-// simulated as dense gates over blocks of up to 4 qubits. The state is that of the gate-by-gate walk,
-// up to rounding.
+// unitaries on at most five qubits, noiseless and with measurements only at the end of their qubits,
+// are transpiled (wide gates unrolled, two-qubit blocks resynthesised) and simulated as dense gates over
+// blocks of up to 4 qubits. The state is that of the gate-by-gate walk, global phase included, up to
+// rounding.
 template <typename T>
 class CPUQVM : public QuantumState<QStateCPU<T>> {
   public:

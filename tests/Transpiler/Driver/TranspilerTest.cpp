@@ -150,7 +150,8 @@ TEST(TranspilerDriver, DefaultListWithoutEdgesKeepsQubitsAndTwoQubitWidth) {
 
 // What the CPU machine relies on: without edges, level 2 leaves the program's unitary exactly as it
 // was, global phase included, so that a simulated state does not change. Blocks that multiply out to a
-// product of one-qubit factors, one of them a phase, are where a phase is easily dropped.
+// product of one-qubit factors, one of them a phase, are where a phase is easily dropped; unrolled gates
+// of three qubits must keep theirs too.
 TEST(TranspilerDriver, DefaultListWithoutEdgesKeepsTheUnitaryWithItsPhase) {
     const size_t n = 4;
     const std::vector<size_t> qubits = test_support::all_qubits(n);
@@ -162,7 +163,7 @@ TEST(TranspilerDriver, DefaultListWithoutEdgesKeepsTheUnitaryWithItsPhase) {
     };
     std::mt19937_64 rng(500);
     for (int sample = 0; sample < 8; ++sample) {
-        programs.push_back(test_support::random_gates(rng, n, 200, {}));
+        programs.push_back(test_support::random_gates(rng, n, 200, {.wide = true}));
     }
     for (const std::vector<QGate>& gates : programs) {
         Transpiler transpiler;

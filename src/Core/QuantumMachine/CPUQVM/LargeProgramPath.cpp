@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Transpiler/Transpiler.h"
 
 namespace Vantor3::LargeProgramPath {
 
@@ -17,17 +20,22 @@ constexpr size_t run_min_qubits = 11;
 constexpr size_t evolve_min_qubits = 18;
 constexpr size_t evolve_min_gates = 1001;
 constexpr size_t run_max_gate_qubits = 5;
+constexpr int transpile_level = 2;
 
-// Whether a block reproduces the gate exactly: a unitary kind whose matrix(true) is its whole action,
-// on the one or two qubits a block simulation takes, or a barrier or wait, which blocks leave out just
-// as the walk skips them. The projectors P0, P1, P00 and P11 are not unitary.
+// Whether the transpiler and the blocks reproduce the gate exactly: a unitary kind whose matrix(true)
+// is its whole action, which unrolling turns into gates of one or two qubits, or a barrier or wait,
+// which blocks leave out just as the walk skips them. The projectors P0, P1, P00 and P11 are not
+// unitary.
 bool carried_by_blocks(const QGate& gate) {
     const GateRole role = gate_traits(gate.gate_type()).role;
-    if (role == GateRole::wait) {
-        return true;
-    }
-    const bool unitary_kind = role == GateRole::unitary || role == GateRole::oracle;
-    return unitary_kind && (gate.qubits_num() == 1 || gate.qubits_num() == 2);
+    const bool kept = role == GateRole::wait || role == GateRole::unitary || role == GateRole::oracle;
+    return kept && gate.qubits_num() <= run_max_gate_qubits;
+}
+
+QProg transpiled(const QProg& prog) {
+    Transpiler transpiler;
+    return transpiler.transpile(prog, std::vector<std::vector<int>>{}, std::unordered_map<int, int>{},
+                                transpile_level, std::vector<std::string>{});
 }
 
 }  // namespace
@@ -42,7 +50,7 @@ bool suits_run(const QProg& prog, size_t qubit_count, bool noisy) {
     std::set<size_t> measured;
     const auto gate_fits = [&measured](const QGate& gate) {
         const std::vector<size_t> qubits = gate.qubits();
-        return gate.qubits_num() <= run_max_gate_qubits && carried_by_blocks(gate) &&
+        return carried_by_blocks(gate) &&
                std::none_of(qubits.begin(), qubits.end(),
                             [&measured](size_t q) { return measured.contains(q); });
     };
@@ -72,12 +80,12 @@ bool suits_evolve(const QCircuit& circuit) {
 }
 
 QProg as_blocks(const QProg& prog) {
-    // Flattened first, so that the measurements of nested programs come along too.
-    return prog.flatten().collect_nq_blocks(block_qubits);
+    // The transpiler flattens nested programs, so that their measurements come along too.
+    return transpiled(prog).collect_nq_blocks(block_qubits);
 }
 
 QCircuit as_blocks(const QCircuit& circuit) {
-    return QProg(circuit).collect_nq_blocks(block_qubits).to_circuit();
+    return transpiled(QProg(circuit)).collect_nq_blocks(block_qubits).to_circuit();
 }
 
 }  // namespace Vantor3::LargeProgramPath

@@ -43,14 +43,16 @@ QProg spread_over(size_t n) {
 
 QProg with(QProg prog, const QGate& gate) { return prog << gate; }
 
-// A random program over n qubits, all in use, in every shape the blocks must see through: loose gates,
-// a daggered circuit, a circuit controlled by a qubit it does not use, a nested program with a
-// measurement, and measurements at the end.
+// A random program over n qubits, all in use, in every shape the transpiler and the blocks must see
+// through: loose gates (three-qubit gates among them, and a gate of five qubits), a daggered circuit, a
+// circuit controlled by a qubit it does not use, a nested program with a measurement, and measurements
+// at the end.
 QProg random_program(std::mt19937_64& rng, size_t n, size_t gate_count) {
     QProg prog = spread_over(n);
-    for (const QGate& gate : test_support::random_gates(rng, n, gate_count, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n, gate_count, {.wide = true})) {
         prog << gate;
     }
+    prog << test_support::random_one_qubit(rng, 2).control(std::vector<size_t>{0, 4, 6, 8});
     QCircuit daggered;
     for (const QGate& gate : test_support::random_gates(rng, n, gate_count / 4, {})) {
         daggered << gate;
@@ -138,8 +140,10 @@ TEST(CpuMachineLargeProgramPath, WhichProgramsRunAsBlocks) {
         {"P1", with(eleven, made(GateType::P1, {4})), false, false},
         {"P00", with(eleven, made(GateType::P00, {4, 5})), false, false},
         {"P11", with(eleven, made(GateType::P11, {4, 5})), false, false},
-        {"TOFFOLI", with(eleven, made(GateType::TOFFOLI, {0, 1, 2})), false, false},
-        {"X with two controls", with(eleven, X(0).control(std::vector<size_t>{1, 2})), false, false},
+        {"TOFFOLI", with(eleven, made(GateType::TOFFOLI, {0, 1, 2})), false, true},
+        {"X with two controls", with(eleven, X(0).control(std::vector<size_t>{1, 2})), false, true},
+        {"X with four controls", with(eleven, X(0).control(std::vector<size_t>{1, 2, 3, 4})), false, true},
+        {"X with five controls", with(eleven, X(0).control(std::vector<size_t>{1, 2, 3, 4, 5})), false, false},
         {"barrier over 5 qubits", with(eleven, BARRIER({0, 1, 2, 3, 4})), false, true},
         {"barrier over 6 qubits", with(eleven, BARRIER({0, 1, 2, 3, 4, 5})), false, false},
         {"gate on a measured qubit", with(QProg(eleven) << measure(3, 0), X(3)), false, false},
@@ -154,7 +158,9 @@ TEST(CpuMachineLargeProgramPath, WhichProgramsRunAsBlocks) {
         {"circuit of one-qubit gates under one control", QProg(eleven) << singly_controlled.control(5), false,
          true},
         {"circuit of one-qubit gates under two controls",
-         QProg(eleven) << doubly_controlled.control(std::vector<size_t>{5, 6}), false, false},
+         QProg(eleven) << doubly_controlled.control(std::vector<size_t>{5, 6}), false, true},
+        {"circuit of one-qubit gates under five controls",
+         QProg(eleven) << doubly_controlled.control(std::vector<size_t>{1, 2, 3, 5, 6}), false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LargeProgramPath::suits_run(c.prog, c.prog.qubits_num(), c.noisy), c.expected) << c.name;
@@ -174,7 +180,9 @@ TEST(CpuMachineLargeProgramPath, WhichCircuitsEvolveAsBlocks) {
     EXPECT_FALSE(LargeProgramPath::suits_evolve(circuit(18, 1000)));
     EXPECT_FALSE(LargeProgramPath::suits_evolve(circuit(17, 1001)));
     EXPECT_FALSE(LargeProgramPath::suits_evolve(circuit(18, 1001) << made(GateType::P1, {2})));
-    EXPECT_FALSE(LargeProgramPath::suits_evolve(circuit(18, 1001) << made(GateType::TOFFOLI, {0, 1, 2})));
+    EXPECT_TRUE(LargeProgramPath::suits_evolve(circuit(18, 1001) << made(GateType::TOFFOLI, {0, 1, 2})));
+    EXPECT_FALSE(
+        LargeProgramPath::suits_evolve(circuit(18, 1001) << X(0).control(std::vector<size_t>{1, 2, 3, 4, 5})));
 }
 
 template <typename T>
@@ -213,7 +221,17 @@ TEST(CpuMachineLargeProgramPath, MeasurementsOfNestedProgramsAreKept) {
     expect_states_near(blocks.result().final_state, walk.result().final_state, 1e-12);
 }
 
-TEST(CpuMachineLargeProgramPath, ProgramsBlocksCannotCarryStillRun) {
+TEST(CpuMachineLargeProgramPath, WideGatesAreUnrolledBeforeTheBlocks) {
+    // Blocks take gates of one and two qubits only, so these come through unrolled.
+    QProg prog = spread_over(11);
+    prog << made(GateType::TOFFOLI, {0, 5, 10}) << X(3).control(std::vector<size_t>{1, 2, 4, 9});
+    ASSERT_TRUE(LargeProgramPath::suits_run(prog, 11, false));
+    for (const QGate& gate : LargeProgramPath::as_blocks(prog).gate_operations(false)) {
+        EXPECT_LE(gate.qubits_num(), static_cast<size_t>(LargeProgramPath::block_qubits));
+    }
+}
+
+TEST(CpuMachineLargeProgramPath, WideAndProjectorGatesGiveTheirExactStates) {
     // Each leaves one amplitude at index `hit` with value `amplitude`, every other zero.
     struct Case {
         std::string name;
@@ -243,9 +261,10 @@ TEST(CpuMachineLargeProgramPath, EvolvedBlocksGiveTheStateOfTheGateByGateWalk) {
         circuit << H(q);
     }
     QCircuit inner;
-    for (const QGate& gate : test_support::random_gates(rng, n, 995, {})) {
+    for (const QGate& gate : test_support::random_gates(rng, n, 994, {.wide = true})) {
         inner << gate;
     }
+    inner << test_support::random_one_qubit(rng, 7).control(std::vector<size_t>{0, 11, 16, 3});
     circuit << inner.dagger();
     ASSERT_TRUE(LargeProgramPath::suits_evolve(circuit));
 
