@@ -19,6 +19,7 @@ inline constexpr const char* error_ops_empty = "quantum error ops is empty.";
 inline constexpr const char* error_ops_letters = "quantum error ops in [X, Y, Z, I]";
 inline constexpr const char* kraus_and_qubits = "karus matrices and qubits error.";
 inline constexpr const char* error_ops_and_qubits = "error_ops and qubits error.";
+inline constexpr const char* single_gate_error_qubits = "single gate quantum error qubits != 1.";
 inline constexpr const char* compose_qubit_num = "compose qubit num error";
 inline constexpr const char* expand_qubit_num = "expand qubit num error";
 inline constexpr const char* tensor_qubit_num = "tensor qubit num error";

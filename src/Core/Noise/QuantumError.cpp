@@ -125,14 +125,14 @@ QCircuit QuantumError::error_circuit(const std::vector<size_t>& qubits) const {
     const PauliWeights* table = &m_error_ops;
     if (qubits.size() == 1) {
         if (m_qubit_num != 1) {
-            throw_reported(__FILE__, __LINE__, kErrorCircuit, "single gate quantum error qubits != 1.");
+            throw_reported(__FILE__, __LINE__, kErrorCircuit, noise_errors::single_gate_error_qubits);
         }
     } else if (qubits.size() == 2) {
         if (m_qubit_num == 1) {
             two_qubit_table = NoiseUtils::tensor_map(m_error_ops, m_error_ops);
             table = &two_qubit_table;
         } else if (m_qubit_num != 2) {
-            throw_reported(__FILE__, __LINE__, kErrorCircuit, "single gate quantum error qubits != 1.");
+            throw_reported(__FILE__, __LINE__, kErrorCircuit, noise_errors::single_gate_error_qubits);
         }
     } else {
         throw std::runtime_error(noise_errors::error_ops_and_qubits);
@@ -144,7 +144,7 @@ QCircuit QuantumError::error_circuit(const std::vector<size_t>& qubits) const {
 
     const std::string& letters = draw_pauli_string(*table);
     if (letters.size() != qubits.size()) {
-        throw_reported(__FILE__, __LINE__, kErrorCircuit, "error_ops and qubits error.");
+        throw_reported(__FILE__, __LINE__, kErrorCircuit, noise_errors::error_ops_and_qubits);
     }
     QCircuit circuit;
     for (size_t k = 0; k < letters.size(); ++k) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -86,7 +87,7 @@ size_t mapped(const std::map<size_t, size_t>& map, size_t index) {
 size_t entry(const std::vector<int>& vector, size_t index, const char* what) {
     const int value = vector.at(index);
     if (value < 0) {
-        throw std::invalid_argument(std::string(what) + " contains negative values.");
+        throw std::invalid_argument(circuit_errors::remap_negative(what));
     }
     return static_cast<size_t>(value);
 }
@@ -172,7 +173,7 @@ void OperationHandler::remap(std::vector<Element>& list, const std::vector<int>&
                            std::map<size_t, size_t> qubit_map;
                            for (size_t qubit : circuit.qubits()) {
                                if (qubit >= qubit_vector.size()) {
-                                   throw std::out_of_range("remap qubits size error.");
+                                   throw std::out_of_range(circuit_errors::remap_qubits_size);
                                }
                                const size_t target = entry(qubit_vector, qubit, "remap_qubits");
                                if (target != qubit) {

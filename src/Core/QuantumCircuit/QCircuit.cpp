@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/GateListMetrics.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/OperationHandler.h"
@@ -28,7 +29,7 @@ QCircuit::QCircuit() : m_qreg(0, "", {}), m_name(NameGenerator::generate("QCircu
 
 QCircuit::QCircuit(size_t qubit_count) : QCircuit() {
     if (qubit_count > static_cast<size_t>(INT_MAX)) {
-        throw std::invalid_argument("QCircuit: qubit count too large.");
+        throw std::invalid_argument(circuit_errors::circuit_too_large);
     }
     m_operations.reserve(100 * qubit_count);
     m_qreg = QuantumRegister(static_cast<int>(qubit_count), "", {});
@@ -101,8 +102,7 @@ std::vector<std::vector<size_t>> QCircuit::get_qubits_of_gates() const {
             result.push_back(controls.empty() ? std::vector<size_t>{targets[0], targets[1]}
                                               : std::vector<size_t>{targets[0], controls[0]});
         } else {
-            throw std::runtime_error(
-                "QCircuit::get_qubits_of_gates not support circuits with more than two qubits");
+            throw std::runtime_error(circuit_errors::gate_qubits_beyond_two);
         }
     }
     return result;
@@ -250,7 +250,7 @@ void QCircuit::control_in_place(const std::vector<size_t>& qubits) {
     const std::vector<size_t> used = this->qubits();
     for (size_t qubit : qubits) {
         if (contains(used, qubit)) {
-            throw std::runtime_error(fmt::format("You have set an illegal control qubit {}.", qubit));
+            throw std::runtime_error(circuit_errors::illegal_control(qubit));
         }
     }
     append_controls(qubits);
@@ -341,7 +341,7 @@ QCircuit& QCircuit::remap(const std::map<size_t, size_t>& qubit_map) {
     std::set<size_t> targets;
     for (const auto& entry : qubit_map) {
         if (!targets.insert(entry.second).second) {
-            throw std::invalid_argument("remap map contains duplicate bits: " + std::to_string(entry.second));
+            throw std::invalid_argument(circuit_errors::remap_duplicate_bits(entry.second));
         }
     }
     for (auto& mark : m_control_marks) {
@@ -361,13 +361,13 @@ QCircuit& QCircuit::remap(const std::vector<int>& new_qubits) {
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     if (new_qubits.size() < used.size()) {
-        VANTOR3_THROW("remap qubits size error.");
+        VANTOR3_THROW(circuit_errors::remap_qubits_size);
     }
     if (std::any_of(new_qubits.begin(), new_qubits.end(), [](int qubit) { return qubit < 0; })) {
-        throw std::invalid_argument("remap_qubits contains negative values.");
+        throw std::invalid_argument(circuit_errors::remap_negative("remap_qubits"));
     }
     if (std::set<int>(new_qubits.begin(), new_qubits.end()).size() != new_qubits.size()) {
-        throw std::invalid_argument("remap_qubits contains duplicate values.");
+        throw std::invalid_argument(circuit_errors::remap_duplicates("remap_qubits"));
     }
     if (used.empty()) {
         return *this;

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 
@@ -17,7 +18,7 @@ bool contains(const std::vector<size_t>& list, size_t value) {
 
 int register_size(size_t qubit_count) {
     if (qubit_count > static_cast<size_t>(INT_MAX)) {
-        throw std::invalid_argument("QProg: qubit count too large.");
+        throw std::invalid_argument(circuit_errors::program_too_large);
     }
     return static_cast<int>(qubit_count);
 }
@@ -168,7 +169,7 @@ std::vector<QProgOperation> QProg::get_measure_nodes() const {
 QProg QProg::get_prog(QProgType type, const std::vector<size_t>& qubits, CBitConditionExpression condition) {
     const int kind = static_cast<int>(type);
     if (kind < 0 || kind == 2 || kind == 3 || kind > 7) {
-        throw std::runtime_error("QProg::get_prog : QProgType is error");
+        throw std::runtime_error(circuit_errors::program_type);
     }
     QProg prog;
     prog.m_prog_type = type;
@@ -192,7 +193,7 @@ QProg QProg::get_prog(QProgType type, const std::vector<size_t>& qubits, CBitCon
 
 void QProg::add_condition_branch(CBitConditionExpression condition, const QProg& branch) {
     if (!m_branch_data) {
-        throw std::runtime_error("The prog is not branch qprog, shouldn't add_condition_branch");
+        throw std::runtime_error(circuit_errors::add_branch_not_branch);
     }
     auto& conditions = m_branch_data->conditions;
     // Equal hashes only suggest the same condition; equal bit texts decide it.
@@ -200,7 +201,7 @@ void QProg::add_condition_branch(CBitConditionExpression condition, const QProg&
         return earlier.hash() == condition.hash() && earlier.to_string("") == condition.to_string("");
     };
     if (std::any_of(conditions.begin(), conditions.end(), same)) {
-        throw std::runtime_error("Shouldn't use same CBitConditionExpression");
+        throw std::runtime_error(circuit_errors::same_condition);
     }
     QProg body(branch);
     body.m_control_flow = true;
@@ -211,13 +212,13 @@ void QProg::add_condition_branch(CBitConditionExpression condition, const QProg&
 
 void QProg::finished_branch() {
     if (!m_branch_data) {
-        throw std::runtime_error("The prog is not branch qprog, shouldn't finished_branch()");
+        throw std::runtime_error(circuit_errors::finish_branch_not_branch);
     }
 }
 
 const std::vector<CBitConditionExpression>& QProg::branch_exps() const {
     if (!m_branch_data) {
-        throw std::runtime_error("The prog is not branch qprog. Shouldn't use branch_exps()");
+        throw std::runtime_error(circuit_errors::branch_exps_not_branch);
     }
     return m_branch_data->conditions;
 }

@@ -10,6 +10,7 @@
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 // Upward, on purpose: a collected block is the unitary of its gates, computed by the one engine for it.
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumInformation/GateListUnitary.h"
 #include "Core/Utilities/LayerSeparation.h"
 
@@ -26,8 +27,7 @@ constexpr size_t max_block_qubits = 30;
 
 void check_block_size(size_t qubit_count) {
     if (qubit_count > max_block_qubits) {
-        throw std::runtime_error("QProg::generate_operation_oracle: a block of " +
-                                 std::to_string(qubit_count) + " qubits is too large for a dense matrix");
+        throw std::runtime_error(circuit_errors::oracle_block_too_large(qubit_count));
     }
 }
 
@@ -238,8 +238,7 @@ std::vector<QuantumInformation::LocalGate> block_gates(const std::vector<QGate>&
 
 QProg QProg::collect_nq_blocks(int n) const {
     if (n < 2) {
-        throw std::runtime_error("QProg::collect_nq_blocks needs blocks of at least two qubits, not " +
-                                 std::to_string(n));
+        throw std::runtime_error(circuit_errors::block_size_too_small(n));
     }
     std::vector<QGate> gates = gate_operations(false);
     std::erase_if(gates, [](const QGate& gate) { return !is_collected(gate); });
@@ -295,7 +294,7 @@ QProg QProg::collect_nq_blocks(int n) const {
 
 QGate QProg::generate_operation_oracle(std::vector<QGate>& gates, std::vector<size_t>& qubits) {
     if (qubits.empty()) {
-        throw std::runtime_error("QProg::generate_operation_oracle needs at least one qubit");
+        throw std::runtime_error(circuit_errors::oracle_without_qubits);
     }
     std::sort(qubits.begin(), qubits.end());
     const auto position_of = [&](size_t qubit) { return QuantumInformation::position_in(qubits, qubit); };
@@ -309,13 +308,12 @@ QGate QProg::generate_operation_oracle(std::vector<QGate>& gates, std::vector<si
 void QProg::get_circuit_state(std::vector<std::complex<double>>& state, const std::vector<QGate>& gates,
                               const std::vector<size_t>& qubits, std::unordered_map<int, int>& index) {
     if (static_cast<double>(state.size()) != std::pow(2.0, static_cast<double>(qubits.size()))) {
-        throw std::runtime_error("init_state.size() != std::pow(2, qubits.size())");
+        throw std::runtime_error(circuit_errors::circuit_state_size);
     }
     const auto position_of = [&](size_t qubit) {
         const auto found = index.find(static_cast<int>(qubit));
         if (found == index.end() || found->second < 0) {
-            throw std::runtime_error("QProg::get_circuit_state: qubit " + std::to_string(qubit) +
-                                     " of a gate has no bit position");
+            throw std::runtime_error(circuit_errors::circuit_state_qubit(qubit));
         }
         return static_cast<size_t>(found->second);
     };

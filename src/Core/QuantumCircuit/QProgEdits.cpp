@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/OperationHandler.h"
 #include "Core/QuantumCircuit/QCircuitFusion.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -18,17 +19,17 @@ void check_injective(const std::map<size_t, size_t>& map) {
     std::set<size_t> values;
     for (const auto& entry : map) {
         if (!values.insert(entry.second).second) {
-            throw std::invalid_argument("remap map contains duplicate bits: " + std::to_string(entry.second));
+            throw std::invalid_argument(circuit_errors::remap_duplicate_bits(entry.second));
         }
     }
 }
 
 void check_new_indices(const std::vector<int>& indices, const std::string& what) {
     if (std::any_of(indices.begin(), indices.end(), [](int index) { return index < 0; })) {
-        throw std::invalid_argument(what + " contains negative values.");
+        throw std::invalid_argument(circuit_errors::remap_negative(what));
     }
     if (std::set<int>(indices.begin(), indices.end()).size() != indices.size()) {
-        throw std::invalid_argument(what + " contains duplicate values.");
+        throw std::invalid_argument(circuit_errors::remap_duplicates(what));
     }
 }
 
@@ -99,10 +100,10 @@ QProg& QProg::remap(const std::vector<int>& new_qubits, const std::vector<int>& 
     const std::vector<size_t> used_qubits = sorted(flat.qubits());
     const std::vector<size_t> used_cbits = sorted(flat.cbits());
     if (new_qubits.size() < used_qubits.size()) {
-        VANTOR3_THROW("remap qubits size error.");
+        VANTOR3_THROW(circuit_errors::remap_qubits_size);
     }
     if (new_cbits.size() < used_cbits.size()) {
-        VANTOR3_THROW("remap cbits size error.");
+        VANTOR3_THROW(circuit_errors::remap_cbits_size);
     }
     check_new_indices(new_qubits, "remap_qubits");
     check_new_indices(new_cbits, "remap_cbits");

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/QuantumCircuit/QProg.h"
 
@@ -32,14 +33,15 @@ QProg body_program(QProg& converter, const std::vector<QProgNodeVariant>& nodes)
 void QProg::from_qprog_nodes(std::vector<QProgNodeVariant>& nodes) {
     for (QProgNodeVariant& node : nodes) {
         if (node.valueless_by_exception()) {
-            throw std::runtime_error("QProg::from_qprog_nodes");
+            throw std::runtime_error(circuit_errors::from_nodes);
         }
-        std::visit(Overloaded{[this](QGate& gate) { *this << gate; },
-                              [this](QMeasure& measure) { *this << measure; },
-                              [this](QCircuit& circuit) { *this << circuit; },
-                              [this](std::shared_ptr<QIFNode>& branch) { *this << from_qprog_qifnode(branch); },
-                              [this](std::shared_ptr<QWhileNode>& loop) { *this << from_qprog_qwhilenode(loop); }},
-                   node);
+        std::visit(
+            Overloaded{[this](QGate& gate) { *this << gate; },
+                       [this](QMeasure& measure) { *this << measure; },
+                       [this](QCircuit& circuit) { *this << circuit; },
+                       [this](std::shared_ptr<QIFNode>& branch) { *this << from_qprog_qifnode(branch); },
+                       [this](std::shared_ptr<QWhileNode>& loop) { *this << from_qprog_qwhilenode(loop); }},
+            node);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -23,14 +24,16 @@ bool contains(const std::vector<size_t>& list, size_t value) {
 
 }  // namespace
 
-void QProgProcessor::process_gate(const QGate&) { VANTOR3_THROW("must be implemented by subclass."); }
+void QProgProcessor::process_gate(const QGate&) { VANTOR3_THROW(circuit_errors::subclass_must_implement); }
 
-void QProgProcessor::process_karus(const Karus&) { VANTOR3_THROW("must be implemented by subclass."); }
+void QProgProcessor::process_karus(const Karus&) { VANTOR3_THROW(circuit_errors::subclass_must_implement); }
 
-void QProgProcessor::process_measure(const QMeasure&) { VANTOR3_THROW("must be implemented by subclass."); }
+void QProgProcessor::process_measure(const QMeasure&) {
+    VANTOR3_THROW(circuit_errors::subclass_must_implement);
+}
 
 std::vector<bool> QProgProcessor::get_cbit_vals(std::vector<size_t>&) {
-    VANTOR3_THROW("must be implemented by subclass.");
+    VANTOR3_THROW(circuit_errors::subclass_must_implement);
 }
 
 template <typename Visit>
@@ -119,16 +122,14 @@ void QProgProcessor::process_qwhile_prog(const QProg& prog) {
         return;
     }
     if (!prog.while_condition()) {
-        throw std::runtime_error("The loop program carries no loop condition.");
+        throw std::runtime_error(circuit_errors::loop_without_condition);
     }
     std::vector<size_t> cbits = prog.while_condition()->cbits();
     const QProg& body = std::get<QProg>(operations.front());
     for (size_t runs = 1; all_set(get_cbit_vals(cbits)); ++runs) {
         process_program(body);
         if (runs == max_loop_times) {
-            throw std::runtime_error(
-                fmt::format("Warrning: The loop body of qwhile node has been processed max_loop_times({}).",
-                            max_loop_times));
+            throw std::runtime_error(circuit_errors::loop_limit(max_loop_times));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
@@ -17,10 +18,10 @@ std::atomic<std::uint64_t> default_name_counter{0};
 QuantumRegister::QuantumRegister(int size, std::string name, std::vector<size_t> qubits)
     : name(std::move(name)), size(static_cast<size_t>(size)) {
     if (size < 0) {
-        throw std::invalid_argument("QuantumRegister: negative size.");
+        throw std::invalid_argument(circuit_errors::register_negative_size);
     }
     if (!qubits.empty() && qubits.size() != this->size) {
-        VANTOR3_THROW("error number of qubits provided.");
+        VANTOR3_THROW(circuit_errors::register_qubit_count);
     }
     if (this->name.empty()) {
         this->name = "QuantumRegister" + std::to_string(default_name_counter.fetch_add(1));

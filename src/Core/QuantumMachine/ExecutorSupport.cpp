@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Core/Noise/NoiseUtils.h"
+#include "Core/QuantumMachine/MachineErrors.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
@@ -35,7 +36,7 @@ double positive_total(const std::vector<double>& weights) {
 size_t weighted_index(const std::vector<double>& weights, double u) {
     const double total = positive_total(weights);
     if (!(total > 0.0)) {
-        throw std::runtime_error("The read-out matrix row of the measured outcome has no positive weight.");
+        throw std::runtime_error(machine_errors::read_out_row_weight);
     }
     const double target = u * total;
     double cumulative = 0.0;
@@ -77,16 +78,16 @@ KrausChannel kraus_channel(const Karus& karus) {
     const std::vector<size_t> qubits = karus.qubits();
     const auto& matrices = karus.karus_matrices();
     if (qubits.empty() || qubits.size() > 2 || (qubits.size() == 2 && qubits[0] == qubits[1])) {
-        throw std::runtime_error("Karus: a Kraus operation acts on one qubit or on two distinct qubits.");
+        throw std::runtime_error(machine_errors::kraus_qubits);
     }
     const size_t dimension = size_t{1} << qubits.size();
     if (matrices.empty() || std::any_of(matrices.begin(), matrices.end(), [dimension](const auto& matrix) {
             return matrix.size() != dimension * dimension;
         })) {
-        throw std::runtime_error("Karus: a Kraus operation needs at least one matrix of 4^qubits entries.");
+        throw std::runtime_error(machine_errors::kraus_matrices);
     }
     if (!NoiseUtils::all_entries_finite(matrices)) {
-        throw std::invalid_argument("Karus: the entries of a Kraus operation must be finite numbers.");
+        throw std::invalid_argument(machine_errors::kraus_not_finite);
     }
     const bool first_qubit_is_lower = qubits.size() == 2 && qubits[0] < qubits[1];
     KrausChannel channel{qubits, {}};
@@ -108,7 +109,7 @@ KrausChannel kraus_channel(const Karus& karus) {
 bool read_out_bit(const std::vector<std::vector<double>>& read_out, bool outcome) {
     const size_t row = outcome ? 1 : 0;
     if (read_out.size() <= row) {
-        throw std::runtime_error("The read-out matrix has no row for the measured outcome.");
+        throw std::runtime_error(machine_errors::read_out_row_missing);
     }
     if (read_out[row].size() < 2) {
         return false;
@@ -123,7 +124,7 @@ std::vector<size_t> sample_outcomes(const std::vector<double>& weights, size_t s
     }
     const double total = positive_total(weights);
     if (!(total > 0.0)) {
-        throw std::runtime_error("The final state has no weight to draw shots from.");
+        throw std::runtime_error(machine_errors::shots_without_weight);
     }
     std::vector<double> draws(shots);
     for (double& draw : draws) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "Core/QuantumMachine/MachineErrors.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/Utils.h"
 
@@ -23,7 +24,7 @@ std::mutex& result_mutex() {
 
 size_t key_to_index(const std::string& key) {
     if (key.empty() || key.find_first_not_of("01") != std::string::npos) {
-        throw std::invalid_argument("stoull");
+        throw std::invalid_argument(machine_errors::not_a_bit_string);
     }
     size_t index = 0;
     for (char digit : key) {
@@ -40,15 +41,14 @@ std::vector<size_t> checked_qubits(const std::vector<std::complex<double>>& stat
                                    const char* function) {
     const size_t qubit_count = state.empty() ? 0 : static_cast<size_t>(std::bit_width(state.size()) - 1);
     const std::vector<size_t>& chosen = listed.empty() ? when_empty : listed;
-    const bool valid =
-        !state.empty() &&
-        std::all_of(chosen.begin(), chosen.end(), [qubit_count](size_t q) { return q < qubit_count; });
+    const bool valid = !state.empty() && std::all_of(chosen.begin(), chosen.end(),
+                                                     [qubit_count](size_t q) { return q < qubit_count; });
     if (!valid) {
-        throw_reported(__FILE__, __LINE__, function, "qubits_list arg error.");
+        throw_reported(__FILE__, __LINE__, function, machine_errors::qubits_list);
     }
     // Repeats can make the list longer than the state has qubits, and its outcomes too many to hold.
     if (chosen.size() > longest_listable_key) {
-        throw std::length_error("cannot create std::vector larger than max_size()");
+        throw std::length_error(machine_errors::vector_too_large);
     }
     return chosen;
 }
@@ -109,7 +109,7 @@ std::vector<double> QResult::get_prob_list(const std::vector<size_t>& qubits) co
             key_length = std::max(key_length, entry.first.size());
         }
         if (key_length > longest_listable_key) {
-            throw std::length_error("cannot create std::vector larger than max_size()");
+            throw std::length_error(machine_errors::vector_too_large);
         }
         std::vector<double> probs(size_t{1} << key_length, 0.0);
         for (const auto& [key, count] : counts) {

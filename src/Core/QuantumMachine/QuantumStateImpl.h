@@ -11,6 +11,7 @@
 #include "Core/Noise/NoiseCircuit.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
+#include "Core/QuantumMachine/MachineErrors.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -32,14 +33,14 @@ void QuantumState<S>::process_gate(const QGate& gate) {
     if (std::any_of(targets.begin(), targets.end(), [&controls](size_t target) {
             return std::binary_search(controls.begin(), controls.end(), target);
         })) {
-        VANTOR3_THROW("Repeated qubit positions found.");
+        VANTOR3_THROW(machine_errors::repeated_qubits);
     }
     if (targets.empty()) {
-        VANTOR3_THROW("gate.qubits_num() == 0.");
+        VANTOR3_THROW(machine_errors::no_targets);
     }
     // The kernels test controls by bit masks: one beyond the state would silently never hold.
     if (!controls.empty() && controls.back() >= m_backend.qubits_num()) {
-        throw std::runtime_error("process_gate: a control qubit is not below the qubit count.");
+        throw std::runtime_error(machine_errors::control_beyond_state);
     }
     if (targets.size() == 1) {
         executor::FlatMatrix matrix = executor::row_major(gate.matrix(false));
@@ -93,7 +94,7 @@ void QuantumState<S>::process_karus(const Karus& karus) {
         // last operator of positive weight takes it.
         const auto last = std::find_if(weights.rbegin(), weights.rend(), [](double w) { return w > 0.0; });
         if (last == weights.rend()) {
-            throw std::runtime_error("Karus: every Kraus operator annihilates the state.");
+            throw std::runtime_error(machine_errors::kraus_annihilates);
         }
         chosen = static_cast<size_t>(weights.rend() - last) - 1;
     }

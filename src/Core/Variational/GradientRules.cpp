@@ -7,14 +7,13 @@
 #include "Core/Variational/ReverseEstimatorGradient.h"
 #include "DerivativeRule.h"
 #include "UnexpectedIndex.h"
+#include "VariationalErrors.h"
 
 namespace Vantor3 {
 
 using VQCParamSystem::ParamExpression;
 
 namespace {
-
-const std::string no_rule_text = "Cannot implement gradient for GateType:";
 
 struct RotationKind {
     GateType rotation;
@@ -68,12 +67,13 @@ ParamExpression first_expression(const VariationalQuantumGate& gate) {
 DerivativeRule derivative_rule(const VariationalQuantumGate& gate) {
     RotationKind kind{};
     if (!rotation_of(gate.gate_type(), kind)) {
-        throw std::runtime_error(no_rule_text + gate_type_to_name.at(gate.gate_type()));
+        throw std::runtime_error(
+            variational_errors::no_gradient_rule(gate_type_to_name.at(gate.gate_type())));
     }
     // The rule is derived from the embedded gate's matrix, so that matrix must be the rotation itself.
     const QGate& g = gate.qgate();
     if (g.gate_type() != kind.rotation || g.target_qubits().size() != 1) {
-        throw std::runtime_error(no_rule_text + g.name());
+        throw std::runtime_error(variational_errors::no_gradient_rule(g.name()));
     }
     const std::complex<double> coefficient(0.0, -0.5);
     return {kind.rotation, kind.letter, g.target_qubits().front(), g.control_qubits(),
@@ -89,7 +89,8 @@ void gradient_lookup(const VariationalQuantumGate& gate, std::vector<DerivativeT
     // The projector onto controls all 1 expands as 2^-|S| sum over subsets A of S of (-1)^|A| Z_A; each
     // subset gives one term, subsets in binary counting order over the control list.
     const size_t control_count = rule.controls.size();
-    if (control_count >= 63) throw std::runtime_error(no_rule_text + gate.qgate().name());
+    if (control_count >= 63)
+        throw std::runtime_error(variational_errors::no_gradient_rule(gate.qgate().name()));
     const double weight = std::ldexp(1.0, -static_cast<int>(control_count));
     for (size_t subset = 0; subset < (size_t{1} << control_count); ++subset) {
         VQCircuitTemplate term;

@@ -36,7 +36,7 @@ ParamExpression::ParamExpression(double x) {
 }
 
 ParamExpression::ParamExpression(const ParamPlaceholder& ph) : parameter_(ph.parameter) {
-    if (!parameter_) throw std::invalid_argument("ParamExpression : a placeholder needs a parameter");
+    if (!parameter_) throw std::invalid_argument(variational_errors::placeholder_without_parameter);
     exps.emplace_back(Type::VARIABLE, 0.0, std::vector<size_t>{ph.pos});
     variable_s.insert(ph.pos);
 }
@@ -67,8 +67,7 @@ ParamExpression ParamExpression::operator*(double k) const {
 
 void ParamExpression::append_exps(ParamExpressionType type, double k) {
     if (type != Type::SHIFTED && type != Type::SCALED) {
-        throw std::invalid_argument(
-            "ParamExpression::append_exps : a constant joins only as a shift or a scale");
+        throw std::invalid_argument(variational_errors::constant_joins);
     }
     check_constant(k);
     if (exps.empty()) exps.emplace_back(Type::CONSTANT, 0.0, std::vector<size_t>{});
@@ -77,10 +76,10 @@ void ParamExpression::append_exps(ParamExpressionType type, double k) {
 
 void ParamExpression::append_exps(ParamExpressionType type, const ParamExpression& b) {
     if (type != Type::SUM && type != Type::PRODUCT) {
-        throw std::invalid_argument(
-            "ParamExpression::append_exps : expressions join only as a sum or a product");
+        throw std::invalid_argument(variational_errors::expressions_join);
     }
-    if (parameter_ && b.parameter_ != parameter_) throw std::runtime_error("parameter must same.");
+    if (parameter_ && b.parameter_ != parameter_)
+        throw std::runtime_error(variational_errors::different_parameters);
     if (&b == this) {
         const ParamExpression copy = b;
         append_exps(type, copy);
@@ -203,12 +202,10 @@ bool ParamExpression::is_variable() const { return !exps.empty() && exps.back().
 
 size_t ParamExpression::placeholder_idx() const {
     if (variable_s.size() != 1) {
-        throw std::runtime_error(
-            "ParamExpression::first_placeholder_idx : The ParamExpression object has no placeholder.");
+        throw std::runtime_error(variational_errors::no_placeholder);
     }
     if (!is_variable()) {
-        throw std::runtime_error(
-            "ParamExpression::first_placeholder_idx : The ParamExpression object is not a variable");
+        throw std::runtime_error(variational_errors::not_a_variable);
     }
     return *variable_s.begin();
 }
@@ -280,8 +277,7 @@ std::string ParamExpression::to_string() const {
 ParamExpression ParamExpression::another_object(
     std::shared_ptr<Parameter> p, const std::unordered_map<size_t, size_t>& old_idx__new_idx) const {
     if (!p && !variable_s.empty()) {
-        throw std::invalid_argument(
-            "ParamExpression::another_object : an expression with elements needs a parameter");
+        throw std::invalid_argument(variational_errors::rebind_without_parameter);
     }
     ParamExpression result;
     result.parameter_ = std::move(p);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Core/Variational/IndexOutOfBoundsException.h"
+#include "VariationalErrors.h"
 
 namespace Vantor3 {
 
@@ -24,11 +25,10 @@ void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s) {
 
 void Parameter::set_dims_info(const std::vector<size_t>& dim_size_s, const std::vector<std::string>& labels) {
     if (dim_size_s.size() != labels.size()) {
-        throw std::runtime_error(
-            "Parameter: Error, set_dims_info, dim_size_s.size() should be same with dim_label_s.size()");
+        throw std::runtime_error(variational_errors::labels_and_dims);
     }
     if (std::unordered_set<std::string>(labels.begin(), labels.end()).size() != labels.size()) {
-        throw std::runtime_error("Parameter: Error, set_dims_info, can't use same labels");
+        throw std::runtime_error(variational_errors::repeated_dim_labels);
     }
     NdArrayBase<double> shape = value_shape;
     shape.set_dim_size_s(dim_size_s);
@@ -51,19 +51,19 @@ std::vector<double> Parameter::resized_gradients(size_t total) const {
 }
 
 size_t Parameter::dim_size_of(size_t dim) const {
-    if (dim >= dims_total()) throw std::runtime_error("Parameter: Error dim out range");
+    if (dim >= dims_total()) throw std::runtime_error(variational_errors::dim_out_of_range);
     return dims()[dim];
 }
 
 size_t Parameter::dim_size_of(const std::string& label) const {
     auto found = dim_label_idx_s.find(label);
-    if (found == dim_label_idx_s.end()) throw std::runtime_error("Parameter: no dim_label(" + label + ")");
+    if (found == dim_label_idx_s.end()) throw std::runtime_error(variational_errors::no_dim_label(label));
     // A label from an earlier, higher-ranked shape may map beyond the current rank.
     return dims().at(found->second);
 }
 
 std::string Parameter::label_of_dim(size_t dim) const {
-    if (dim >= dim_label_s.size()) throw std::runtime_error("Parameter: Error dim out range");
+    if (dim >= dim_label_s.size()) throw std::runtime_error(variational_errors::dim_out_of_range);
     return dim_label_s[dim];
 }
 
@@ -75,7 +75,7 @@ size_t Parameter::pos_at(const std::vector<size_t>& idxs) const {
 size_t Parameter::pos_at(const std::string& label) const {
     auto found = element_pos_s.find(label);
     if (found == element_pos_s.end()) {
-        throw std::runtime_error("Parameter: Error, pos_at, no element with label(" + label + ")");
+        throw std::runtime_error(variational_errors::no_element_label(label));
     }
     // Labels survive a new shape; one that now lies outside the block must not yield a position.
     check_pos(found->second);
@@ -90,7 +90,7 @@ void Parameter::set_label_of_element(const std::vector<size_t>& idxs, const std:
 
 size_t Parameter::pos_at(const std::vector<size_t>& idxs, const std::string& label) {
     if (element_pos_s.count(label) != 0) {
-        throw std::runtime_error("Can't set same label to different data element of the parameter");
+        throw std::runtime_error(variational_errors::element_label_taken);
     }
     set_label_of_element(idxs, label);
     return pos_at(idxs);
@@ -102,8 +102,8 @@ std::string Parameter::label_of_element_at(size_t pos) const {
 }
 
 void Parameter::bind_data(const double* p) {
-    if (dims().empty()) throw std::runtime_error("NdArray: Before bind data,should set dims first");
-    if (p == nullptr) throw std::runtime_error("NdArray: No data to bind");
+    if (dims().empty()) throw std::runtime_error(variational_errors::bind_without_dims);
+    if (p == nullptr) throw std::runtime_error(variational_errors::bind_without_data);
     data.assign(p, p + size());
     std::fill(gradient_s.begin(), gradient_s.end(), 0.0);
     expectation = 0.0;
@@ -114,7 +114,7 @@ double Parameter::val_at(size_t pos) const {
     check_pos(pos);
     if (!bound) return 0.0;
     // The shape may have grown since the last binding; the new elements were never given a value.
-    if (pos >= data.size()) throw std::runtime_error("NdArray: No data is bound");
+    if (pos >= data.size()) throw std::runtime_error(variational_errors::nothing_bound);
     return data[pos];
 }
 

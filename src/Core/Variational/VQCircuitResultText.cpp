@@ -5,14 +5,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "VariationalErrors.h"
 
 namespace Vantor3::VQCircuitResult {
 
 namespace {
 
 [[noreturn]] void throw_range_check(size_t n, size_t size) {
-    throw std::out_of_range(
-        fmt::format("vector::_M_range_check: __n (which is {}) >= this->size() (which is {})", n, size));
+    throw std::out_of_range(variational_errors::range_check(n, size));
 }
 
 // Numbers as a default output stream writes them (%g with six significant digits).

@@ -41,8 +41,7 @@ VQCircuitTemplate::VQCircuitTemplate(const std::shared_ptr<const Parameter>& par
     : parameter_(parameter), locked(true) {}
 
 size_t VQCircuitTemplate::parameter_count() const {
-    if (!parameter_)
-        throw std::runtime_error("VQCircuitTemplate : parameter_count , no parameter is attached");
+    if (!parameter_) throw std::runtime_error(variational_errors::template_without_parameter);
     return parameter_->size();
 }
 
@@ -60,8 +59,7 @@ std::string VQCircuitTemplate::to_string() const {
 
 void VQCircuitTemplate::set_parameter(std::shared_ptr<const Parameter> p) {
     if (locked) {
-        throw std::runtime_error(
-            "VQCircuitTemplate : set_parameter , locked , please use reset() to unlock for reset parameter");
+        throw std::runtime_error(variational_errors::template_locked);
     }
     parameter_ = std::move(p);
     locked = true;
@@ -79,7 +77,7 @@ void VQCircuitTemplate::append(VariationalQuantumGate g) {
     if (g.has_mutable_param()) {
         if (parameter_) {
             if (g.parameter() != parameter_) {
-                throw std::runtime_error("VQCircuitTemplate::append : parameters should be same. ");
+                throw std::runtime_error(variational_errors::template_parameters_differ);
             }
         } else {
             parameter_ = g.parameter();

@@ -66,7 +66,7 @@ ParamExpression VariationalQuantumCircuit::Param(const std::vector<size_t>& idxs
     try {
         return ParamExpression(ParamPlaceholder{parameter_, parameter_->pos_at(idxs)});
     } catch (const IndexOutOfBoundsException&) {
-        throw std::runtime_error("VQCircuit Param: index out of bounds");
+        throw std::runtime_error(variational_errors::param_index);
     }
 }
 
@@ -74,7 +74,7 @@ ParamExpression VariationalQuantumCircuit::Param(const std::vector<size_t>& idxs
     try {
         return ParamExpression(ParamPlaceholder{parameter_, parameter_->pos_at(idxs, label)});
     } catch (const IndexOutOfBoundsException&) {
-        throw std::runtime_error("VQCircuit Param: index out of bounds");
+        throw std::runtime_error(variational_errors::param_index);
     }
 }
 
@@ -94,9 +94,7 @@ void VariationalQuantumCircuit::bind(const double* p) {
     const std::set<size_t>& used = template_->variables();
     // A shape set after the gates were built may have dropped elements they use.
     if (!used.empty() && *used.rbegin() >= parameter_->size()) {
-        throw std::runtime_error(
-            "VQCircuit : the gates use an element beyond the parameter's "
-            "current shape; set_Param must keep every element the gates use");
+        throw std::runtime_error(variational_errors::element_beyond_shape);
     }
     parameter_->bind_data(p);
 }
@@ -105,7 +103,7 @@ size_t VariationalQuantumCircuit::generate_qcircuit(const double* p, const std::
                                                     std::vector<QCircuit>& out) {
     const size_t rank = parameter_->dims_total();
     if (data_dims.size() < rank) {
-        throw std::out_of_range("VQCircuit.apply_params : params have fewer dimensions than the parameter");
+        throw std::out_of_range(variational_errors::params_rank);
     }
     const size_t batch = data_dims.size() - rank;
     // The array holds the product of data_dims values; each set takes exactly one parameter's worth.
@@ -120,7 +118,7 @@ size_t VariationalQuantumCircuit::generate_qcircuit(const double* p, const std::
     const size_t total = mutable_parameter_total();
     // Without a shape the binding itself refuses, with its own message.
     if (rank != 0 && (!fits || set_size != total)) {
-        throw std::runtime_error("VQCircuit.apply_params : the shape of params doesn't match the parameter.");
+        throw std::runtime_error(variational_errors::params_shape);
     }
 
     check_finite(p, count * total);
@@ -239,24 +237,15 @@ VariationalQuantumCircuit& VariationalQuantumCircuit::append(
     std::unordered_map<size_t, size_t> index_map;
     for (const auto& [sub_placeholder, own_placeholder] : placeholder_map) {
         if (!sub_placeholder.is_variable() || !own_placeholder.is_variable()) {
-            throw std::runtime_error(
-                "VQCircuit.append : the placeholders' map of self and subvqc are invalid. Here, each "
-                "ParamExpression object should just have only one placeholder ");
+            throw std::runtime_error(variational_errors::append_not_placeholders);
         }
         if (sub_placeholder.parameter() != sub_vqc.parameter_ || own_placeholder.parameter() != parameter_) {
-            throw std::runtime_error(
-                "VQCircuit.append : the placeholders' map of self and subvqc are invalid.parameters of self "
-                "and "
-                "subvqc are error. ParamExpression object with one subvqc's placeholder should be at left, "
-                "and "
-                "ParamExpression object with one self's placeholder should be at right");
+            throw std::runtime_error(variational_errors::append_wrong_sides);
         }
         index_map[sub_placeholder.placeholder_idx()] = own_placeholder.placeholder_idx();
     }
     if (index_map.size() != sub_vqc.parameter_->size()) {
-        throw std::runtime_error(
-            "VQCircuit.append : the placeholders' map of self and subvqc are invalid. Should set all "
-            "placeholders of subvqc");
+        throw std::runtime_error(variational_errors::append_incomplete);
     }
     return append(sub_vqc, index_map);
 }
@@ -265,8 +254,7 @@ VariationalQuantumCircuit& VariationalQuantumCircuit::append(
     const VariationalQuantumCircuit& sub_vqc, const std::unordered_map<size_t, size_t>& index_map) {
     for (const auto& [sub_pos, own_pos] : index_map) {
         if (sub_pos >= sub_vqc.parameter_->size() || own_pos >= parameter_->size()) {
-            throw std::runtime_error(
-                "VQCircuit.append : the dict for mapping placeholders of self and subvqc are invalid.");
+            throw std::runtime_error(variational_errors::append_index_map);
         }
     }
     // Re-bound into a scratch template first, so that a gate that cannot be appended leaves this circuit

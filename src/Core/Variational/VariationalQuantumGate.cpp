@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "VariationalErrors.h"
+
 namespace Vantor3 {
 
 using VQCParamSystem::ParamExpression;
@@ -37,8 +39,7 @@ VariationalQuantumGate::VariationalQuantumGate(const QGate& g, const std::vector
     for (const VariationalParam& param : params) {
         if (const auto* e = std::get_if<ParamExpression>(&param)) {
             if (parameter_ && e->parameter() != parameter_) {
-                throw std::runtime_error(
-                    " VariationalQuantumGate: the mutalbe params has different parameter.\n");
+                throw std::runtime_error(variational_errors::gate_parameters_differ);
             }
             if (!parameter_) parameter_ = e->parameter();
             collect_variables(*e);

@@ -1,9 +1,10 @@
+#include <fmt/format.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
-
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
@@ -24,8 +25,7 @@ SingletonPermutation::Permutation permutation(std::initializer_list<int> indices
 }
 
 [[noreturn]] void invalid_gate_type(GateType type, std::string_view function) {
-    throw_reported(__FILE__, __LINE__, function,
-                   "invalid gate type : " + std::to_string(static_cast<int>(type)));
+    throw_reported(__FILE__, __LINE__, function, circuit_errors::invalid_gate_type(static_cast<int>(type)));
 }
 
 // The parameters of a kind of fixed shape, refused when there are too few of them.
@@ -33,9 +33,9 @@ const std::vector<double>& checked_parameters(GateType type, const std::vector<d
                                               std::string_view function) {
     const size_t needed = fixed_gate_shape(type)->parameters;
     if (params.size() < needed) {
-        throw_reported(__FILE__, __LINE__, function,
-                       fmt::format("too few parameters for gate {}: {} of {}", gate_type_to_name.at(type),
-                                   params.size(), needed));
+        throw_reported(
+            __FILE__, __LINE__, function,
+            circuit_errors::too_few_matrix_parameters(gate_type_to_name.at(type), params.size(), needed));
     }
     return params;
 }
@@ -44,9 +44,8 @@ void require_targets(const QGate& gate, std::string_view function) {
     const size_t needed = fixed_gate_shape(gate.gate_type())->targets;
     const size_t given = gate.target_qubits().size();
     if (given != needed) {
-        throw_reported(
-            __FILE__, __LINE__, function,
-            fmt::format("wrong number of target qubits for gate {}: {}, not {}", gate.name(), given, needed));
+        throw_reported(__FILE__, __LINE__, function,
+                       circuit_errors::wrong_matrix_target_count(gate.name(), given, needed));
     }
 }
 

@@ -1,12 +1,13 @@
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 
-#include <fmt/format.h>
-
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3::GateUnitaryMatrixUtils {
@@ -36,21 +37,20 @@ Eigen::Matrix4cd get_inverse_controlled_unitary(const Eigen::Matrix2cd& U) {
 Eigen::MatrixXcd get_multi_controlled_unitary(const Eigen::MatrixXcd& U, const std::vector<size_t>& controls,
                                               const std::vector<size_t>& targets) {
     if (U.rows() != U.cols()) {
-        VANTOR3_THROW("matrix U not square");
+        VANTOR3_THROW(circuit_errors::matrix_not_square);
     }
     std::vector<size_t> qubits = controls;
     qubits.insert(qubits.end(), targets.begin(), targets.end());
     if (qubits.empty()) {
-        VANTOR3_THROW_AS(std::invalid_argument, "no control or target qubits given");
+        VANTOR3_THROW_AS(std::invalid_argument, circuit_errors::no_qubits_given);
     }
     std::sort(qubits.begin(), qubits.end());
     const auto repeated = std::adjacent_find(qubits.begin(), qubits.end());
     if (repeated != qubits.end()) {
-        VANTOR3_THROW(fmt::format("qubit {} is given more than once among controls and targets", *repeated));
+        VANTOR3_THROW(circuit_errors::qubit_given_twice_among_all(*repeated));
     }
     if (targets.size() >= kUnallocatableQubits || U.rows() != (Eigen::Index{1} << targets.size())) {
-        VANTOR3_THROW(
-            fmt::format("matrix U of side {} does not act on {} target qubits", U.rows(), targets.size()));
+        VANTOR3_THROW(circuit_errors::matrix_side_mismatch(U.rows(), targets.size()));
     }
     if (controls.empty()) {
         return U;
@@ -98,8 +98,7 @@ Eigen::MatrixXcd get_multi_controlled_unitary(const Eigen::MatrixXcd& U, const s
 void generateCombinations(const std::string& s, const std::vector<int>& positions, int depth,
                           std::vector<std::string>& out) {
     if (depth < 0 || static_cast<size_t>(depth) > positions.size()) {
-        throw std::invalid_argument(
-            fmt::format("generateCombinations: depth {} outside 0 to {}", depth, positions.size()));
+        throw std::invalid_argument(Vantor3::circuit_errors::combination_depth(depth, positions.size()));
     }
     if (static_cast<size_t>(depth) == positions.size()) {
         out.push_back(s);
@@ -108,8 +107,7 @@ void generateCombinations(const std::string& s, const std::vector<int>& position
     std::string copy = s;
     const int position = positions[static_cast<size_t>(depth)];
     if (position < 0 || static_cast<size_t>(position) >= s.size()) {
-        throw std::invalid_argument(fmt::format(
-            "generateCombinations: position {} outside a string of length {}", position, s.size()));
+        throw std::invalid_argument(Vantor3::circuit_errors::combination_position(position, s.size()));
     }
     copy[static_cast<size_t>(position)] = '0';
     generateCombinations(copy, positions, depth + 1, out);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -34,7 +35,7 @@ QGate controlled_rotation(GateType type, const Qubits& q, const Params& p) {
 QGate idle_gate(const Qubits& q, const Params& p) {
     constexpr double first_unrepresentable = 18446744073709551616.0;  // 2^64
     if (!(p[0] >= 0.0 && p[0] < first_unrepresentable)) {
-        VANTOR3_THROW(fmt::format("Gate IDLE: invalid duration {}.", p[0]));
+        VANTOR3_THROW(circuit_errors::idle_duration(p[0]));
     }
     return IDLE(q[0], static_cast<std::uint64_t>(p[0]));
 }
@@ -121,12 +122,10 @@ QGate create_gate(const std::string& name, const std::vector<size_t>& qubits, st
     // Names outside the table stand for the identity on the first qubit.
     const GateRecipe& recipe = found != table.end() ? found->second : table.at("I");
     if (qubits.size() < recipe.qubits) {
-        VANTOR3_THROW(fmt::format("Too few qubits for gate {}: {} given, {} needed.", name, qubits.size(),
-                                  recipe.qubits));
+        VANTOR3_THROW(circuit_errors::too_few_qubits(name, qubits.size(), recipe.qubits));
     }
     if (params.size() < recipe.parameters) {
-        VANTOR3_THROW(fmt::format("Too few parameters for gate {}: {} given, {} needed.", name, params.size(),
-                                  recipe.parameters));
+        VANTOR3_THROW(circuit_errors::too_few_parameters(name, params.size(), recipe.parameters));
     }
     return recipe.make(qubits, params);
 }

@@ -1,10 +1,11 @@
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <stdexcept>
 
-#include <fmt/format.h>
-
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -28,11 +29,12 @@ QGate::QGate(GateType type, std::vector<size_t> targets, std::vector<size_t> con
     m_control_qubits = std::move(controls);
 }
 
-QGate::QGate(const GateMatrix& matrix, std::vector<size_t> qubits) : m_gate_type(GateType::ORACLE), m_matrix(matrix) {
+QGate::QGate(const GateMatrix& matrix, std::vector<size_t> qubits)
+    : m_gate_type(GateType::ORACLE), m_matrix(matrix) {
     m_name = "ORACLE";
     // A side that is not 2^n for exactly the given n qubits would later be read past its end.
     if (matrix.rows() != matrix.cols() || !is_power_of_two_side(matrix.rows(), qubits.size())) {
-        VANTOR3_THROW("Oracle gate arg error.");
+        VANTOR3_THROW(circuit_errors::oracle_arguments);
     }
     m_target_qubits = std::move(qubits);
 }
@@ -61,13 +63,13 @@ QGate& QGate::set_dagger(bool dagger) {
 
 void QGate::check_controllable() const {
     if (!acts_on_state(m_gate_type)) {
-        throw std::runtime_error(fmt::format("Gate {} not support control.", gate_type_to_name.at(m_gate_type)));
+        throw std::runtime_error(circuit_errors::control_not_supported(gate_type_to_name.at(m_gate_type)));
     }
 }
 
 QGate QGate::control(size_t qubit) const {
     if (!m_target_qubits.empty() && m_target_qubits.front() == qubit) {
-        throw std::runtime_error("Control error!!!!");
+        throw std::runtime_error(circuit_errors::control_error);
     }
     QGate copy(*this);
     copy.m_control_qubits = {qubit};

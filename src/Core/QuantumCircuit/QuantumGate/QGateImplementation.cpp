@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -18,7 +19,7 @@ namespace {
 void check_no_target_is_control(const std::vector<size_t>& targets, const std::vector<size_t>& controls) {
     for (size_t target : targets) {
         if (std::find(controls.begin(), controls.end(), target) != controls.end()) {
-            throw std::runtime_error("You have set same control and target qubit " + std::to_string(target));
+            throw std::runtime_error(circuit_errors::control_is_target(target));
         }
     }
 }
@@ -32,17 +33,15 @@ void check_shape(GateType type, const std::vector<size_t>& targets, const std::v
     }
     const std::string& name = gate_type_to_name.at(type);
     if (targets.size() != shape->targets) {
-        throw std::runtime_error(
-            fmt::format("Gate {}: wrong number of target qubits ({} given, {} expected).", name,
-                        targets.size(), shape->targets));
+        throw std::runtime_error(circuit_errors::wrong_target_count(name, targets.size(), shape->targets));
     }
     if (params.size() != shape->parameters) {
-        throw std::runtime_error(fmt::format("Gate {}: wrong number of parameters ({} given, {} expected).",
-                                             name, params.size(), shape->parameters));
+        throw std::runtime_error(
+            circuit_errors::wrong_parameter_count(name, params.size(), shape->parameters));
     }
     for (auto it = targets.begin(); it != targets.end(); ++it) {
         if (std::find(std::next(it), targets.end(), *it) != targets.end()) {
-            throw std::runtime_error(fmt::format("Gate {}: target qubit {} given twice.", name, *it));
+            throw std::runtime_error(circuit_errors::target_given_twice(name, *it));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <new>
 #include <string>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
@@ -26,7 +27,7 @@ GateMatrix QGate::matrix_not_expanded() const {
     if (acts_as_identity(m_gate_type)) {
         return GateMatrix::Identity(2, 2);
     }
-    VANTOR3_THROW("QGate::matrix() error gate identifier : " + std::to_string(static_cast<int>(m_gate_type)));
+    VANTOR3_THROW(circuit_errors::matrix_gate_identifier(static_cast<int>(m_gate_type)));
 }
 
 GateMatrix QGate::matrix_expanded() const {
@@ -44,7 +45,7 @@ GateMatrix QGate::matrix_expanded() const {
         const Eigen::Index side = Eigen::Index{1} << m_target_qubits.size();
         return GateMatrix::Identity(side, side);
     }
-    VANTOR3_THROW("QGate::matrix() error gate identifier.");
+    VANTOR3_THROW(circuit_errors::matrix_gate_identifier_plain);
 }
 
 GateMatrix QGate::matrix(bool expanded) const {

@@ -1,11 +1,12 @@
+#include <fmt/format.h>
+
+#include <Eigen/Eigenvalues>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <vector>
 
-#include <fmt/format.h>
-#include <Eigen/Eigenvalues>
-
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -57,11 +58,10 @@ QGate QGate::power(double exponent) const {
     }
     const GateMatrix stored = matrix(false);
     if (stored.rows() != 2 || stored.cols() != 2) {
-        VANTOR3_THROW(fmt::format("power of gate {} needs a 2 by 2 matrix, not {} by {}", m_name,
-                                  stored.rows(), stored.cols()));
+        VANTOR3_THROW(circuit_errors::power_matrix_shape(m_name, stored.rows(), stored.cols()));
     }
     if (!std::isfinite(exponent)) {
-        VANTOR3_THROW(fmt::format("power of gate {} needs a finite exponent, got {}", m_name, exponent));
+        VANTOR3_THROW(circuit_errors::power_exponent(m_name, exponent));
     }
     Eigen::Matrix2cd m = stored;
     if (m_dagger) {
@@ -69,7 +69,7 @@ QGate QGate::power(double exponent) const {
     }
     // A U4 gate is unitary: it cannot stand for a power of a projector or any other non-unitary matrix.
     if (!m.isUnitary(kUnitarityTolerance)) {
-        VANTOR3_THROW(fmt::format("power of gate {} needs a unitary matrix", m_name));
+        VANTOR3_THROW(circuit_errors::power_not_unitary(m_name));
     }
     return QGate(GateType::U4, m_target_qubits, m_control_qubits, u4_angles(unitary_power(m, exponent)));
 }

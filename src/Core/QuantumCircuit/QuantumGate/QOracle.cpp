@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
@@ -23,14 +24,14 @@ QGate QOracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix)
 
 QGate Oracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) {
     if (matrix.rows() != matrix.cols() || !matrix.isUnitary(unitarity_precision)) {
-        throw std::invalid_argument("Non-unitary matrix for QOracle-gate.");
+        throw std::invalid_argument(circuit_errors::oracle_not_unitary);
     }
     if (!side_matches_qubit_count(matrix.rows(), qubits.size())) {
-        throw std::runtime_error("Error: QOracle matrix size");
+        throw std::runtime_error(circuit_errors::oracle_matrix_size);
     }
     for (size_t qubit : qubits) {
         if (std::count(qubits.begin(), qubits.end(), qubit) > 1) {
-            VANTOR3_THROW_AS(std::invalid_argument, "the QOracle qubit_vector has duplicate members");
+            VANTOR3_THROW_AS(std::invalid_argument, circuit_errors::oracle_duplicate_qubits);
         }
     }
     return QGate(matrix, qubits);

@@ -6,6 +6,7 @@
 
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
+#include "Core/QuantumMachine/MachineErrors.h"
 
 namespace Vantor3 {
 
@@ -33,8 +34,7 @@ template <typename T>
 typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit, const Amplitudes& init) {
     Amplitudes& state = current_state();
     if (state.size() < init.size()) {
-        throw std::runtime_error(
-            "CPUQVM::evolve: the initial state holds more amplitudes than the current state.");
+        throw std::runtime_error(machine_errors::evolve_initial_state);
     }
     const auto items = static_cast<std::int64_t>(init.size());
     const int threads = Kernels::half_team_thread_count(items);

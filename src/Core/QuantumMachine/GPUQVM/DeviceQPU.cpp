@@ -64,7 +64,8 @@ bool DeviceQPU::device_data_alloc(size_t amplitudes) {
         QCuda::Reservation::device_share();
         m_attached = true;
     }
-    QCuda::Reservation::Lock lock = QCuda::Reservation::acquire_for_allocation(m_device_count, m_held.empty());
+    QCuda::Reservation::Lock lock =
+        QCuda::Reservation::acquire_for_allocation(m_device_count, m_held.empty());
     std::vector<int> candidates = m_held;
     for (int id : lock.free_devices()) {
         if (id < m_device_count) {
@@ -94,9 +95,10 @@ bool DeviceQPU::device_data_alloc(size_t amplitudes) {
             device.matrix = QCuda::DeviceArray<QCuda::Complex>(m_runtime, kMatrixBufferLength);
             device.qubits = QCuda::DeviceArray<std::uint64_t>(m_runtime, kQubitBufferLength);
             device.chunk_list = QCuda::DeviceArray<QCuda::device_data_ptr>(m_runtime, plan->size());
-            for (const auto& [pointer, bytes] : {std::pair<void*, size_t>{device.chunk.data(), device.chunk.bytes()},
-                                                 std::pair<void*, size_t>{device.matrix.data(), device.matrix.bytes()},
-                                                 std::pair<void*, size_t>{device.qubits.data(), device.qubits.bytes()}}) {
+            for (const auto& [pointer, bytes] :
+                 {std::pair<void*, size_t>{device.chunk.data(), device.chunk.bytes()},
+                  std::pair<void*, size_t>{device.matrix.data(), device.matrix.bytes()},
+                  std::pair<void*, size_t>{device.qubits.data(), device.qubits.bytes()}}) {
                 check(m_runtime, m_runtime.fill_zero_async(pointer, bytes, device.stream));
             }
         }
@@ -105,12 +107,14 @@ bool DeviceQPU::device_data_alloc(size_t amplitudes) {
         for (auto& device : m_states) {
             std::vector<QCuda::device_data_ptr>& nodes = lists.emplace_back();
             for (size_t k = 0; k < m_states.size(); ++k) {
-                QCuda::device_data_ptr* next = k + 1 < m_states.size() ? device->chunk_list.data() + k + 1 : nullptr;
+                QCuda::device_data_ptr* next =
+                    k + 1 < m_states.size() ? device->chunk_list.data() + k + 1 : nullptr;
                 nodes.push_back({m_states[k]->size, m_states[k]->offset, m_states[k]->chunk.data(), next});
             }
             check(m_runtime, m_runtime.set_device(device->id));
-            check(m_runtime, m_runtime.copy_async(device->chunk_list.data(), nodes.data(), device->chunk_list.bytes(),
-                                                  QCuda::CopyKind::HostToDevice, device->stream));
+            check(m_runtime,
+                  m_runtime.copy_async(device->chunk_list.data(), nodes.data(), device->chunk_list.bytes(),
+                                       QCuda::CopyKind::HostToDevice, device->stream));
         }
         synchronize_all();
         for (int id : std::vector<int>(m_held)) {
@@ -154,7 +158,8 @@ void DeviceQPU::device_data_unalloc() noexcept {
 void DeviceQPU::device_data_init() {
     for (auto& device : m_states) {
         check(m_runtime, m_runtime.set_device(device->id));
-        check(m_runtime, m_runtime.fill_zero_async(device->chunk.data(), device->chunk.bytes(), device->stream));
+        check(m_runtime,
+              m_runtime.fill_zero_async(device->chunk.data(), device->chunk.bytes(), device->stream));
     }
 }
 
@@ -169,8 +174,7 @@ void DeviceQPU::device_links() {
             check(m_runtime, m_runtime.can_access_peer(can, a, b));
             // The kernels of a split state reach every chunk from every device.
             if (can == 0) {
-                throw std::runtime_error("GPUQVM: devices " + std::to_string(a) + " and " + std::to_string(b) +
-                                         " cannot reach each other's memory");
+                throw std::runtime_error(gpuqvm_errors::devices_unreachable(a, b));
             }
             for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
                 check(m_runtime, m_runtime.set_device(from));
@@ -238,8 +242,9 @@ void DeviceQPU::init_state(size_t n, const std::vector<std::complex<double>>& am
     for (auto& device : m_states) {
         check(m_runtime, m_runtime.set_device(device->id));
         if (!amplitudes.empty()) {
-            check(m_runtime, m_runtime.copy_async(device->chunk.data(), amplitudes.data() + device->offset,
-                                                  device->chunk.bytes(), QCuda::CopyKind::HostToDevice, device->stream));
+            check(m_runtime,
+                  m_runtime.copy_async(device->chunk.data(), amplitudes.data() + device->offset,
+                                       device->chunk.bytes(), QCuda::CopyKind::HostToDevice, device->stream));
         } else if (device->offset == 0) {
             check(m_runtime, m_runtime.copy_async(device->chunk.data(), &one, sizeof(one),
                                                   QCuda::CopyKind::HostToDevice, device->stream));
@@ -253,8 +258,9 @@ void DeviceQPU::get_qstate(std::vector<std::complex<double>>& out) {
     out.resize(m_amplitude_count);
     for (auto& device : m_states) {
         check(m_runtime, m_runtime.set_device(device->id));
-        check(m_runtime, m_runtime.copy_async(out.data() + device->offset, device->chunk.data(), device->chunk.bytes(),
-                                              QCuda::CopyKind::DeviceToHost, device->stream));
+        check(m_runtime,
+              m_runtime.copy_async(out.data() + device->offset, device->chunk.data(), device->chunk.bytes(),
+                                   QCuda::CopyKind::DeviceToHost, device->stream));
     }
     synchronize_all();
 }

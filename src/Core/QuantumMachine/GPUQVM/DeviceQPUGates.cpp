@@ -82,8 +82,7 @@ void check_qubits(std::span<const size_t> controls, std::span<const size_t> targ
     std::sort(all.begin(), all.end());
     if (targets.empty() || (!all.empty() && all.back() >= qubit_count) ||
         std::adjacent_find(all.begin(), all.end()) != all.end()) {
-        throw std::runtime_error("GPUQVM: the qubits of a gate must be distinct and below the qubit count " +
-                                 std::to_string(qubit_count));
+        throw std::runtime_error(gpuqvm_errors::gate_qubits(qubit_count));
     }
 }
 
@@ -94,7 +93,8 @@ std::vector<QCuda::Complex> prepared_matrix(const DeviceQPU::Matrix& matrix, boo
     std::vector<QCuda::Complex> prepared(matrix.size());
     for (size_t r = 0; r < dimension; ++r) {
         for (size_t c = 0; c < dimension; ++c) {
-            const std::complex<double> entry = dagger ? std::conj(matrix[c * dimension + r]) : matrix[r * dimension + c];
+            const std::complex<double> entry =
+                dagger ? std::conj(matrix[c * dimension + r]) : matrix[r * dimension + c];
             prepared[r * dimension + c] = {entry.real(), entry.imag()};
         }
     }
@@ -116,8 +116,8 @@ void DeviceQPU::launch_gate(const F& functor, const QCuda::device_state& device,
 }
 
 template <class F>
-void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> controls, std::span<const size_t> targets,
-                           bool dagger) {
+void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> controls,
+                           std::span<const size_t> targets, bool dagger) {
     if (matrix.size() > kMatrixBufferLength) {
         throw std::runtime_error(gpuqvm_errors::matrix_too_large);
     }
@@ -126,9 +126,7 @@ void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> control
     std::vector<QCuda::Complex> prepared;
     if constexpr (F::reads_matrix) {
         if (matrix.size() != size_t{1} << (2 * k)) {
-            throw std::runtime_error("GPUQVM: a gate on " + std::to_string(k) + " target qubit(s) needs a matrix of " +
-                                     std::to_string(size_t{1} << (2 * k)) + " entries, not " +
-                                     std::to_string(matrix.size()));
+            throw std::runtime_error(gpuqvm_errors::gate_matrix_size(k, matrix.size()));
         }
         prepared = prepared_matrix(matrix, dagger);
     }
@@ -136,7 +134,8 @@ void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> control
     std::vector<std::uint64_t> qubit_buffer(kQubitBufferLength, 0);
     std::copy(targets.begin(), targets.end(), qubit_buffer.begin());
     std::copy(targets.begin(), targets.end(), qubit_buffer.begin() + QCuda::kSortedTargetsAt);
-    std::sort(qubit_buffer.begin() + QCuda::kSortedTargetsAt, qubit_buffer.begin() + QCuda::kSortedTargetsAt + k);
+    std::sort(qubit_buffer.begin() + QCuda::kSortedTargetsAt,
+              qubit_buffer.begin() + QCuda::kSortedTargetsAt + k);
 
     const size_t m = size_t{1} << (m_qubit_count - k);
     for (auto& device : m_states) {
@@ -150,8 +149,9 @@ void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> control
         functor.dagger = dagger;
         functor.target_count = k;
         if constexpr (std::is_same_v<F, QCuda::ORACLEFun>) {
-            check(m_runtime, m_runtime.copy_async(device->qubits.data(), qubit_buffer.data(), device->qubits.bytes(),
-                                                  QCuda::CopyKind::HostToDevice, device->stream));
+            check(m_runtime,
+                  m_runtime.copy_async(device->qubits.data(), qubit_buffer.data(), device->qubits.bytes(),
+                                       QCuda::CopyKind::HostToDevice, device->stream));
         }
         if constexpr (F::reads_matrix) {
             check(m_runtime, m_runtime.copy_async(device->matrix.data(), prepared.data(),
@@ -163,11 +163,11 @@ void DeviceQPU::apply_gate(const Matrix& matrix, std::span<const size_t> control
     synchronize_all();
 }
 
-void DeviceQPU::exec_gate(GateType type, Matrix& matrix, const std::vector<size_t>& qubits, size_t n, bool dagger) {
+void DeviceQPU::exec_gate(GateType type, Matrix& matrix, const std::vector<size_t>& qubits, size_t n,
+                          bool dagger) {
     require_state();
     if (n == 0 || n > qubits.size()) {
-        throw std::runtime_error("GPUQVM: a gate on " + std::to_string(n) + " target(s) was given " +
-                                 std::to_string(qubits.size()) + " qubit(s)");
+        throw std::runtime_error(gpuqvm_errors::gate_qubit_count(n, qubits.size()));
     }
     const std::span<const size_t> all(qubits);
     const auto controls = all.first(qubits.size() - n);

@@ -16,6 +16,10 @@ inline constexpr const char* insert = "insert error";
 inline constexpr const char* bit_string_size = "pmeasure_bin_index str size error";
 inline constexpr const char* bit_string_character = "pmeasure_bin_index str error";
 
+inline constexpr const char* scratch_order =
+    "QStateMPS: move_qubits_to_right_end needs scratch to hold 0, 1, ..., n - 1";
+inline constexpr const char* sites_cover =
+    "QStateMPS: the sites must cover first..last once, one Pauli or filler each";
 inline constexpr const char* not_ready =
     "QStateMPS: the chain is not initialised for its qubit count; call init_state() first";
 inline constexpr const char* qubit_out_of_range = "QStateMPS: a qubit index is not below the qubit count";

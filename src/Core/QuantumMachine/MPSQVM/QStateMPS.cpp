@@ -278,8 +278,7 @@ void QStateMPS::move_qubits_to_right_end(const std::vector<size_t>& sites, std::
                                          std::vector<size_t>& scratch) {
     check_qubits(sites);
     if (scratch != identity_permutation(m_qubits_num)) {
-        throw std::invalid_argument(
-            "QStateMPS: move_qubits_to_right_end needs scratch to hold 0, 1, ..., n - 1");
+        throw std::invalid_argument(mps_errors::scratch_order);
     }
     const size_t k = sites.size();
     const size_t top = *std::max_element(sites.begin(), sites.end());

@@ -23,14 +23,12 @@ std::complex<double> QStateMPS::expectation_value_pauli_internal(const std::vect
     check_ready();
     check_site(last);
     if (first > last || sites.size() != last - first + 1 || paulis.size() + fillers != sites.size()) {
-        throw std::invalid_argument(
-            "QStateMPS: the sites must cover first..last once, one Pauli or filler each");
+        throw std::invalid_argument(mps_errors::sites_cover);
     }
     std::vector<GateType> at_site(sites.size(), GateType::GATE_NOP);
     for (size_t j = 0; j < sites.size(); ++j) {
         if (sites[j] < first || sites[j] > last || at_site[sites[j] - first] != GateType::GATE_NOP) {
-            throw std::invalid_argument(
-                "QStateMPS: the sites must cover first..last once, one Pauli or filler each");
+            throw std::invalid_argument(mps_errors::sites_cover);
         }
         at_site[sites[j] - first] = j < paulis.size() ? paulis[paulis.size() - 1 - j] : GateType::I;
     }

@@ -6,6 +6,7 @@
 
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
+#include "Core/QuantumMachine/MachineErrors.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 
 namespace Vantor3 {
@@ -54,7 +55,7 @@ std::vector<size_t> QStateMPS::apply_measure(std::vector<size_t> qubits) {
 
 std::vector<std::vector<size_t>> QStateMPS::measure_all_noncollapsing(std::vector<size_t> qubits, int shots) {
     if (shots < 0) {
-        throw std::length_error("cannot create std::vector larger than max_size()");
+        throw std::length_error(machine_errors::vector_too_large);
     }
     for (size_t q : qubits) {
         check_qubits({q});
