@@ -1,7 +1,7 @@
 #pragma once
 
 // AVX2 and FMA kernels of a dense gate on 2 to 5 targets without controls. Call them only when
-// is_supported_avx2() is true; the checked entry apply_dense_gate (KernelDispatch.h) does so.
+// is_supported_avx2() is true; the entry apply_dense_gate (KernelDispatch.h) does so.
 //
 // sorted_targets: target_num (2 to 5) distinct qubits below qubit_num (at least 3), ascending.
 // matrix: 2^k x 2^k, row-major, double precision whatever the state's; bit j of a matrix index is the

@@ -68,4 +68,32 @@ void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& tar
     }
 }
 
+void check_dense_gate_call(std::size_t amplitudes, std::size_t qubit_num,
+                           const std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
+                           std::size_t matrix_entries) {
+    check_state_size(amplitudes, qubit_num);
+    check_dense_gate(qubit_num, targets, controls, matrix_entries);
+}
+
+void check_one_qubit_fusion(std::size_t amplitudes, std::size_t qubit_num, std::size_t qubit,
+                            std::size_t matrix_entries) {
+    check_state_size(amplitudes, qubit_num);
+    check_qubit(qubit, qubit_num);
+    check_matrix_entries(matrix_entries, 4);
+}
+
+void check_two_qubit_fusion(std::size_t amplitudes, std::size_t qubit_num, std::size_t q0, std::size_t q1,
+                            std::size_t matrix_entries) {
+    if (qubit_num < 2) {
+        return;
+    }
+    check_state_size(amplitudes, qubit_num);
+    check_qubit(q0, qubit_num);
+    check_qubit(q1, qubit_num);
+    if (q0 == q1) {
+        throw std::runtime_error("Error: a two-qubit gate needs two different qubits.");
+    }
+    check_matrix_entries(matrix_entries, 16);
+}
+
 }  // namespace Vantor3::Kernels

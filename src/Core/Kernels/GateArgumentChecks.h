@@ -1,7 +1,8 @@
 #pragma once
 
-// The checks the kernel entries make once per call, before any amplitude is touched, and the texts of
-// the errors they raise (std::runtime_error).
+// The checks a public entry makes once per call before it hands a gate to the kernel entries of
+// KernelDispatch.h, which trust their arguments, and the texts of the errors they raise
+// (std::runtime_error).
 
 #include <cstddef>
 #include <vector>
@@ -22,5 +23,19 @@ void check_matrix_entries(std::size_t entries, std::size_t needed);
 // After check_state_size. check_targets; controls below qubit_num; a matrix of 4^k entries.
 void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& targets,
                       const std::vector<std::size_t>& controls, std::size_t matrix_entries);
+
+// Everything apply_dense_gate relies on: check_state_size, then check_dense_gate.
+void check_dense_gate_call(std::size_t amplitudes, std::size_t qubit_num,
+                           const std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
+                           std::size_t matrix_entries);
+
+// Everything single_qubit_gate_fusion relies on.
+void check_one_qubit_fusion(std::size_t amplitudes, std::size_t qubit_num, std::size_t qubit,
+                            std::size_t matrix_entries);
+
+// Everything double_ and triple_qubit_gate_fusion rely on. With fewer than 2 qubits those do nothing, and
+// there is nothing to check.
+void check_two_qubit_fusion(std::size_t amplitudes, std::size_t qubit_num, std::size_t q0, std::size_t q1,
+                            std::size_t matrix_entries);
 
 }  // namespace Vantor3::Kernels

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/DenseKernels.h"
 #include "Core/Kernels/DenseKernelsAvx2.h"
 #include "Core/Kernels/FusedKernels.h"
-#include "Core/Kernels/GateArgumentChecks.h"
 
 namespace Vantor3::Kernels {
 
@@ -24,18 +24,13 @@ std::array<std::complex<T>, Entries> narrowed(std::span<const std::complex<doubl
 }
 
 template <class T>
-void checked_two_qubit_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t low_qubit,
-                              std::size_t high_qubit, std::span<const std::complex<double>> matrix) {
+void two_qubit_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t low_qubit,
+                      std::size_t high_qubit, std::span<const std::complex<double>> matrix) {
     if (qubit_num < 2) {
         return;
     }
-    check_state_size(state.size(), qubit_num);
-    check_qubit(low_qubit, qubit_num);
-    check_qubit(high_qubit, qubit_num);
-    if (low_qubit == high_qubit) {
-        throw std::runtime_error("Error: a two-qubit gate needs two different qubits.");
-    }
-    check_matrix_entries(matrix.size(), 16);
+    assert(state.size() == std::size_t{1} << qubit_num && low_qubit < qubit_num && high_qubit < qubit_num &&
+           low_qubit != high_qubit && matrix.size() >= 16);
     const auto m = narrowed<T, 16>(matrix);
     fused_double_qubit_kernel(state.data(), qubit_num, low_qubit, high_qubit, m.data());
 }
@@ -46,10 +41,13 @@ template <class T>
 void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
                       std::vector<std::size_t>& targets, const std::vector<std::size_t>& controls,
                       std::span<const std::complex<double>> matrix, bool dagger, KernelChoice choice) {
-    check_state_size(state.size(), qubit_num);
-    check_dense_gate(qubit_num, targets, controls, matrix.size());
     std::sort(targets.begin(), targets.end());
     const std::size_t target_num = targets.size();
+    assert(
+        qubit_num < 64 && state.size() == std::size_t{1} << qubit_num && target_num > 0 &&
+        targets.back() < qubit_num && std::adjacent_find(targets.begin(), targets.end()) == targets.end() &&
+        matrix.size() == std::size_t{1} << (2 * target_num) &&
+        std::all_of(controls.begin(), controls.end(), [qubit_num](std::size_t c) { return c < qubit_num; }));
 
     const std::size_t dim = std::size_t{1} << target_num;
     std::uint64_t control_mask = 0;
@@ -101,9 +99,7 @@ void apply_dense_gate(std::span<std::complex<T>> state, std::size_t qubit_num,
 template <class T>
 void single_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t qubit,
                               std::span<const std::complex<double>> matrix) {
-    check_state_size(state.size(), qubit_num);
-    check_qubit(qubit, qubit_num);
-    check_matrix_entries(matrix.size(), 4);
+    assert(state.size() == std::size_t{1} << qubit_num && qubit < qubit_num && matrix.size() >= 4);
     const auto m = narrowed<T, 4>(matrix);
     fused_single_qubit_kernel(state.data(), qubit_num, qubit, m.data());
 }
@@ -111,13 +107,13 @@ void single_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubi
 template <class T>
 void double_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t q0,
                               std::size_t q1, std::span<const std::complex<double>> matrix) {
-    checked_two_qubit_fusion(state, qubit_num, q0, q1, matrix);
+    two_qubit_fusion(state, qubit_num, q0, q1, matrix);
 }
 
 template <class T>
 void triple_qubit_gate_fusion(std::span<std::complex<T>> state, std::size_t qubit_num, std::size_t q0,
                               std::size_t q1, std::span<const std::complex<double>> matrix) {
-    checked_two_qubit_fusion(state, qubit_num, std::min(q0, q1), std::max(q0, q1), matrix);
+    two_qubit_fusion(state, qubit_num, std::min(q0, q1), std::max(q0, q1), matrix);
 }
 
 #define VANTOR3_KERNEL_ENTRIES(T)                                                                         \

@@ -1,8 +1,9 @@
 #pragma once
 
-// The checked entries of the dense and fused gate kernels, in double and single precision. Each checks
-// its arguments once (std::runtime_error, nothing changed, on bad input) and hands the work to a kernel.
-// The matrix always comes in double precision, row-major; it is only read.
+// The entries of the dense and fused gate kernels, in double and single precision. They trust their
+// arguments (debug builds assert them): the public entries run the checks of GateArgumentChecks.h first,
+// which refuse bad input with nothing changed. The matrix always comes in double precision, row-major;
+// it is only read.
 
 #include <complex>
 #include <cstddef>

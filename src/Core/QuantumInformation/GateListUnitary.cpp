@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/Kernels/GateArgumentChecks.h"
 #include "Core/Kernels/KernelDispatch.h"
 
 namespace Vantor3::QuantumInformation {
@@ -85,6 +86,7 @@ void apply_local_gate(std::vector<std::complex<double>>& state, size_t qubit_num
     for (size_t& control : controls) {
         control += offset;
     }
+    Kernels::check_dense_gate_call(state.size(), qubit_num, targets, controls, gate.matrix.size());
     Kernels::apply_dense_gate<double>(std::span<std::complex<double>>(state), qubit_num, targets, controls,
                                       std::span<const std::complex<double>>(gate.matrix), false);
 }

@@ -59,8 +59,8 @@ void expect_matches_reference(const DenseCase& c, std::uint64_t seed, bool dagge
     const Eigen::MatrixXcd matrix = random_unitary(static_cast<int>(c.targets.size()), seed);
     auto state = narrowed<T>(random_amplitudes(c.qubit_num, seed + 1));
     const Amplitudes expected =
-        apply_matrix(narrowed<double>(Amplitudes(state.begin(), state.end())), sorted(c.targets),
-                        c.controls, dagger ? matrix.adjoint() : matrix);
+        apply_matrix(narrowed<double>(Amplitudes(state.begin(), state.end())), sorted(c.targets), c.controls,
+                     dagger ? matrix.adjoint() : matrix);
     auto targets = c.targets;
     apply_dense_gate<T>(state, c.qubit_num, targets, c.controls, flatten(matrix), dagger, choice);
     EXPECT_LE(max_difference(state, expected), kernel_tolerance<T>());
@@ -121,7 +121,7 @@ TYPED_TEST(CpuDenseGate, ResultDoesNotDependOnThreadCount) {
                     matrix.data(), std::int64_t{1} << c.targets.size(), std::int64_t{1} << c.targets.size());
             EXPECT_LE(
                 max_difference(many, apply_matrix(narrowed<double>(Amplitudes(start.begin(), start.end())),
-                                                     sorted(c.targets), c.controls, m)),
+                                                  sorted(c.targets), c.controls, m)),
                 kernel_tolerance<TypeParam>());
         }
     }
@@ -214,9 +214,9 @@ TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
     std::uint64_t seed = 700;
     for (const auto& c : dense_cases) {
         const Eigen::VectorXcd diagonal =
-            random_unitary(static_cast<int>(c.targets.size()), ++seed).col(0).unaryExpr([](std::complex<double> z) {
-                return z / std::abs(z);
-            });
+            random_unitary(static_cast<int>(c.targets.size()), ++seed)
+                .col(0)
+                .unaryExpr([](std::complex<double> z) { return z / std::abs(z); });
         const Eigen::MatrixXcd matrix = diagonal.asDiagonal();
         const auto start = narrowed<TypeParam>(random_amplitudes(c.qubit_num, ++seed));
         for (const KernelChoice choice : {KernelChoice::automatic, KernelChoice::force_scalar}) {
@@ -227,11 +227,11 @@ TYPED_TEST(CpuDenseGate, DiagonalMatricesMatchDenseReference) {
                              << " scalar=" << (choice == KernelChoice::force_scalar));
                 auto state = start;
                 auto targets = c.targets;
-                apply_dense_gate<TypeParam>(state, c.qubit_num, targets, c.controls, flatten(matrix),
-                                            dagger, choice);
-                const Amplitudes expected = apply_matrix(
-                    narrowed<double>(Amplitudes(start.begin(), start.end())), sorted(c.targets), c.controls,
-                    dagger ? Eigen::MatrixXcd(matrix.adjoint()) : matrix);
+                apply_dense_gate<TypeParam>(state, c.qubit_num, targets, c.controls, flatten(matrix), dagger,
+                                            choice);
+                const Amplitudes expected =
+                    apply_matrix(narrowed<double>(Amplitudes(start.begin(), start.end())), sorted(c.targets),
+                                 c.controls, dagger ? Eigen::MatrixXcd(matrix.adjoint()) : matrix);
                 EXPECT_LE(max_difference(state, expected), kernel_tolerance<TypeParam>());
             }
         }
@@ -250,7 +250,7 @@ TYPED_TEST(CpuDenseGate, DiagonalEntriesOfOneLeaveTheirAmplitudesUntouched) {
     auto targets = listed;
     apply_dense_gate<TypeParam>(state, n, targets, {}, flatten(matrix), false);
     EXPECT_LE(max_difference(state, apply_matrix(narrowed<double>(Amplitudes(start.begin(), start.end())),
-                                                    targets, {}, matrix)),
+                                                 targets, {}, matrix)),
               kernel_tolerance<TypeParam>());
     for (std::size_t i = 0; i < state.size(); ++i) {
         if (((i >> 1) & 1U) == 0 || ((i >> 5) & 1U) == 0) {
@@ -279,63 +279,6 @@ TYPED_TEST(CpuDenseGate, ControlOnATargetLeavesStateUnchanged) {
                                     flatten(Eigen::MatrixXcd(Eigen::MatrixXcd::Identity(dim, dim) * -1.0)),
                                     false);
         EXPECT_EQ(state, start);
-    }
-}
-
-struct ErrorCase {
-    const char* what;
-    std::size_t qubit_num, amplitudes;
-    std::vector<std::size_t> targets, controls;
-    std::size_t matrix_entries;
-    const char* message;
-};
-
-TEST(CpuDenseGateErrors, BadArgumentsRaiseAndChangeNothing) {
-    const ErrorCase cases[] = {
-        {"no target", 3, 8, {}, {}, 1, "Error: a gate needs at least one target qubit."},
-        {"target out of range", 3, 8, {0, 3}, {}, 16, "Error: qubit 3 is out of range for 3 qubits."},
-        {"repeated target", 4, 16, {2, 0, 2}, {}, 64, "Error: target qubit 2 is repeated."},
-        {"control out of range", 4, 16, {0, 1, 2}, {9}, 64, "Error: qubit 9 is out of range for 4 qubits."},
-        {"matrix not square", 4, 16, {0, 1, 2}, {}, 10, "Matrix size is not a perfect square."},
-        {"matrix of another size",
-         4,
-         16,
-         {0, 1, 2},
-         {},
-         16,
-         "Error: a gate on 3 target qubits needs a 8x8 matrix, not 4x4."},
-        {"state not started",
-         3,
-         0,
-         {0},
-         {},
-         4,
-         "Error: the state vector holds 0 amplitudes, which is not 2^3: start the state first."},
-        {"state of another size",
-         4,
-         8,
-         {0},
-         {},
-         4,
-         "Error: the state vector holds 8 amplitudes, which is not 2^4: start the state first."},
-    };
-    for (const auto& c : cases) {
-        const auto start =
-            random_amplitudes(c.amplitudes == 0 ? 0 : static_cast<std::size_t>(std::log2(c.amplitudes)), 1);
-        auto state = c.amplitudes == 0 ? Amplitudes{} : start;
-        const auto before = state;
-        auto targets = c.targets;
-        const Amplitudes matrix(c.matrix_entries, 1.0);
-        for (const bool dagger : {false, true}) {
-            try {
-                apply_dense_gate<double>(state, c.qubit_num, targets, c.controls, matrix, dagger);
-                ADD_FAILURE() << c.what << ": no error";
-            } catch (const std::runtime_error& error) {
-                EXPECT_STREQ(error.what(), c.message) << c.what;
-            }
-            EXPECT_EQ(state, before) << c.what;
-            EXPECT_EQ(targets, c.targets) << c.what;
-        }
     }
 }
 

@@ -39,14 +39,12 @@ TYPED_TEST(CpuFusedGate, ApplyTransposeOfMatrix) {
         auto in_given_order = start, low_first = start;
         double_qubit_gate_fusion<TypeParam>(in_given_order, n, q0, q1, flatten(m));
         triple_qubit_gate_fusion<TypeParam>(low_first, n, q0, q1, flatten(m));
-        EXPECT_LE(
-            max_difference(in_given_order, apply_matrix(widened(start), {q0, q1}, {}, m.transpose())),
-            kernel_tolerance<TypeParam>())
+        EXPECT_LE(max_difference(in_given_order, apply_matrix(widened(start), {q0, q1}, {}, m.transpose())),
+                  kernel_tolerance<TypeParam>())
             << q0 << "," << q1;
-        EXPECT_LE(
-            max_difference(low_first, apply_matrix(widened(start), {std::min(q0, q1), std::max(q0, q1)},
-                                                      {}, m.transpose())),
-            kernel_tolerance<TypeParam>())
+        EXPECT_LE(max_difference(low_first, apply_matrix(widened(start), {std::min(q0, q1), std::max(q0, q1)},
+                                                         {}, m.transpose())),
+                  kernel_tolerance<TypeParam>())
             << q0 << "," << q1;
     }
 }
@@ -103,42 +101,6 @@ TYPED_TEST(CpuFusedGate, SingleQubitResultDoesNotDependOnThreadCount) {
         EXPECT_TRUE(one_thread == many) << "qubit " << q;
         EXPECT_LE(max_difference(many, apply_matrix(widened(start), {q}, {}, m.transpose())),
                   kernel_tolerance<TypeParam>());
-    }
-}
-
-TEST(CpuFusedGateErrors, BadArgumentsRaiseAndChangeNothing) {
-    const Amplitudes start = random_amplitudes(3, 70);
-    const Amplitudes m4(4, 1.0), m16(16, 1.0);
-    struct Case {
-        const char* what;
-        std::function<void(Amplitudes&)> call;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"qubit out of range", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 3, m4); },
-         "Error: qubit 3 is out of range for 3 qubits."},
-        {"short one-qubit matrix",
-         [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 3, 0, Amplitudes(3)); },
-         "Error: the gate matrix has 3 entries, fewer than the 4 it needs."},
-        {"state of another size", [&](Amplitudes& s) { single_qubit_gate_fusion<double>(s, 4, 0, m4); },
-         "Error: the state vector holds 8 amplitudes, which is not 2^4: start the state first."},
-        {"same qubit twice", [&](Amplitudes& s) { double_qubit_gate_fusion<double>(s, 3, 1, 1, m16); },
-         "Error: a two-qubit gate needs two different qubits."},
-        {"second qubit out of range",
-         [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 7, m16); },
-         "Error: qubit 7 is out of range for 3 qubits."},
-        {"short two-qubit matrix", [&](Amplitudes& s) { triple_qubit_gate_fusion<double>(s, 3, 0, 2, m4); },
-         "Error: the gate matrix has 4 entries, fewer than the 16 it needs."},
-    };
-    for (const auto& c : cases) {
-        auto state = start;
-        try {
-            c.call(state);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.what;
-        }
-        EXPECT_EQ(state, start) << c.what;
     }
 }
 

@@ -1,12 +1,13 @@
-// The dense multi-qubit gates and the fused-gate kernels of QStateCPU: thin members over the checked
-// kernel entries of KernelDispatch.h, which validate their arguments once and leave everything as it was
-// when they throw.
+// The dense multi-qubit gates and the fused-gate kernels of QStateCPU: thin members that check their
+// arguments once (GateArgumentChecks.h), leaving everything as it was when they throw, and hand the work to
+// the kernel entries of KernelDispatch.h.
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "Core/Kernels/GateArgumentChecks.h"
 #include "Core/Kernels/KernelDispatch.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
@@ -23,6 +24,7 @@ template <typename T>
 void dense_gate_in_mode(std::vector<std::complex<T>>& state, size_t qubit_num, bool calc_unitary,
                         std::vector<size_t>& targets, const std::vector<size_t>& controls, Matrix& matrix,
                         bool dagger, KernelChoice choice) {
+    Kernels::check_dense_gate_call(state.size(), qubit_num, targets, controls, matrix.size());
     if (!calc_unitary) {
         Kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger, choice);
         return;
@@ -40,6 +42,7 @@ void fixed_size_gate(size_t target_num, std::vector<std::complex<T>>& state, siz
     if (targets.size() != target_num) {
         throw std::runtime_error(qstate_cpu_errors::fixed_target_count + std::to_string(target_num));
     }
+    Kernels::check_dense_gate_call(state.size(), qubit_num, targets, controls, matrix.size());
     Kernels::apply_dense_gate<T>(state, qubit_num, targets, controls, matrix, dagger,
                                  KernelChoice::force_scalar);
 }
@@ -80,16 +83,19 @@ void QStateCPU<T>::_five_qubit_gate(std::vector<size_t>& targets, Matrix& matrix
 
 template <typename T>
 void QStateCPU<T>::single_qubit_gate_fusion(size_t q, Matrix& matrix) {
+    Kernels::check_one_qubit_fusion(m_state.size(), m_qubit_num, q, matrix.size());
     Kernels::single_qubit_gate_fusion<T>(m_state, m_qubit_num, q, matrix);
 }
 
 template <typename T>
 void QStateCPU<T>::double_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix) {
+    Kernels::check_two_qubit_fusion(m_state.size(), m_qubit_num, q0, q1, matrix.size());
     Kernels::double_qubit_gate_fusion<T>(m_state, m_qubit_num, q0, q1, matrix);
 }
 
 template <typename T>
 void QStateCPU<T>::triple_qubit_gate_fusion(size_t q0, size_t q1, Matrix& matrix) {
+    Kernels::check_two_qubit_fusion(m_state.size(), m_qubit_num, q0, q1, matrix.size());
     Kernels::triple_qubit_gate_fusion<T>(m_state, m_qubit_num, q0, q1, matrix);
 }
 

@@ -148,8 +148,10 @@ void QStateCPU<T>::_double_qubit_normal_unitary(size_t q0, size_t q1, const std:
         // The dense kernels (AVX2, or one product per amplitude for a diagonal matrix) are faster; they
         // take the lower-numbered target as the low bit of the matrix index, where this gate takes q0.
         std::vector<size_t> targets = {q0, q1};
-        Kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, no_controls,
-                                     q0 < q1 ? matrix : with_swapped_bits_4x4(matrix), false);
+        const Matrix swapped = q0 < q1 ? Matrix{} : with_swapped_bits_4x4(matrix);
+        const Matrix& ordered = q0 < q1 ? matrix : swapped;
+        Kernels::check_dense_gate_call(m_state.size(), m_qubit_num, targets, no_controls, ordered.size());
+        Kernels::apply_dense_gate<T>(m_state, m_qubit_num, targets, no_controls, ordered, false);
         return;
     }
     const std::vector<Amplitude> m = convert(matrix);
