@@ -1,15 +1,21 @@
 // Writing a program, reading the text back and writing again gives the same text and the same gates, for
 // random programs of every gate kind the reader knows, with controls, daggered and controlled circuits,
-// measurements, branches and loops.
+// measurements, branches and loops; and the same final states when both programs run from every basis
+// state with the same measurement draws.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
+#include <string>
 
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
+#include "Core/QuantumMachine/CPUQVM.h"
+#include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Support/Assertions.h"
 #include "Support/DenseReference.h"
 #include "Support/ProgramBuilders.h"
@@ -26,11 +32,11 @@ constexpr size_t all_qubits = 5;
 
 // Every kind the reader has a keyword for.
 const std::vector<GateType> readable_kinds = {
-    GateType::H,     GateType::X,    GateType::T,    GateType::S,     GateType::Y,       GateType::Z,
-    GateType::X1,    GateType::Y1,   GateType::Z1,   GateType::I,     GateType::P,       GateType::RX,
-    GateType::RY,    GateType::RZ,   GateType::U1,   GateType::U2,    GateType::RPHI,    GateType::U3,
-    GateType::U4,    GateType::CNOT, GateType::CZ,   GateType::ISWAP, GateType::SQISWAP, GateType::SWAP,
-    GateType::CP,    GateType::RXX,  GateType::RYY,  GateType::RZZ,   GateType::RZX,     GateType::CU,
+    GateType::H,       GateType::X,    GateType::T,    GateType::S,       GateType::Y,       GateType::Z,
+    GateType::X1,      GateType::Y1,   GateType::Z1,   GateType::I,       GateType::P,       GateType::RX,
+    GateType::RY,      GateType::RZ,   GateType::U1,   GateType::U2,      GateType::RPHI,    GateType::U3,
+    GateType::U4,      GateType::CNOT, GateType::CZ,   GateType::ISWAP,   GateType::SQISWAP, GateType::SWAP,
+    GateType::CP,      GateType::RXX,  GateType::RYY,  GateType::RZZ,     GateType::RZX,     GateType::CU,
     GateType::TOFFOLI, GateType::ECHO, GateType::IDLE, GateType::BARRIER,
 };
 
@@ -39,8 +45,8 @@ QGate random_gate(std::mt19937_64& rng, const std::vector<size_t>& controls) {
     const GateType type = readable_kinds[rng() % readable_kinds.size()];
     auto& factory = QGateImplementation::getInstance();
     if (type == GateType::BARRIER) {
-        return factory.implement(GateType::BARRIER, distinct_qubits(rng, data_qubits, 1 + rng() % data_qubits), {},
-                                 {});
+        return factory.implement(GateType::BARRIER,
+                                 distinct_qubits(rng, data_qubits, 1 + rng() % data_qubits), {}, {});
     }
     const GateShape shape = *fixed_gate_shape(type);
     std::vector<double> params;
@@ -108,9 +114,10 @@ QProg random_program(std::mt19937_64& rng) {
                 const size_t arms = 1 + rng() % 3;
                 for (size_t k = 0; k < arms; ++k) {
                     const bool last_is_else = k + 1 == arms && k > 0 && rng() % 2 == 0;
-                    branch.add_condition_branch(
-                        last_is_else ? CBitConditionExpression() : CBitConditionExpression({k, k + 1 + rng() % 3}),
-                        random_body(rng));
+                    branch.add_condition_branch(last_is_else
+                                                    ? CBitConditionExpression()
+                                                    : CBitConditionExpression({k, k + 1 + rng() % 3}),
+                                                random_body(rng));
                 }
                 prog << branch;
                 break;
@@ -131,6 +138,35 @@ QProg random_program(std::mt19937_64& rng) {
     return prog;
 }
 
+// The final state of one run from the basis state `basis` (bit q for qubit q) with the draws of `seed`, or
+// the text of the error the run ends with (a loop that never stops).
+struct RunOutcome {
+    std::vector<std::complex<double>> final_state;
+    std::string error;
+};
+
+RunOutcome run_from_basis_state(const QProg& prog, size_t basis, std::uint64_t seed) {
+    QProg prepared(all_qubits);
+    for (size_t q = 0; q < all_qubits; ++q) {
+        if ((basis >> q) & 1U) prepared << X(q);
+    }
+    prepared << prog;
+    CPUQVM<double> machine;
+    seed_random_generator19937(seed);
+    try {
+        machine.run(prepared, 1, NoiseModel());
+    } catch (const std::runtime_error& error) {
+        return {{}, error.what()};
+    }
+    return {machine.result().final_state, {}};
+}
+
+bool measures_or_branches(const QProg& prog) {
+    const std::string text = prog.tamrelir(17);
+    return text.find("MEASURE") != std::string::npos || text.find("QIF") != std::string::npos ||
+           text.find("QWHILE") != std::string::npos;
+}
+
 TEST(IRRoundTrip, WriteReadWriteGivesTheSameTextAndUnitary) {
     std::mt19937_64 rng(20261212);
     const test_support::Qubits qubits = test_support::all_qubits(all_qubits);
@@ -140,9 +176,35 @@ TEST(IRRoundTrip, WriteReadWriteGivesTheSameTextAndUnitary) {
         const QProg read(text, false);
         ASSERT_EQ(read.tamrelir(17), text) << "trial " << trial;
         ASSERT_TRUE(test_support::matrices_near(test_support::unitary(read.gate_operations(false), qubits),
-                                                test_support::unitary(written.gate_operations(false), qubits), 1e-10))
+                                                test_support::unitary(written.gate_operations(false), qubits),
+                                                1e-10))
             << text;
     }
+}
+
+TEST(IRRoundTrip, ProgramsWithMeasurementsReachTheSameFinalStatesFromEveryBasisState) {
+    std::mt19937_64 rng(20261213);
+    int checked = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        const QProg written = random_program(rng);
+        if (!measures_or_branches(written)) continue;
+        const QProg read(written.tamrelir(17), false);
+        ++checked;
+        for (size_t basis = 0; basis < (size_t{1} << all_qubits); ++basis) {
+            const std::uint64_t seed = rng();
+            const RunOutcome expected = run_from_basis_state(written, basis, seed);
+            const RunOutcome actual = run_from_basis_state(read, basis, seed);
+            ASSERT_EQ(actual.error, expected.error) << written.tamrelir(17);
+            ASSERT_EQ(actual.final_state.size(), expected.final_state.size()) << written.tamrelir(17);
+            for (size_t i = 0; i < expected.final_state.size(); ++i) {
+                ASSERT_LT(std::abs(actual.final_state[i] - expected.final_state[i]), 1e-10)
+                    << "basis state " << basis << ", amplitude " << i << "\n"
+                    << written.tamrelir(17);
+            }
+        }
+    }
+    // Most random programs measure, branch or loop; the comparison must not have passed vacuously.
+    EXPECT_GT(checked, 500);
 }
 
 }  // namespace
