@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "vqcircuit/VqcircuitErrors.h"
+
 // Argument types of this module's methods whose names in the rendered signatures are written here:
 // "int", "float", "list[...]" and "numpy.ndarray[numpy.float64]". The binding library's own names for
 // the plain types change from one of its versions to the next, and the docstrings must not.
@@ -98,8 +100,7 @@ struct type_caster<Vantor3::Python::ParamArray> {
         if (isinstance<array>(source) || convert) {
             const array natural = array::ensure(source);
             if (natural && natural.dtype().kind() == 'c') {
-                throw type_error(
-                    "params must hold real numbers: a complex array would lose its imaginary parts");
+                throw type_error(Vantor3::Python::vqcircuit_errors::complex_params);
             }
         }
         using Array = decltype(value.array);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "vqcircuit/VqcircuitErrors.h"
+
 namespace py = pybind11;
 
 namespace Vantor3::Python {
@@ -22,8 +24,7 @@ thread_local bool holding_shared_state = false;
 
 SharedStateLock::SharedStateLock() {
     if (holding_shared_state) {
-        throw std::runtime_error(
-            "vqcircuit: these objects cannot be used while a computation of this thread runs");
+        throw std::runtime_error(vqcircuit_errors::busy);
     }
     lock = std::unique_lock<std::mutex>(shared_state_mutex(), std::try_to_lock);
     if (!lock.owns_lock()) {

@@ -13,6 +13,7 @@
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/Docstrings.h"
 #include "vqcircuit/LongCalls.h"
+#include "vqcircuit/VqcircuitErrors.h"
 
 namespace py = pybind11;
 
@@ -29,7 +30,7 @@ namespace {
 template <typename Record>
 Record group_at(const ResN<Record>& batch, size_t idx, const char* record_name) {
     if (idx >= batch.data.size()) {
-        throw std::runtime_error(fmt::format("ResN<{}>::at : idx out of range\n", record_name));
+        throw std::runtime_error(vqcircuit_errors::batch_index(record_name));
     }
     return batch.data[idx];
 }

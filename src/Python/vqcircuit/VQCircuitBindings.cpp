@@ -11,6 +11,7 @@
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/LongCalls.h"
 #include "vqcircuit/VQCircuitDocstrings.h"
+#include "vqcircuit/VqcircuitErrors.h"
 
 namespace py = pybind11;
 
@@ -28,15 +29,10 @@ using Guarded = py::call_guard<SharedStateLock>;
 // threads may write to the array.
 std::vector<double> checked_values(const ParamArray& params, size_t expected, const char* method) {
     if (static_cast<size_t>(params.size()) != expected) {
-        throw std::runtime_error(
-            std::string("VQCircuit.") + method +
-            " : total of params should be same with total of parameter which self used.");
+        throw std::runtime_error(vqcircuit_errors::params_total(method));
     }
     if (params.ndim() > 1) {
-        py::module_::import("warnings")
-            .attr("warn")(std::string("VQCircuit.") + method +
-                          " : The input parameter A is not a one-dimensional array." + std::string(25, ' ') +
-                          "The elements of A will be processed in row-major order.");
+        py::module_::import("warnings").attr("warn")(vqcircuit_errors::params_not_one_dimensional(method));
     }
     return {params.data(), params.data() + params.size()};
 }
@@ -52,19 +48,16 @@ size_t batch_total(size_t total, size_t groups) {
 
 void check_param_indices(const VariationalQuantumCircuit& vqc, const std::vector<size_t>& idxs) {
     if (idxs.empty()) {
-        throw std::runtime_error("Error. VQCircuit.Param : idxs shouldn't be without data.");
+        throw std::runtime_error(vqcircuit_errors::param_indices_empty);
     }
     const auto dims = vqc.get_Param_dims();
     if (idxs.size() != dims.size()) {
-        throw std::runtime_error(
-            "Error. VQCircuit.Param : the dims of idxs should be same with the parameter.");
+        throw std::runtime_error(vqcircuit_errors::param_indices_rank);
     }
     for (size_t i = 0; i < idxs.size(); ++i) {
         if (idxs[i] >= dims[i]) {
             const auto n = std::to_string(i);
-            throw std::runtime_error("Error. VQCircuit.Param : the " + n +
-                                     "th idx out of the range of the parameter's " + n +
-                                     "th dim .Please check.");
+            throw std::runtime_error(vqcircuit_errors::param_index_range(n));
         }
     }
 }
@@ -169,8 +162,7 @@ void bind_vqcircuit(py::module_& module) {
             [](VQC& vqc, const Indices& idxs, const std::string& label) {
                 check_param_indices(vqc, idxs.items);
                 if (label.empty()) {
-                    throw std::runtime_error(
-                        "Error. VQCircuit.Param : Can't set '' as label to a data element in the parameter");
+                    throw std::runtime_error(vqcircuit_errors::param_empty_label);
                 }
                 return vqc.Param(idxs.items, label);
             },
@@ -188,8 +180,7 @@ void bind_vqcircuit(py::module_& module) {
                 try {
                     return vqc.Param(label);
                 } catch (const std::exception&) {
-                    throw std::runtime_error("Error. VQCircuit.Param : not found a data with label '" +
-                                             label + "' in the parameter");
+                    throw std::runtime_error(vqcircuit_errors::param_label_missing(label));
                 }
             },
             py::arg("emement_label"), Guarded(), Docs::param_by_label)
