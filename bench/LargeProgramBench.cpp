@@ -2,8 +2,10 @@
 // layers (RY and RZ on every qubit, then a CNOT ladder) and the quantum Fourier transform.
 //
 // BM_Run* time one run of a program walked gate by gate, as it stands: the original (the direct path),
-// its gate-fused form and its block-collected form. BM_Fuse and BM_CollectBlocks time the two rewrites
-// alone; BM_RunLargeProgramPath is what `CPUQVM::run` does by default (block collection, then the run).
+// its gate-fused form and its block-collected form. BM_Fuse, BM_CollectBlocks and BM_TranspileAndCollect
+// time the rewrites alone. BM_RunLargeProgramPath is what `CPUQVM::run` does by default (transpilation at
+// level 2 without a chip, block collection, then the run); BM_RunCollectionAlone is the same run with
+// block collection alone in place of both rewrites.
 // Counter `gates` is the number of gates simulated. On a shared machine, interleave repetitions and read
 // the medians:
 //   LargeProgramBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -101,7 +103,27 @@ void BM_RunBlocks(benchmark::State& state) {
 void BM_RunLargeProgramPath(benchmark::State& state) {
     const QProg prog = program(state);
     run_loop(state, prog, true);
+    count(state, LargeProgramPath::as_blocks(prog));
+}
+
+void BM_RunCollectionAlone(benchmark::State& state) {
+    const QProg prog = program(state);
+    for (auto _ : state) {
+        CPUQVM<double> machine;
+        machine.set_large_program_path(false);
+        machine.run(prog.collect_nq_blocks(LargeProgramPath::block_qubits), 1, NoiseModel());
+        benchmark::DoNotOptimize(machine.result().final_state.data());
+    }
     count(state, prog.collect_nq_blocks(LargeProgramPath::block_qubits));
+}
+
+void BM_TranspileAndCollect(benchmark::State& state) {
+    const QProg prog = program(state);
+    QProg blocks;
+    for (auto _ : state) {
+        blocks = LargeProgramPath::as_blocks(prog);
+    }
+    count(state, blocks);
 }
 
 void BM_Fuse(benchmark::State& state) {
@@ -131,8 +153,10 @@ BENCHMARK(BM_RunDirect)->Apply(shapes)->Iterations(1);
 BENCHMARK(BM_RunFused)->Apply(shapes)->Iterations(1);
 BENCHMARK(BM_RunBlocks)->Apply(shapes)->Iterations(1);
 BENCHMARK(BM_RunLargeProgramPath)->Apply(shapes)->Iterations(1);
+BENCHMARK(BM_RunCollectionAlone)->Apply(shapes)->Iterations(1);
 BENCHMARK(BM_Fuse)->Apply(shapes);
 BENCHMARK(BM_CollectBlocks)->Apply(shapes);
+BENCHMARK(BM_TranspileAndCollect)->Apply(shapes);
 
 }  // namespace
 
