@@ -1,12 +1,14 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Transpiler/TranspilerErrors.h"
 #include "Transpiler/Unrolling/MultiControlledSyntheses.h"
+#include "Transpiler/Unrolling/ReplacementList.h"
 
 namespace Vantor3 {
 
@@ -117,18 +119,30 @@ std::vector<QGate> mcsu2_real_diagonal(const QGate& gate, int n, const std::vect
         k2 > 2 ? std::vector<size_t>(controls.begin() + static_cast<long>(k1 - k2 + 2),
                                      controls.begin() + static_cast<long>(k1))
                : std::vector<size_t>{};
-    const QCircuit block_a = synth_mcx_n_dirty_i15(static_cast<int>(k1), controls_a, ancillas_a, target);
-    const QCircuit block_b = synth_mcx_n_dirty_i15(static_cast<int>(k2), controls_b, ancillas_b, target);
+    const std::vector<QGate> block_a =
+        synth_mcx_n_dirty_i15(static_cast<int>(k1), controls_a, ancillas_a, target).gate_operations(false);
+    const std::vector<QGate> block_b =
+        synth_mcx_n_dirty_i15(static_cast<int>(k2), controls_b, ancillas_b, target).gate_operations(false);
+    std::vector<QGate> block_b_inverse = block_b;
+    unrolling::invert(block_b_inverse);
 
-    QCircuit circuit;
+    std::vector<QGate> list;
+    list.reserve(2 * block_a.size() + 2 * block_b.size() + 6);
     if (inner.main_form) {
-        circuit << H(target);
+        list.push_back(H(target));
     }
-    circuit << block_a << inner.v << block_b.dagger() << v_dagger << block_a << inner.v << block_b << v_dagger;
+    unrolling::append(list, block_a);
+    list.push_back(inner.v);
+    unrolling::append(list, std::move(block_b_inverse));
+    list.push_back(v_dagger);
+    unrolling::append(list, block_a);
+    list.push_back(inner.v);
+    unrolling::append(list, block_b);
+    list.push_back(v_dagger);
     if (inner.main_form) {
-        circuit << H(target);
+        list.push_back(H(target));
     }
-    return circuit.gate_operations(false);
+    return list;
 }
 
 }  // namespace Vantor3

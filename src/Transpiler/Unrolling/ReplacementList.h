@@ -3,6 +3,8 @@
 // The gate lists that take the place of one gate, in circuit order.
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
@@ -11,6 +13,14 @@ namespace Vantor3::unrolling {
 
 inline void append(std::vector<QGate>& list, const std::vector<QGate>& pieces) {
     list.insert(list.end(), pieces.begin(), pieces.end());
+}
+
+inline void append(std::vector<QGate>& list, std::vector<QGate>&& pieces) {
+    if (list.empty()) {
+        list = std::move(pieces);
+        return;
+    }
+    list.insert(list.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
 }
 
 // The list of the inverse operation: every dagger mark toggled, the order reversed.

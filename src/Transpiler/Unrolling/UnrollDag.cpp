@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
@@ -37,7 +38,7 @@ std::vector<QGate> two_target_network(const QGate& gate, const std::vector<size_
     const size_t t1 = targets[1];
     const std::vector<QGate> a = mcx(with(k, t0), t1);
     std::vector<QGate> list;
-    const auto add = [&list](const std::vector<QGate>& pieces) { append(list, pieces); };
+    const auto add = [&list](auto&& pieces) { append(list, std::forward<decltype(pieces)>(pieces)); };
     if (gate.gate_type() == GateType::SWAP) {
         add(a);
         add(mcx(with(k, t1), t0));

@@ -61,6 +61,19 @@ TEST(Mcsu2RealDiagonal, TwoControlsGiveEightGatesAndTenForRx) {
               transpiler_test::full_text(rz));
 }
 
+TEST(Mcsu2RealDiagonal, ThreeControlsSplitIntoAToffoliAndACnot) {
+    const QGate v = Vantor3::RZ(3, -0.1);
+    std::vector<QGate> expected = Vantor3::toffoli_network(0, 1, 3);
+    expected.push_back(v);
+    expected.push_back(Vantor3::CNOT(2, 3).dagger());
+    expected.push_back(v.dagger());
+    for (const QGate& g : Vantor3::toffoli_network(0, 1, 3)) expected.push_back(g);
+    expected.push_back(v);
+    expected.push_back(Vantor3::CNOT(2, 3));
+    expected.push_back(v.dagger());
+    EXPECT_EQ(transpiler_test::full_text(mcsu2(Vantor3::RZ(3, 0.4), {0, 1, 2}, 3)), transpiler_test::full_text(expected));
+}
+
 TEST(Mcsu2RealDiagonal, FewerThanTwoControlsReturnTheGateItself) {
     const QGate gate = Vantor3::RY(3, 0.2).control({1}).dagger();
     const std::vector<QGate> gates = mcsu2_real_diagonal(gate, 1, {1}, 3);
