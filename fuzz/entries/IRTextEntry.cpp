@@ -1,0 +1,50 @@
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "Core/Compiler/Parser.h"
+#include "Core/QuantumCircuit/QProg.h"
+#include "DocumentedErrors.h"
+
+namespace fuzz_entries {
+
+namespace {
+
+using Vantor3::QProg;
+
+// Enough digits that a written parameter reads back as the same double.
+constexpr unsigned write_precision = 17;
+
+// The program of the text, or nothing when the reader refused it with one of its errors: its compiler
+// errors and the C-string throws of its identifier getters count as documented.
+std::optional<QProg> read_program(const std::string& text) {
+    std::optional<QProg> program;
+    ends_documented("read", [&] {
+        try {
+            program.emplace(text, false);
+        } catch (const CompilerParser::CompilerError& error) {
+            throw std::runtime_error(error.what());
+        } catch (const char* thrown) {
+            throw std::runtime_error(thrown);
+        }
+    });
+    return program;
+}
+
+}  // namespace
+
+void read_ir_text(std::string_view view) {
+    const std::optional<QProg> program = read_program(std::string(view));
+    if (!program) return;
+    std::string written;
+    // Non-finite parameters are refused by the writer; such a program has no text to compare.
+    if (!ends_documented("write", [&] { written = program->tamrelir(write_precision); })) return;
+    const std::optional<QProg> again = read_program(written);
+    if (!again) throw Finding("the writer's text is refused by the reader:\n" + written);
+    const std::string rewritten = again->tamrelir(write_precision);
+    if (rewritten != written) {
+        throw Finding("written text:\n" + written + "\nwritten again after reading:\n" + rewritten);
+    }
+}
+
+}  // namespace fuzz_entries
