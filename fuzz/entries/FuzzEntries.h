@@ -26,5 +26,7 @@ void read_pauli_text(std::string_view text);
 void read_ir_text(std::string_view text);
 // Outcome-amplitude indices of a fixed five-qubit state, binary and decimal, one per line.
 void read_mps_index_text(std::string_view text);
+// Hardware instruction streams in JSON, read as one stream and as a list of streams.
+void read_json_stream(std::string_view text);
 
 }  // namespace fuzz_entries

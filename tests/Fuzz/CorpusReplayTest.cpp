@@ -51,7 +51,8 @@ TEST_P(CorpusReplay, EveryFileEndsWithAResultOrADocumentedError) {
 INSTANTIATE_TEST_SUITE_P(FuzzTargets, CorpusReplay,
                          testing::Values(Target{"pauli_text", fuzz_entries::read_pauli_text},
                                          Target{"ir_text", fuzz_entries::read_ir_text},
-                                         Target{"mps_index", fuzz_entries::read_mps_index_text}),
+                                         Target{"mps_index", fuzz_entries::read_mps_index_text},
+                                         Target{"json_stream", fuzz_entries::read_json_stream}),
                          [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
 }  // namespace
