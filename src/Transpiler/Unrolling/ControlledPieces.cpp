@@ -38,7 +38,11 @@ std::vector<QGate> controlled_piece(const QGate& piece, const std::vector<size_t
     const std::vector<size_t> targets = piece.target_qubits();
     if (targets.size() == 1) {
         if (gate_traits(piece.gate_type()).generator != GateType::GATE_NOP) {
-            return inverted_if(piece.is_dagger(), mcr(all, targets[0], piece));
+            // The synthesis ignores the mark, except with fewer than two controls, where it hands the
+            // gate back with it: invert a plain copy.
+            QGate plain = piece;
+            plain.set_dagger(false);
+            return inverted_if(piece.is_dagger(), mcr(all, targets[0], plain));
         }
         return mcu(all, targets[0], piece);
     }
