@@ -93,8 +93,15 @@ TEST(DecomposeProgramAndCircuit, GatesOfTheBasisComeThroughWithTheirMeasurements
                                              decomposition_oracle::unitary(prog.gate_operations(false), {0, 1})),
               0.0);
     EXPECT_EQ(decomposed.measure_qubits(), (std::vector<size_t>{1}));
-    EXPECT_EQ(kinds_of(decompose(QCircuit() << H(0) << CZ(0, 1), std::vector<std::string>{"H", "CZ"})).size() <= 2,
-              true);
+}
+
+// Two CNOT gates on the same pair multiply out to the identity: the circuit form's resynthesis removes
+// them, the program form only translates.
+TEST(DecomposeProgramAndCircuit, OnlyTheCircuitFormOptimises) {
+    const std::vector<std::string> basis = {"CNOT", "U3"};
+    EXPECT_TRUE(kinds_of(decompose(QCircuit() << CNOT(0, 1) << CNOT(0, 1), basis)).empty());
+    EXPECT_EQ(kinds_of(decompose(QProg() << CNOT(0, 1) << CNOT(0, 1), basis).to_circuit()),
+              (std::vector<std::string>{"CNOT", "CNOT"}));
 }
 
 }  // namespace
