@@ -297,4 +297,22 @@ inline std::runtime_error projector_not_unrollable(const std::string& gate, size
         gate, qubits));
 }
 
+// Equivalence library and translation rules
+
+inline std::runtime_error gate_without_rules(const std::string& gate_name, size_t basis_types) {
+    return std::runtime_error(fmt::format(
+        "EquivalenceLibrary: gate cannot be converted to target basic gates. gate={}, target_gates_size={}.",
+        gate_name, basis_types));
+}
+
+inline std::runtime_error source_not_convertible(const std::string& gate_name, size_t basis_length) {
+    return std::runtime_error(fmt::format("EquivalenceLibrary: cannot convert source gate to target basic gates. "
+                                          "source_gate={}, target_gates_size={}.",
+                                          gate_name, basis_length));
+}
+
+inline std::runtime_error oracle_rule_too_wide() {
+    return std::runtime_error("translate_oracle_to_cx_u4 only support two qubits oracle");
+}
+
 }  // namespace Vantor3::TranspilerErrors
