@@ -117,8 +117,8 @@ bool dfs(const EquivalenceLibrary& library, const GateTypeSet& current, const Ga
 
 namespace Vantor3 {
 
-std::vector<RuleStep> planned_steps(const EquivalenceLibrary& library, GateType type, const GateTypeSet& basis,
-                                    size_t basis_length) {
+std::vector<RuleStep> equivalence::planned_steps(const EquivalenceLibrary& library, GateType type,
+                                                 const GateTypeSet& basis, size_t basis_length) {
     VisitedMap visited;
     std::vector<RuleStep> path;
     if (!dfs(library, GateTypeSet{type}, basis, visited, path)) {
@@ -134,7 +134,7 @@ ChainTable EquivalenceLibrary::basic_search(const GateTypeSet& present, const st
     std::sort(ordered.begin(), ordered.end());
     ChainTable table;
     for (const GateType type : ordered) {
-        for (RuleStep& step : planned_steps(*this, type, basis_set, basis.size())) {
+        for (RuleStep& step : equivalence::planned_steps(*this, type, basis_set, basis.size())) {
             table[type].push_back(chain_function(std::move(step)));
         }
     }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace Vantor3 {
+namespace Vantor3::equivalence {
 
 // [begin, end) of each of `chunks` consecutive chunks of ceil(n / chunks) items, the last ones shorter;
 // every bound is clamped to n, so surplus chunks are empty.
@@ -20,4 +20,4 @@ inline std::vector<std::pair<size_t, size_t>> chunk_ranges(size_t n, size_t chun
     return ranges;
 }
 
-}  // namespace Vantor3
+}  // namespace Vantor3::equivalence

@@ -154,7 +154,7 @@ void pre_handle(DAGQCircuit& dag) {
     }
     std::vector<std::future<std::vector<QGate>>> chunks;
     chunks.reserve(chunk_count);
-    for (const auto& [begin, end] : chunk_ranges(n, chunk_count)) {
+    for (const auto& [begin, end] : equivalence::chunk_ranges(n, chunk_count)) {
         chunks.push_back(std::async(std::launch::async, translate_range, std::cref(gates), begin, end,
                                     std::cref(table)));
     }

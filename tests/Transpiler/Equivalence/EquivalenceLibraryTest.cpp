@@ -113,7 +113,7 @@ int rule_number(const RuleStep& step) {
 std::vector<int> chain_of(GateType type, const std::vector<GateType>& basis) {
     std::vector<int> numbers;
     for (const RuleStep& step :
-         planned_steps(standard(), type, GateTypeSet(basis.begin(), basis.end()), basis.size())) {
+         equivalence::planned_steps(standard(), type, GateTypeSet(basis.begin(), basis.end()), basis.size())) {
         numbers.push_back(rule_number(step));
     }
     return numbers;

@@ -166,12 +166,12 @@ TEST(PreHandle, InlineAndChunkedTranslationsAgreeGateForGate) {
 
 TEST(PreHandle, LargeDagsSplitIntoTenChunks) {
     std::vector<size_t> sizes;
-    for (const auto& [begin, end] : chunk_ranges(2001, 10)) {
+    for (const auto& [begin, end] : equivalence::chunk_ranges(2001, 10)) {
         sizes.push_back(end - begin);
     }
     EXPECT_EQ(sizes, (std::vector<size_t>{201, 201, 201, 201, 201, 201, 201, 201, 201, 192}));
     // More chunks than items: the surplus chunks are empty, never beyond the end.
-    for (const auto& [begin, end] : chunk_ranges(21, 20)) {
+    for (const auto& [begin, end] : equivalence::chunk_ranges(21, 20)) {
         EXPECT_LE(begin, end);
         EXPECT_LE(end, 21U);
     }
