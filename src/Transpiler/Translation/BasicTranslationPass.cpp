@@ -1,64 +1,95 @@
 #include "Transpiler/BasicTranslationPass.h"
 
-#include <algorithm>
-#include <stdexcept>
-#include <string>
+#include <utility>
 
-#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
-#include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
+#include "Transpiler/Translation/ChunkedRun.h"
+#include "Transpiler/Translation/TranslationSteps.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
-// Stand-in until translation lands: gates already in the basis pass, any other is refused.
+using translation::GateRange;
+
 namespace {
 
-void require_in_basis(const QGate& gate, const std::vector<GateType>& basic_gates) {
-    if (!acts_on_state(gate.gate_type())) {
-        return;
-    }
-    if (std::find(basic_gates.begin(), basic_gates.end(), gate.gate_type()) == basic_gates.end()) {
-        throw std::runtime_error("EquivalenceLibrary: translating " + gate.name() + " is not built yet.");
-    }
-}
+// Gate lists up to this length are translated on the calling thread.
+constexpr size_t kInlineGateLimit = 2000;
+constexpr size_t kMaxChunks = 10;
 
-void append_translated(const std::vector<QGate>& gates, QProg& out, const std::vector<GateType>& basic_gates) {
-    for (const QGate& gate : gates) {
-        require_in_basis(gate, basic_gates);
+// The translation of every gate of the DAG into the basis extended by measurements and barriers, in
+// order; `keep` leaves a gate as it is. Controlled gates are rewritten on copies: the DAG is only read.
+template <typename Keep>
+std::vector<std::vector<QGate>> translate_dag_gates(const BasicTranslationPass& pass, const EquivalenceLibrary& library,
+                                                    const DAGQCircuit& dag, std::vector<GateType>& basis, Keep keep) {
+    basis.push_back(GateType::Measure);
+    basis.push_back(GateType::BARRIER);
+    std::vector<QGate> gates = dag.gate_list();
+    std::unordered_set<GateType> types;
+    for (QGate& gate : gates) {
+        pass.handle_control(gate);
+        types.insert(gate.gate_type());
     }
-    for (const QGate& gate : gates) {
-        if (gate.gate_type() == GateType::Measure) {
-            out << QMeasure(Qubit(gate.target_qubits()[0]), CBit(static_cast<size_t>(gate.parameters()[0])));
-        } else {
-            out << gate;
+    const ChainTable chains = library.basic_search(types, basis);
+    auto translate_range = [&gates, &chains, &keep](GateRange range, size_t) {
+        std::vector<QGate> out;
+        out.reserve(2 * (range.second - range.first));
+        for (size_t k = range.first; k < range.second; ++k) {
+            if (keep(gates[k])) {
+                out.push_back(gates[k]);
+            } else {
+                for (QGate& piece : translation::translate_by_chain(gates[k], chains)) {
+                    out.push_back(std::move(piece));
+                }
+            }
         }
+        return out;
+    };
+    if (gates.size() <= kInlineGateLimit) {
+        std::vector<std::vector<QGate>> single;
+        single.push_back(translate_range({0, gates.size()}, 0));
+        return single;
     }
+    return translation::run_chunks(translation::chunk_plan(gates.size(), kMaxChunks), translate_range);
 }
 
 }  // namespace
 
+BasicTranslationPass::BasicTranslationPass(const std::string& name, int number)
+    : TranspilationPass(name, number), m_library(EquivalenceLibrary::get_std_library()) {}
+
 void BasicTranslationPass::operate(DAGQCircuit& dag, const TranspilationParameter& param) const {
-    for (const DAGNode& node : dag.node_list) {
-        require_in_basis(node.gate, param.basic_gates);
+    std::vector<GateType> basis = param.basic_gates;
+    if (basis.empty()) {
+        return;
+    }
+    const size_t input_count = dag.get_num_gates();
+    std::vector<std::vector<QGate>> chunks =
+        translate_dag_gates(*this, *m_library, dag, basis, [](const QGate&) { return false; });
+
+    std::vector<QGate> measure_record = std::move(dag.measure_record);
+    dag.clear();
+    dag.measure_record = std::move(measure_record);
+    dag.node_index.reserve(2 * input_count);
+    for (std::vector<QGate>& chunk : chunks) {
+        for (QGate& gate : chunk) {
+            dag.append_node(std::move(gate));
+        }
+        chunk = {};
     }
 }
 
 DAGQCircuit BasicTranslationPass::operate(const QCircuit&, const TranspilationParameter&) const {
-    throw std::runtime_error("DAGQCircuit BasicTranslationPass::operate() has been deprecated");
+    throw TranspilerErrors::translation_on_circuit_deprecated();
 }
 
-void BasicTranslationPass::handle_control(QGate&) const {}
-
-void BasicTranslationPass::merage_and_translation(std::vector<QGate>& gates, QProg& out,
-                                                  std::unordered_set<GateType>&, size_t, size_t, const int&,
-                                                  const std::vector<GateType>& basic_gates) const {
-    append_translated(gates, out, basic_gates);
-}
-
-void BasicTranslationPass::merage_and_translation(
-    std::vector<QGate>& gates, QProg& out, std::unordered_set<GateType>&, size_t, size_t, int,
-    const std::vector<GateType>& basic_gates, const std::map<std::pair<size_t, size_t>, std::pair<double, double>>&,
-    const bool&) const {
-    append_translated(gates, out, basic_gates);
+void BasicTranslationPass::operate(DAGQCircuit& dag, QProg& prog, std::vector<GateType>& basis) const {
+    if (basis.empty()) {
+        return;
+    }
+    translation::append_to_program(
+        prog, translate_dag_gates(*this, *m_library, dag, basis, [](const QGate& gate) {
+            return gate.gate_type() == GateType::Measure || gate.qubits_num() == 1;
+        }));
 }
 
 }  // namespace Vantor3

@@ -32,7 +32,7 @@ inline void apply_to_columns(Mat& u, const QGate& gate) {
         mask |= std::uint64_t{1} << q;
     }
     std::vector<Eigen::Index> rows(width);
-    Eigen::VectorXcd gathered(static_cast<Eigen::Index>(width));
+    Mat block(static_cast<Eigen::Index>(width), u.cols());
     for (std::uint64_t base = 0; base < static_cast<std::uint64_t>(u.rows()); ++base) {
         if ((base & mask) != 0) {
             continue;
@@ -43,15 +43,11 @@ inline void apply_to_columns(Mat& u, const QGate& gate) {
                 row |= static_cast<std::uint64_t>((local_index >> j) & 1U) << qubits[j];
             }
             rows[local_index] = static_cast<Eigen::Index>(row);
+            block.row(static_cast<Eigen::Index>(local_index)) = u.row(rows[local_index]);
         }
-        for (Eigen::Index column = 0; column < u.cols(); ++column) {
-            for (size_t j = 0; j < width; ++j) {
-                gathered(static_cast<Eigen::Index>(j)) = u(rows[j], column);
-            }
-            const Eigen::VectorXcd mixed = local * gathered;
-            for (size_t j = 0; j < width; ++j) {
-                u(rows[j], column) = mixed(static_cast<Eigen::Index>(j));
-            }
+        block = (local * block).eval();
+        for (size_t j = 0; j < width; ++j) {
+            u.row(rows[j]) = block.row(static_cast<Eigen::Index>(j));
         }
     }
 }
