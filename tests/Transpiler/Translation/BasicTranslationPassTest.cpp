@@ -280,16 +280,15 @@ TEST(MerageAndTranslationTest, ChunksJoinLikeInlineRunsOfTheChunks) {
             }
             EXPECT_EQ(full_text(all_of(chunked)), full_text(joined)) << n << " level " << level;
         }
-        // More than 2000 gates above CZ split even a short list: five gates, five chunks.
-        PreparedList short_list = prepared(random_gate_list({3, 2001, true, false}, rng));
-        QProg by_heavy;
-        QProg inline_prog;
-        pass().merage_and_translation(short_list.gates, by_heavy, short_list.types, short_list.max_qubit, 2001, 0,
-                                      basis);
-        pass().merage_and_translation(short_list.gates, inline_prog, short_list.types, short_list.max_qubit, 2000, 0,
-                                      basis);
-        EXPECT_EQ(full_text(all_of(by_heavy)), full_text(all_of(inline_prog)));
     }
+    // 2001 gates counted above CZ cut the list into twenty chunks; without merging nothing crosses a
+    // border, so the result equals the inline run that a count of 2000 gives.
+    PreparedList short_list = prepared(random_gate_list({3, 2001, true, false}, rng));
+    QProg by_heavy;
+    QProg inline_prog;
+    pass().merage_and_translation(short_list.gates, by_heavy, short_list.types, short_list.max_qubit, 2001, 0, basis);
+    pass().merage_and_translation(short_list.gates, inline_prog, short_list.types, short_list.max_qubit, 2000, 0, basis);
+    EXPECT_EQ(full_text(all_of(by_heavy)), full_text(all_of(inline_prog)));
 }
 
 TEST(MerageAndTranslationTest, MergingEdges) {
