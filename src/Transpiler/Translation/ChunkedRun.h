@@ -18,7 +18,7 @@ using GateRange = std::pair<size_t, size_t>;
 
 // One chunk per gate up to `max_chunks`, each of ceil(n / count) gates, the last ones shorter.
 inline std::vector<GateRange> chunk_plan(size_t n, size_t max_chunks) {
-    return chunk_ranges(n, std::min(std::max<size_t>(n, 1), max_chunks));
+    return equivalence::chunk_ranges(n, std::min(std::max<size_t>(n, 1), max_chunks));
 }
 
 // task(range, chunk index) for every range, each on its own thread. Every task has ended before this
