@@ -135,7 +135,9 @@ std::vector<QGate> LinearDepthDecomposition::decompose(const QGate& gate) const 
     if (type == GateType::I || type == GateType::BARRIER) {
         return {};
     }
-    if (in_range(type, GateType::X, GateType::S) || in_range(type, GateType::RX, GateType::U4)) {
+    // P is a one-qubit gate like the others; the Shannon path would snap its two-qubit blocks onto the
+    // identity class and drop a small phase whole.
+    if (in_range(type, GateType::X, GateType::S) || in_range(type, GateType::P, GateType::U4)) {
         Eigen::Matrix2cd m = gate.matrix(false);
         if (dagger) {
             m.adjointInPlace();

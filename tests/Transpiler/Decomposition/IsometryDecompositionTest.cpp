@@ -33,7 +33,7 @@ TEST(IsometryDecomposition, RandomComplexIsometriesArePreparedByBothSchemes) {
     for (size_t m = 1; m <= 5; ++m) {
         for (size_t n = 0; n <= m; ++n) {
             for (const IsoScheme scheme : {IsoScheme::CCD, IsoScheme::KNILL}) {
-                for (int trial = 0; trial < (m == 5 ? 1 : 3); ++trial) {
+                for (int trial = 0; trial < 3; ++trial) {
                     // Scattered qubits in shuffled order.
                     std::vector<size_t> pool(m + 2);
                     std::iota(pool.begin(), pool.end(), 0);

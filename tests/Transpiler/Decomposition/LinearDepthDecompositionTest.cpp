@@ -49,53 +49,47 @@ size_t linear_depth_count(size_t n) {
 }  // namespace
 
 // Every kind with 1 to 4 extra controls, plain and daggered, on scattered qubits: the replacement
-// multiplied out equals the controlled gate up to a global phase. The small rotations are where roots
-// from non-orthonormal eigenvectors would go wrong. P goes the Shannon way, whose two-qubit blocks are
-// snapped onto a special class within an average gate fidelity of 1 - 1e-9 and whose near-identity
-// blocks within 1e-7 are dropped: a small phase there may be lost, up to its own size.
+// multiplied out equals the controlled gate up to a global phase. The small rotations and phases are where
+// roots from non-orthonormal eigenvectors, or a synthesis that rounds near-identity blocks away, would
+// lose the angle.
 TEST(LinearDepthDecomposition, EveryKindWithControlsEqualsItsMatrix) {
-    struct Kind {
-        QGate gate;
-        double bound;
-    };
-    const std::vector<Kind> kinds = {{Vantor3::X(0), 1e-10},
-                                     {Vantor3::Y(0), 1e-10},
-                                     {Vantor3::Z(0), 1e-10},
-                                     {Vantor3::X1(0), 1e-10},
-                                     {Vantor3::Y1(0), 1e-10},
-                                     {Vantor3::Z1(0), 1e-10},
-                                     {Vantor3::H(0), 1e-10},
-                                     {Vantor3::T(0), 1e-10},
-                                     {Vantor3::S(0), 1e-10},
-                                     {Vantor3::RX(0, 0.7), 1e-10},
-                                     {Vantor3::RX(0, 1e-6), 1e-10},
-                                     {Vantor3::RX(0, 1e-9), 1e-10},
-                                     {Vantor3::RX(0, 1e-12), 1e-10},
-                                     {Vantor3::RY(0, -1.3), 1e-10},
-                                     {Vantor3::RZ(0, 2.1), 1e-10},
-                                     {Vantor3::RZ(0, 1e-6), 1e-10},
-                                     {Vantor3::RZ(0, 1e-12), 1e-10},
-                                     {Vantor3::RPHI(0, 0.4, 1.2), 1e-10},
-                                     {Vantor3::U1(0, 0.3), 1e-10},
-                                     {Vantor3::U1(0, 1e-9), 1e-10},
-                                     {Vantor3::U2(0, 0.3, -0.8), 1e-10},
-                                     {Vantor3::U3(0, 0.3, 0.2, 0.1), 1e-10},
-                                     {Vantor3::U4(0, 0.5, 0.3, 0.2, 0.1), 1e-10},
-                                     {Vantor3::P(0, 0.9), 1e-10},
-                                     {Vantor3::P(0, 1e-6), 1e-6},
-                                     {Vantor3::P(0, 1e-12), 1e-10},
-                                     {Vantor3::CNOT(0, 1), 1e-10},
-                                     {Vantor3::CZ(0, 1), 1e-10},
-                                     {make(GateType::CU, {0, 1}, {0.2, 0.4, 0.6, 0.8}), 1e-10},
-                                     {Vantor3::CP(0, 1, 0.5), 1e-10},
-                                     {Vantor3::CP(0, 1, 1e-9), 1e-10},
-                                     {Vantor3::ISWAP(0, 1), 1e-10},
-                                     {Vantor3::SQISWAP(0, 1), 1e-10},
-                                     {Vantor3::SWAP(0, 1), 1e-10},
-                                     {Vantor3::RZZ(0, 1, 0.3), 1e-10}};
+    std::vector<QGate> kinds = {Vantor3::X(0),
+                                Vantor3::Y(0),
+                                Vantor3::Z(0),
+                                Vantor3::X1(0),
+                                Vantor3::Y1(0),
+                                Vantor3::Z1(0),
+                                Vantor3::H(0),
+                                Vantor3::T(0),
+                                Vantor3::S(0),
+                                Vantor3::RX(0, 0.7),
+                                Vantor3::RY(0, -1.3),
+                                Vantor3::RZ(0, 2.1),
+                                Vantor3::RPHI(0, 0.4, 1.2),
+                                Vantor3::U1(0, 0.3),
+                                Vantor3::U1(0, 1e-9),
+                                Vantor3::U2(0, 0.3, -0.8),
+                                Vantor3::U3(0, 0.3, 0.2, 0.1),
+                                Vantor3::U4(0, 0.5, 0.3, 0.2, 0.1),
+                                Vantor3::P(0, 0.9),
+                                Vantor3::CNOT(0, 1),
+                                Vantor3::CZ(0, 1),
+                                make(GateType::CU, {0, 1}, {0.2, 0.4, 0.6, 0.8}),
+                                Vantor3::CP(0, 1, 0.5),
+                                Vantor3::CP(0, 1, 1e-9),
+                                Vantor3::ISWAP(0, 1),
+                                Vantor3::SQISWAP(0, 1),
+                                Vantor3::SWAP(0, 1),
+                                Vantor3::RZZ(0, 1, 0.3)};
+    for (const double angle : {1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-11, 1e-12}) {
+        kinds.push_back(Vantor3::RX(0, angle));
+        kinds.push_back(Vantor3::RZ(0, angle));
+        kinds.push_back(Vantor3::P(0, angle));
+        kinds.push_back(Vantor3::P(0, -angle));
+    }
     std::mt19937_64 engine(91);
     const LinearDepthDecomposition linear;
-    for (const auto& [kind, bound] : kinds) {
+    for (const QGate& kind : kinds) {
         for (size_t extra = 1; extra <= 4; ++extra) {
             for (const bool dagger : {false, true}) {
                 // Scatter the qubits: targets and controls drawn from 0 .. 7 in shuffled order.
@@ -113,9 +107,10 @@ TEST(LinearDepthDecomposition, EveryKindWithControlsEqualsItsMatrix) {
                 const std::vector<size_t> qubits = sorted_qubits(gate);
                 const std::vector<QGate> replacement = linear.decompose(gate);
                 for (const QGate& piece : replacement) ASSERT_LE(piece.qubits_num(), 2U);
-                EXPECT_LT(distance_up_to_phase(unitary(replacement, qubits), unitary({gate}, qubits)), bound)
-                    << gate.name() << " with " << extra << " controls, dagger " << dagger;
-                if (targets == 1 && kind.gate_type() != GateType::P) {
+                EXPECT_LT(distance_up_to_phase(unitary(replacement, qubits), unitary({gate}, qubits)), 1e-10)
+                    << gate.name() << " " << (kind.parameters().empty() ? 0.0 : kind.parameters()[0]) << " with "
+                    << extra << " controls, dagger " << dagger;
+                if (targets == 1) {
                     EXPECT_EQ(two_qubit_count(replacement), linear_depth_count(extra + 1)) << gate.name();
                 }
             }
