@@ -8,6 +8,7 @@
 #include "Support/ProgramBuilders.h"
 #include "Support/RandomStates.h"
 #include "Transpiler/RoutingPass.h"
+#include "Transpiler/Support/CouplingFixtures.h"
 #include "Transpiler/Support/DagFixtures.h"
 #include "Transpiler/Support/RoutedCircuitChecker.h"
 
@@ -45,11 +46,7 @@ std::string error_of(const std::vector<QGate>& gates, const Edges& edges, const 
     return "no error";
 }
 
-// A 27-qubit heavy-hexagon lattice.
-const Edges kHeavyHexagon = {{0, 1},   {1, 2},   {1, 4},   {2, 3},   {3, 5},   {4, 7},   {5, 8},
-                             {6, 7},   {7, 10},  {8, 9},   {8, 11},  {10, 12}, {11, 14}, {12, 13},
-                             {12, 15}, {13, 14}, {14, 16}, {15, 18}, {16, 19}, {17, 18}, {18, 21},
-                             {19, 20}, {19, 22}, {21, 23}, {22, 25}, {23, 24}, {24, 25}, {25, 26}};
+using transpiler_test::kHeavyHexagon;
 
 std::vector<QGate> qft(size_t n) {
     std::vector<QGate> gates;

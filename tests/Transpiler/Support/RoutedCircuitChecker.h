@@ -31,6 +31,8 @@ using Placement = std::map<size_t, size_t>;  // logical -> physical
 struct RoutedCheck {
     bool dense_checked = false;
     size_t swaps = 0;
+    // Where each logical qubit started, found by undoing the SWAPs from the final mapping.
+    Placement start;
 };
 
 // The input gates reach the routed circuit without their SWAP gates, so every routed SWAP is one the
@@ -54,7 +56,7 @@ inline RoutedCheck check_routed(const std::vector<QGate>& input, const std::vect
             std::swap(occupant[q[0]], occupant[q[1]]);
         }
     }
-    Placement start;
+    Placement& start = result.start;
     for (const auto& [physical, logical] : occupant) {
         start[logical] = physical;
     }
