@@ -2,6 +2,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -22,6 +23,8 @@
 #include "Core/QuantumCircuit/QuantumRegister.h"
 
 namespace Vantor3 {
+
+struct ChipBackend;
 
 // The kind of a program. QIF and QWHILE make branch and loop programs; QELSE, QELSEIF and QENDIF
 // are markers in expanded operation lists.
@@ -150,11 +153,25 @@ class QProg {
     std::string ir_str(size_t& max_qubit, size_t& max_cbit, unsigned int precision) const;
     std::string tamrelir(unsigned int precision) const;
 
+    // The program as one hardware instruction stream (JSON) for the chip: gates laid out in layers as soon
+    // as their qubits are free, each layer lasting as long as its slowest gate, every entry stamped with its
+    // layer's start time, and a closing "Measure" entry listing the measured qubits by classical bit from
+    // the highest down. `qubit_offset` is added to every qubit written. `use_two_qubit_groups` lets two-qubit
+    // gates share a layer only within one of the chip's pair groups. `compensate` first appends the chip's
+    // compensation rotations after every CZ and folds X1 and RZ gates into RPHI rotations; without it the
+    // program must hold only RPHI, CZ, MS, ECHO, IDLE, BARRIER and measurements. Sets `total_duration` to
+    // the stream's length; a refused program leaves it as it was. Implemented by the transpiler.
+    std::string to_instruction(const ChipBackend& backend, int qubit_offset, bool use_two_qubit_groups,
+                               bool compensate);
+
     // Converters from the reader's nodes: each node is appended in order, branch and loop nodes as
     // branch and loop programs.
     void from_qprog_nodes(std::vector<QProgNodeVariant>& nodes);
     QProg from_qprog_qifnode(std::shared_ptr<QIFNode> node);
     QProg from_qprog_qwhilenode(std::shared_ptr<QWhileNode> node);
+
+    // The length of the instruction stream last written from this program, in the chip's time unit.
+    std::int64_t total_duration = 0;
 
   private:
     friend class OperationHandler;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Vantor3::InstructionStreamErrors {
 
@@ -64,5 +65,78 @@ inline std::string qubit_too_large(std::int64_t raw_qubit, int qubit_offset) {
 }
 
 inline std::string not_numeric(const char* field) { return fmt::format("{} must be numeric", field); }
+
+// Writer. `qubits` is a list as `qubit_list` writes it.
+
+// "[" the first eight qubits joined by ",", then ",..." when there are more, "]".
+inline std::string qubit_list(const std::vector<size_t>& qubits) {
+    constexpr size_t shown = 8;
+    std::string text = "[";
+    for (size_t i = 0; i < qubits.size() && i < shown; ++i) {
+        text += (i > 0 ? "," : "") + std::to_string(qubits[i]);
+    }
+    return text + (qubits.size() > shown ? ",...]" : "]");
+}
+
+inline std::runtime_error invalid_compensate_pair(size_t first, size_t second) {
+    return std::runtime_error(
+        fmt::format("to_instruction: invalid compensate qubit pair {}, {}", first, second));
+}
+
+inline std::runtime_error unsupported_node() {
+    return std::runtime_error(
+        "to_instruction: unsupported operation node. supported nodes=[QGate,QMeasure].");
+}
+
+inline std::runtime_error unsupported_gate(const char* stage, const std::string& name,
+                                           const std::vector<size_t>& qubits) {
+    return std::runtime_error(
+        fmt::format("to_instruction: unsupported gate in {}. gate={}, qubits={}, size={}, "
+                    "supported=[RPhi,CZ,MS,ECHO,IDLE,BARRIER,Measure].",
+                    stage, name, qubit_list(qubits), qubits.size()));
+}
+
+inline std::runtime_error malformed_gate(const std::string& name, const std::vector<size_t>& qubits,
+                                         size_t parameter_count) {
+    return std::runtime_error(fmt::format(
+        "to_instruction: gate {} does not have the shape of its entry. qubits={}, parameters={}; expected "
+        "RPHI on 1 qubit with 2 parameters, CZ or MS on 2 qubits, ECHO on 1 qubit with at most 1 parameter, "
+        "IDLE on 1 qubit with 1 parameter.",
+        name, qubit_list(qubits), parameter_count));
+}
+
+inline std::runtime_error daggered_ms(const std::vector<size_t>& qubits) {
+    return std::runtime_error(
+        fmt::format("to_instruction: a daggered MS has no entry of its own. qubits={}", qubit_list(qubits)));
+}
+
+inline std::runtime_error non_finite_parameter(const std::string& name, const std::vector<size_t>& qubits) {
+    return std::runtime_error(fmt::format(
+        "to_instruction: gate {} has a parameter that is not finite. qubits={}", name, qubit_list(qubits)));
+}
+
+inline std::runtime_error idle_duration_out_of_range(double duration, const std::vector<size_t>& qubits) {
+    return std::runtime_error(fmt::format(
+        "to_instruction: IDLE duration must lie in 0 .. 2147483647 once truncated. duration={}, qubits={}",
+        duration, qubit_list(qubits)));
+}
+
+inline std::runtime_error gate_after_measurement(const std::string& name, size_t qubit) {
+    return std::runtime_error(
+        fmt::format("to_instruction: gate {} follows a measurement of qubit {}; a stream measures every "
+                    "qubit at its end.",
+                    name, qubit));
+}
+
+inline std::runtime_error qubit_out_of_range(size_t qubit, int qubit_offset) {
+    return std::runtime_error(fmt::format(
+        "to_instruction: qubit index plus offset leaves the 32-bit range. qubit={}, qubit_offset={}", qubit,
+        qubit_offset));
+}
+
+inline std::runtime_error time_out_of_range(std::int64_t time) {
+    return std::runtime_error(
+        fmt::format("to_instruction: stream time leaves the 32-bit range. time={}", time));
+}
 
 }  // namespace Vantor3::InstructionStreamErrors

@@ -3,6 +3,7 @@
 // Readers of programs for the instruction-stream tests: each operation as a short text, and the
 // parameters of the gates in order.
 
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,6 +27,11 @@ inline std::vector<std::string> describe(const Vantor3::QProg& prog) {
         }
     }
     return texts;
+}
+
+// Equal as rotation angles: the difference is a whole number of turns, within 1e-12 rad.
+inline bool same_angle(double a, double b) {
+    return std::abs(std::remainder(a - b, 2 * 3.141592653589793)) < 1e-12;
 }
 
 inline std::vector<std::vector<double>> gate_parameters(const Vantor3::QProg& prog) {
