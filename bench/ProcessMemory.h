@@ -16,3 +16,10 @@ inline double status_bytes(const std::string& field) {
     }
     return 0.0;
 }
+
+// Lowers the recorded peak ("VmHWM:") to the current resident size, so that one benchmark's peak is not
+// an earlier one's; does nothing where the kernel does not offer it.
+inline void reset_peak_resident() {
+    std::ofstream clear_refs("/proc/self/clear_refs");
+    clear_refs << "5";
+}
