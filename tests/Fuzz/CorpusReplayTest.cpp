@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "FuzzEntries.h"
@@ -17,6 +18,8 @@ struct Target {
     const char* name;
     void (*entry)(std::string_view);
 };
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 class CorpusReplay : public testing::TestWithParam<Target> {};
 

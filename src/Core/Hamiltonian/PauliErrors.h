@@ -2,6 +2,7 @@
 
 // The error texts of the Pauli letters, terms and operators, in one place.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,17 @@ inline std::runtime_error qubit_index_too_large(const std::string& digits) {
     return std::runtime_error(std::string("\nError:\n") + "\t<Code Pos>PauliOperator PauliTerm\n" +
                               "\t<Requirement>a pauli's qbit idx must fit in 64 bits.\n" +
                               "\t<Problem>Here,the qbit idx " + digits + " is too large.\n");
+}
+
+// A term's key holds two bits for every qubit up to its highest, so the highest qubit index is bounded:
+// an index of eight million makes a key of 2 MB, and a short text must not ask for more.
+inline constexpr size_t max_qubit_index = (size_t{1} << 23) - 1;
+
+inline std::runtime_error qubit_index_beyond_limit(size_t qubit) {
+    return std::runtime_error(std::string("\nError:\n") + "\t<Code Pos>PauliOperator PauliTerm\n" +
+                              "\t<Requirement>a pauli's qbit idx must be at most " +
+                              std::to_string(max_qubit_index) + ".\n" + "\t<Problem>Here,the qbit idx is " +
+                              std::to_string(qubit) + ".\n");
 }
 
 inline std::runtime_error single_letter_length() {

@@ -69,6 +69,7 @@ void PauliTerm::parse(const std::string& text) {
 }
 
 void PauliTerm::push_back(size_t qubit, const BasePauli& letter, std::complex<double> factor) {
+    if (qubit > Errors::max_qubit_index) throw Errors::qubit_index_beyond_limit(qubit);
     std::complex<double> coef = m_coef;
     const auto existing = m_paulis.find(qubit);
     const BasePauli product = existing == m_paulis.end() ? letter : existing->second.multiply(letter, coef);

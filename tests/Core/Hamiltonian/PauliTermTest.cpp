@@ -77,6 +77,23 @@ TEST(PauliTermText, MalformedTextsGiveTheirErrors) {
         "bits.\n\t<Problem>Here,the qbit idx 18446744073709551616 is too large.\n");
 }
 
+// A key grows with the highest qubit index, so a short text with a huge index would ask for gigabytes:
+// indices above the bound are refused before the term changes.
+TEST(PauliTermText, QubitIndicesBeyondTheKeyBoundAreRefused) {
+    const auto beyond = [](const std::string& qubit) {
+        return "\nError:\n\t<Code Pos>PauliOperator PauliTerm\n\t<Requirement>a pauli's qbit idx must be at most "
+               "8388607.\n\t<Problem>Here,the qbit idx is " + qubit + ".\n";
+    };
+    EXPECT_EQ(letters_of(PauliTerm("Z8388607", 1.0)), (std::map<size_t, char>{{8388607, 'Z'}}));
+    for (const std::string qubit : {"8388608", "4294967296", "18446744073709551615"}) {
+        EXPECT_EQ(test_support::error_text([&] { PauliTerm term("X0 Y" + qubit, 1.0); }), beyond(qubit)) << qubit;
+    }
+    PauliTerm term("X0", 1.0);
+    EXPECT_EQ(test_support::error_text([&] { term.push_back('Z', size_t{1} << 40); }), beyond("1099511627776"));
+    EXPECT_TRUE(term.is_equal_with(PauliTerm("X0", 1.0)));
+    EXPECT_EQ(term.key().word_count(), 1u);
+}
+
 TEST(PauliTermText, SingleLetterConstructor) {
     const PauliTerm z("Z");
     EXPECT_EQ(letters_of(z), (std::map<size_t, char>{{0, 'Z'}}));
