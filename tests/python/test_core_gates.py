@@ -1,7 +1,10 @@
+import math
+import warnings
+
 import numpy as np
 import pytest
 
-from vodovere3 import core
+from vodovere3 import core, vqcircuit
 
 
 @pytest.mark.parametrize(
@@ -66,3 +69,47 @@ def test_str_draws_gates_circuits_and_programs():
     prog = core.QProg(circuit)
     prog << core.QMeasure(1, 0)
     assert "┤M├" in str(prog) and str(circuit) != str(prog)
+
+
+def an_expression():
+    vqc = vqcircuit.VQCircuit()
+    vqc.set_Param([1])
+    return vqc.Param([0])
+
+
+FIXED_ANGLE_CALLS = {
+    "RX": lambda a: core.RX(0, a),
+    "U4 last angle": lambda a: core.U4(0, 0.1, 0.2, 0.3, a),
+    "CU first angle": lambda a: core.CU(0, 1, a, 0.2, 0.3, 0.4),
+    "U3 beside an expression": lambda a: core.U3(0, an_expression(), a, 0.2),
+    "create_gate": lambda a: core.create_gate("RX", [0], [a]),
+    "QGate": lambda a: core.QGate(core.GateType.RX, [0], [a]),
+}
+
+
+@pytest.mark.parametrize("call", FIXED_ANGLE_CALLS.values(), ids=FIXED_ANGLE_CALLS.keys())
+@pytest.mark.parametrize("angle", [np.complex128(0.5 + 0.25j), np.complex64(0.5), 0.5 + 0j, np.array(0.5 + 1j)],
+                         ids=repr)
+def test_complex_angles_are_refused_rather_than_cut_to_their_real_part(call, angle):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(TypeError, match="the angles of a gate must be real numbers: a complex angle would lose"):
+            call(angle)
+
+
+@pytest.mark.parametrize("call", FIXED_ANGLE_CALLS.values(), ids=FIXED_ANGLE_CALLS.keys())
+@pytest.mark.parametrize("angle", [math.nan, math.inf, -math.inf, np.float32("nan")], ids=repr)
+def test_non_finite_angles_are_refused(call, angle):
+    with pytest.raises(ValueError, match="the angles of a gate must be finite numbers"):
+        call(angle)
+
+
+@pytest.mark.parametrize("angle", [0.5, np.float32(0.5), np.float64(0.5), np.int64(2), 2])
+def test_real_angles_of_every_numeric_kind_are_taken_as_their_value(angle):
+    assert core.RX(0, angle).parameters() == [pytest.approx(float(angle))]
+    assert core.create_gate("RX", [0], [angle]).parameters() == [pytest.approx(float(angle))]
+
+
+def test_gate_signatures_name_plain_types():
+    assert "1. RX(qubit: int, angle: float) -> vodovere3.core.QGate" in core.RX.__doc__
+    assert "typing." not in core.U4.__doc__ and "collections.abc" not in core.QGate.__init__.__doc__

@@ -60,9 +60,9 @@ def test_non_finite_numbers_in_gates_and_expressions_are_refused():
     vqc = two_parameter_circuit()
     e = vqc.Param([0])
     for bad in (math.nan, math.inf):
-        with pytest.raises(ValueError, match="the fixed parameters of a gate must be finite numbers"):
+        with pytest.raises(ValueError, match="the angles of a gate must be finite numbers"):
             vqc << core.RZ(1, bad)
-        with pytest.raises(ValueError, match="the fixed parameters of a gate must be finite numbers"):
+        with pytest.raises(ValueError, match="the angles of a gate must be finite numbers"):
             vqc << core.U3(0, e, 0.2, bad)
         with pytest.raises(ValueError, match="a constant must be a finite number"):
             e * bad

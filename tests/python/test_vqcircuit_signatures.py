@@ -1,4 +1,5 @@
 """The rendered signatures name plain Python types, whatever version of the binding library built the module."""
+import pickle
 import re
 
 import pytest
@@ -6,7 +7,7 @@ import pytest
 from vodovere3 import vqcircuit as m
 
 CLASSES = [m.Parameter, m.ResGradients, m.ResNGradients, m.ResGradientsAndExpectation,
-           m.ResNResGradientsAndExpectation, m.VQCircuit, m.VQCResult, m.ParamExpression]
+           m.ResNResGradientsAndExpectation, m.VQCircuit, m.VQCResult, m.ParamExpression, m.DiffMethod]
 
 
 def signature_lines(function):
@@ -73,6 +74,22 @@ PARAMS = "params: numpy.ndarray[numpy.float64], observable: vodovere3.hamiltonia
 ])
 def test_rendered_signatures(function, expected):
     assert signature_lines(function) == expected
+
+
+DIFF = "self: vodovere3.vqcircuit.DiffMethod"
+
+
+def test_diff_method_built_ins_render_plain_types_and_keep_their_meaning():
+    assert signature_lines(m.DiffMethod.__eq__) == [f"__eq__({DIFF}, other: vodovere3.vqcircuit.DiffMethod, /) -> bool",
+                                                    f"__eq__({DIFF}, other: int, /) -> bool",
+                                                    f"__eq__({DIFF}, other: object, /) -> bool"]
+    assert signature_lines(m.DiffMethod.__setstate__) == [f"__setstate__({DIFF}, state: int, /) -> None"]
+    adjoint = m.DiffMethod.ADJOINT_DIFF
+    assert adjoint == m.DiffMethod(1) and adjoint == 1 and not adjoint != 1
+    assert adjoint != 2 and adjoint != None and adjoint != "ADJOINT_DIFF" and adjoint != 2 ** 40  # noqa: E711
+    assert hash(adjoint) == hash(m.DiffMethod(1)) and {adjoint: "x"}[m.DiffMethod(1)] == "x"
+    restored = pickle.loads(pickle.dumps(adjoint))
+    assert restored == adjoint and restored.value == 1 and type(restored) is m.DiffMethod
 
 
 def test_overloaded_docstrings_number_each_signature_before_its_text():

@@ -5,6 +5,7 @@
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
+#include "core/CheckedArguments.h"
 #include "core/CoreBindings.h"
 
 namespace py = pybind11;
@@ -20,8 +21,10 @@ void bind_gate_types(py::module_& module) {
 
 void bind_gates(py::module_& module) {
     py::class_<QGate>(module, "QGate", "One gate: a kind acting on target qubits, optionally controlled.")
-        .def(py::init<GateType, std::vector<size_t>, const std::vector<double>&>(), py::arg("gate_type"),
-             py::arg("targets"), py::arg("parameters") = std::vector<double>{})
+        .def(py::init([](GateType type, const List<size_t>& targets, const List<Angle>& parameters) {
+                 return QGate(type, targets.items, Checked<std::vector<double>>::from(parameters));
+             }),
+             py::arg("gate_type"), py::arg("targets"), py::arg("parameters") = List<Angle>{})
         .def("gate_type", &QGate::gate_type)
         .def("name", &QGate::name)
         .def("parameters", &QGate::parameters)

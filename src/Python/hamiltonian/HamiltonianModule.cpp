@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Core/Hamiltonian/Hamiltonian.h"
+#include "BindingErrors.h"
 #include "Core/Hamiltonian/PauliOperator.h"
 
 namespace py = pybind11;
@@ -23,8 +24,7 @@ Eigen::MatrixXd real_matrix(const py::handle& matrix) {
     const py::array array = py::array::ensure(matrix);
     const char kind = array ? array.dtype().kind() : 'O';
     if (kind == 'c') {
-        throw std::invalid_argument(
-            "The input matrix must be real: a complex matrix would lose its imaginary parts");
+        throw std::invalid_argument(Vantor3::Python::binding_errors::complex_refused("The input matrix must be real", "matrix"));
     }
     if (std::string_view("biuf").find(kind) == std::string_view::npos) {
         throw std::invalid_argument("The input matrix must be a rectangular array of numbers");

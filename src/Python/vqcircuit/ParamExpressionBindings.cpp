@@ -1,5 +1,5 @@
 #include "Core/Variational/ParamExpression.h"
-#include "vqcircuit/ArgumentTypes.h"
+#include "ArgumentTypes.h"
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/LongCalls.h"
 

@@ -9,7 +9,7 @@
 #include "Core/Variational/VQCircuitResult.h"
 #include "Core/Variational/VQCircuitResultText.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
-#include "vqcircuit/ArgumentTypes.h"
+#include "ArgumentTypes.h"
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/Docstrings.h"
 #include "vqcircuit/LongCalls.h"
@@ -97,6 +97,22 @@ void bind_diff_method(py::module_& module) {
     diff_method.def(
         py::init([](Number<std::uint32_t> value) { return static_cast<DiffMethod>(value.value); }),
         py::arg("value"));
+    // The comparisons and the pickling pair defined again for the same reason, with the same meaning: a method
+    // equals itself and its number, and nothing else.
+    for (const char* name : {"__eq__", "__ne__", "__getstate__", "__setstate__"}) {
+        py::delattr(diff_method, name);
+    }
+    const auto other = py::arg("other");
+    diff_method
+        .def("__eq__", [](DiffMethod a, const DiffMethod* b) { return b && a == *b; }, other, py::pos_only())
+        .def("__ne__", [](DiffMethod a, const DiffMethod* b) { return !b || a != *b; }, other, py::pos_only())
+        .def("__eq__", [](DiffMethod a, Number<std::uint32_t> b) { return a == b.value; }, other, py::pos_only())
+        .def("__ne__", [](DiffMethod a, Number<std::uint32_t> b) { return a != b.value; }, other, py::pos_only())
+        .def("__eq__", [](DiffMethod, const py::object&) { return false; }, other, py::pos_only())
+        .def("__ne__", [](DiffMethod, const py::object&) { return true; }, other, py::pos_only())
+        .def(py::pickle([](DiffMethod method) { return Number<std::uint32_t>{method}; },
+                        [](Number<std::uint32_t> state) { return static_cast<DiffMethod>(state.value); }),
+             py::arg("state"), py::pos_only());
 }
 
 void bind_res_gradients_and_expectation(py::module_& module) {

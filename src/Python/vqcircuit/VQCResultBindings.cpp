@@ -3,7 +3,7 @@
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/Variational/VQCircuitResult.h"
-#include "vqcircuit/ArgumentTypes.h"
+#include "ArgumentTypes.h"
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/LongCalls.h"
 

@@ -7,7 +7,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
 #include "Core/Variational/VariationalQuantumGate.h"
-#include "vqcircuit/ArgumentTypes.h"
+#include "ArgumentTypes.h"
 #include "vqcircuit/Bindings.h"
 #include "vqcircuit/LongCalls.h"
 #include "vqcircuit/VQCircuitDocstrings.h"

@@ -30,8 +30,6 @@ inline std::string param_label_missing(const std::string& label) {
 inline std::string batch_index(const char* record_name) {
     return fmt::format("ResN<{}>::at : idx out of range\n", record_name);
 }
-inline constexpr const char* complex_params =
-    "params must hold real numbers: a complex array would lose its imaginary parts";
 inline constexpr const char* busy =
     "vqcircuit: these objects cannot be used while a computation of this thread runs";
 

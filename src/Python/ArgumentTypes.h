@@ -4,13 +4,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include "vqcircuit/VqcircuitErrors.h"
+#include "BindingErrors.h"
 
-// Argument types of this module's methods whose names in the rendered signatures are written here:
+// Argument types of the binding modules' methods whose names in the rendered signatures are written here:
 // "int", "float", "list[...]" and "numpy.ndarray[numpy.float64]". The binding library's own names for
 // the plain types change from one of its versions to the next, and the docstrings must not.
 namespace Vantor3::Python {
@@ -38,6 +39,12 @@ struct ParamArray {
     pybind11::ssize_t size() const { return array.size(); }
     pybind11::ssize_t ndim() const { return array.ndim(); }
     std::vector<size_t> shape() const { return {array.shape(), array.shape() + array.ndim()}; }
+};
+
+// A gate angle: a finite real number. A complex one is refused rather than cut to its real part.
+struct Angle {
+    double value{};
+    operator double() const { return value; }
 };
 
 }  // namespace Vantor3::Python
@@ -100,7 +107,8 @@ struct type_caster<Vantor3::Python::ParamArray> {
         if (isinstance<array>(source) || convert) {
             const array natural = array::ensure(source);
             if (natural && natural.dtype().kind() == 'c') {
-                throw type_error(Vantor3::Python::vqcircuit_errors::complex_params);
+                throw type_error(
+                    Vantor3::Python::binding_errors::complex_refused("params must hold real numbers", "array"));
             }
         }
         using Array = decltype(value.array);
@@ -113,6 +121,43 @@ struct type_caster<Vantor3::Python::ParamArray> {
 
     static handle cast(const Vantor3::Python::ParamArray& params, return_value_policy, handle) {
         return params.array.inc_ref();
+    }
+};
+
+template <>
+struct type_caster<Vantor3::Python::Angle> {
+    PYBIND11_TYPE_CASTER(Vantor3::Python::Angle, const_name("float"));
+
+    bool load(handle source, bool convert) {
+        if (is_complex(source)) {
+            throw type_error(
+                Vantor3::Python::binding_errors::complex_refused("the angles of a gate must be real numbers", "angle"));
+        }
+        make_caster<double> inner;
+        if (!inner.load(source, convert)) {
+            return false;
+        }
+        value.value = cast_op<double>(inner);
+        if (!std::isfinite(value.value)) {
+            throw value_error(Vantor3::Python::binding_errors::angle_not_finite);
+        }
+        return true;
+    }
+
+    // A numpy scalar or array of complex type, or a Python complex number.
+    static bool is_complex(handle source) {
+        if (PyComplex_Check(source.ptr())) {
+            return true;
+        }
+        if (!hasattr(source, "dtype")) {
+            return false;
+        }
+        const object kind = source.attr("dtype");
+        return isinstance<dtype>(kind) && kind.cast<dtype>().kind() == 'c';
+    }
+
+    static handle cast(const Vantor3::Python::Angle& angle, return_value_policy policy, handle parent) {
+        return make_caster<double>::cast(angle.value, policy, parent);
     }
 };
 
