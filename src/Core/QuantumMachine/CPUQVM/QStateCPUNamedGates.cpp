@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
+#include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/KernelDispatch.h"
 #include "Core/Kernels/OneQubitKernels.h"
+#include "Core/Kernels/PairKernelsAvx2.h"
 #include "Core/Kernels/TwoQubitKernels.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
@@ -52,6 +56,15 @@ Matrix with_swapped_bits_4x4(const Matrix& m) {
     return result;
 }
 
+// Whether the AVX2 pair kernels take a gate: a target whose partners share a 64-byte block, which the
+// portable loops reach only through shuffles, and no control inside that block.
+template <typename T>
+bool pairs_share_avx2_block(size_t qubit_num, size_t q, const std::vector<size_t>& controls) {
+    constexpr size_t block_bits = Kernels::pair_block_bits<T>;
+    return q < block_bits && qubit_num >= block_bits && is_supported_avx2() &&
+           std::all_of(controls.begin(), controls.end(), [](size_t control) { return control >= block_bits; });
+}
+
 }  // namespace
 
 // ---- One qubit ----
@@ -68,6 +81,14 @@ void QStateCPU<T>::_single_qubit_normal_unitary(size_t q, const std::vector<size
         conjugate_transpose_2x2(matrix);
     }
     const std::vector<Amplitude> m = convert(matrix);
+    if (pairs_share_avx2_block<T>(m_qubit_num, q, controls)) {
+        const auto kernel = [](Amplitude* state, size_t qubit_num, size_t qubit, std::uint64_t mask,
+                               const Amplitude* entries) {
+            Kernels::one_qubit_matrix_avx2(state, qubit_num, qubit, mask, entries);
+        };
+        run_one_qubit_kernel(m_state, m_qubit_num, kernel, q, controls, m.data());
+        return;
+    }
     run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_matrix<T>, q, controls, m.data());
 }
 
@@ -93,6 +114,15 @@ void QStateCPU<T>::_S(size_t q, bool dagger, const std::vector<size_t>& controls
 
 template <typename T>
 void QStateCPU<T>::_H(size_t q, Matrix&, const std::vector<size_t>& controls) {
+    if constexpr (std::is_same_v<T, float>) {
+        if (pairs_share_avx2_block<T>(m_qubit_num, q, controls)) {
+            const auto kernel = [](Amplitude* state, size_t qubit_num, size_t qubit, std::uint64_t mask) {
+                Kernels::one_qubit_h_avx2(state, qubit_num, qubit, mask);
+            };
+            run_one_qubit_kernel(m_state, m_qubit_num, kernel, q, controls);
+            return;
+        }
+    }
     run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_h<T>, q, controls);
 }
 
