@@ -42,12 +42,12 @@ class TeamSize {
     int previous_;
 };
 
-// Copies the state block by block, on the team and with the split the gate kernels use for a loop of
-// as many items, so the roofline and the gates run on the same threads over the same memory.
+// Copies the state block by block, on the team the gate kernels take for a pass over as many amplitudes,
+// so the roofline and the gates run on the same threads over the same memory.
 template <class T>
 void streaming_copy(const std::complex<T>* source, std::complex<T>* target, std::size_t amplitudes) {
     const auto items = static_cast<std::int64_t>(amplitudes);
-    Kernels::for_each_block(items, Kernels::work_thread_count(items),
+    Kernels::for_each_block(items, Kernels::state_pass_thread_count(items),
                             [source, target](std::int64_t begin, std::int64_t end) {
                                 std::memcpy(target + begin, source + begin,
                                             static_cast<std::size_t>(end - begin) * sizeof(*source));

@@ -118,7 +118,7 @@ void dense_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const std:
                        std::uint64_t control_mask) {
     const ScalarDenseGate<T, TargetNum> gate(state, sorted_targets, target_num, matrix, control_mask);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - target_num);
-    for_each_block(groups, work_thread_count(static_cast<std::size_t>(groups)),
+    for_each_block(groups, state_pass_thread_count(groups << target_num),
                    [&gate](std::int64_t begin, std::int64_t end) { gate.apply_groups(begin, end); });
 }
 
@@ -159,18 +159,19 @@ void diagonal_gate_scalar(std::complex<T>* state, std::size_t qubit_num, const s
     }
     const InsertionMasks masks = insertion_masks(sorted_targets, target_num);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - target_num);
-    for_each_block(groups, work_thread_count(groups), [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t group = begin; group < end; ++group) {
-            const std::int64_t base_index = insert_zero_bits(masks, group);
-            if ((static_cast<std::uint64_t>(base_index) & control_mask) != control_mask) {
-                continue;
-            }
-            std::complex<T>* const base = state + base_index;
-            for (std::size_t j = 0; j < offsets.size(); ++j) {
-                base[offsets[j]] = multiply(factors[j], base[offsets[j]]);
-            }
-        }
-    });
+    for_each_block(groups, state_pass_thread_count(groups << target_num),
+                   [&](std::int64_t begin, std::int64_t end) {
+                       for (std::int64_t group = begin; group < end; ++group) {
+                           const std::int64_t base_index = insert_zero_bits(masks, group);
+                           if ((static_cast<std::uint64_t>(base_index) & control_mask) != control_mask) {
+                               continue;
+                           }
+                           std::complex<T>* const base = state + base_index;
+                           for (std::size_t j = 0; j < offsets.size(); ++j) {
+                               base[offsets[j]] = multiply(factors[j], base[offsets[j]]);
+                           }
+                       }
+                   });
 }
 
 template void diagonal_gate_scalar<double>(std::complex<double>*, std::size_t, const std::size_t*,

@@ -112,8 +112,8 @@ class DenseAvx2Kernel {
 
     void run(std::complex<Real>* state, std::size_t qubit_num) const {
         const std::int64_t groups = std::int64_t{1} << (qubit_num - K);
-        // The thread count follows the groups, not the (fewer) work items.
-        for_each_block(groups >> item_shift, work_thread_count(static_cast<std::size_t>(groups)),
+        // The thread count follows the amplitudes, not the (fewer) work items.
+        for_each_block(groups >> item_shift, state_pass_thread_count(groups << K),
                        [&](std::int64_t begin, std::int64_t end) {
                            for (std::int64_t item = begin; item < end; ++item) {
                                apply_item(state + insert_zero_bits<K>(masks_, item << item_shift));

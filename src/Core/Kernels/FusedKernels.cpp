@@ -12,15 +12,14 @@ void fused_single_qubit_kernel(std::complex<T>* state, std::size_t qubit_num, st
     const std::int64_t stride = std::int64_t{1} << qubit;
     const InsertionMasks masks = insertion_masks(&qubit, 1);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - 1);
-    for_each_block(groups, work_thread_count(static_cast<std::size_t>(groups)),
-                   [&](std::int64_t begin, std::int64_t end) {
-                       for (std::int64_t group = begin; group < end; ++group) {
-                           const std::int64_t base = insert_zero_bits<1>(masks, group);
-                           const std::complex<T> a0 = state[base], a1 = state[base + stride];
-                           state[base] = m00 * a0 + m10 * a1;
-                           state[base + stride] = m01 * a0 + m11 * a1;
-                       }
-                   });
+    for_each_block(groups, state_pass_thread_count(groups << 1), [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t group = begin; group < end; ++group) {
+            const std::int64_t base = insert_zero_bits<1>(masks, group);
+            const std::complex<T> a0 = state[base], a1 = state[base + stride];
+            state[base] = m00 * a0 + m10 * a1;
+            state[base + stride] = m01 * a0 + m11 * a1;
+        }
+    });
 }
 
 template <class T>

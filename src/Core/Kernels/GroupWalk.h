@@ -27,15 +27,18 @@ static inline void walk_controlled_groups(std::size_t qubit_num, std::uint64_t t
     const std::uint64_t taken = target_bits | control_mask;
     std::size_t positions[64];
     std::size_t count = 0;
+    std::size_t target_count = 0;
     for (std::size_t q = 0; q < 64; ++q) {
         if ((taken >> q) & 1U) {
             positions[count++] = q;
         }
+        target_count += (target_bits >> q) & 1U;
     }
     const InsertionMasks masks = insertion_masks(positions, count);
     const GroupRuns runs = group_runs(positions, count);
     const std::int64_t groups = std::int64_t{1} << (qubit_num - count);
-    parallel_blocks(groups, [&](int, std::int64_t begin, std::int64_t end) {
+    const std::int64_t amplitudes = groups << target_count;
+    for_each_block(groups, state_pass_thread_count(amplitudes), [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t group = begin; group < end;) {
             const std::int64_t length = run_count(runs, group, end);
             run(static_cast<std::uint64_t>(insert_zero_bits(masks, group)) | control_mask, length, runs.step);

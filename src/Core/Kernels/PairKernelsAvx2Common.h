@@ -48,13 +48,13 @@ template <class Lanes, Regrouping Kind, class Update>
 void update_pair_blocks(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
                         std::uint64_t control_mask, const Update& update) {
     using Vec = typename Lanes::Vec;
-    constexpr std::size_t block_bits = Lanes::block_bits;
-    auto* const reals = reinterpret_cast<double*>(state);
-    walk_controlled_groups(qubit_num - block_bits, 0, control_mask >> block_bits,
+    // The block's qubits taken as the walk's targets: each group is one block, named by its first amplitude.
+    constexpr std::uint64_t block_qubits = (std::uint64_t{1} << Lanes::block_bits) - 1;
+    walk_controlled_groups(qubit_num, block_qubits, control_mask,
                            [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
                                for (std::int64_t j = 0; j < count; ++j) {
-                                   const std::uint64_t block = first + static_cast<std::uint64_t>(j) * step;
-                                   double* const at = reals + 8 * block;
+                                   const std::uint64_t index = first + static_cast<std::uint64_t>(j) * step;
+                                   double* const at = reinterpret_cast<double*>(state + index);
                                    __m256d a0 = _mm256_loadu_pd(at), a1 = _mm256_loadu_pd(at + 4);
                                    regroup<Kind>(a0, a1);
                                    Vec new0 = Lanes::from_bits(a0), new1 = Lanes::from_bits(a1);
@@ -100,8 +100,9 @@ struct LaneFactor {
 };
 
 template <class Lanes>
-void one_qubit_matrix_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t qubit,
-                            std::uint64_t control_mask, const std::complex<typename Lanes::Real>* m) {
+void one_qubit_matrix_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                            std::size_t qubit, std::uint64_t control_mask,
+                            const std::complex<typename Lanes::Real>* m) {
     using Vec = typename Lanes::Vec;
     const LaneFactor<Lanes> m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
     update_pairs_avx2<Lanes>(state, qubit_num, qubit, control_mask, [&](Vec& a0, Vec& a1) {

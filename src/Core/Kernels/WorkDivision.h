@@ -24,6 +24,16 @@ static inline int work_thread_count(std::int64_t items) {
     return items > serial_item_limit ? std::max(1, omp_get_max_threads()) : 1;
 }
 
+// A gate pass (and the copy the benchmarks hold it against) stays on the calling thread up to this many
+// amplitudes touched: below it one thread beats a team, whose start-up costs more than the pass. One limit
+// in amplitudes serves every gate kernel, whatever amplitudes its items hold (bench/TeamThresholdBench).
+static constexpr std::int64_t serial_amplitude_limit = std::int64_t{1} << 16;
+
+// Threads a gate pass that touches `amplitudes` amplitudes asks for: the whole team above the limit.
+static inline int state_pass_thread_count(std::int64_t amplitudes) {
+    return amplitudes > serial_amplitude_limit ? std::max(1, omp_get_max_threads()) : 1;
+}
+
 // The same with half the team: state evolution, the Pauli evolution and the adjoint engine leave the other
 // half of the cores to the caller's own parallel work.
 static inline int half_team_thread_count(std::int64_t items) {

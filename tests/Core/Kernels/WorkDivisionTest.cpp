@@ -20,6 +20,14 @@ TEST(CpuKernelWorkDivision, TeamOnlyAbove512Items) {
     EXPECT_EQ(work_thread_count(513), 3);
 }
 
+// Gate passes go by the amplitudes they touch, however many of them an item holds.
+TEST(CpuKernelWorkDivision, GatePassTeamOnlyAboveTheAmplitudeLimit) {
+    test_support::ThreadCountGuard threads(3);
+    EXPECT_EQ(state_pass_thread_count(0), 1);
+    EXPECT_EQ(state_pass_thread_count(serial_amplitude_limit), 1);
+    EXPECT_EQ(state_pass_thread_count(serial_amplitude_limit + 1), 3);
+}
+
 // Teams for a state of `items` items under a runtime team of `team`: whole, half, and as many as a caller
 // asks for (here 2 and 100). The calling thread alone up to 512 items, and never 0 threads.
 TEST(CpuKernelWorkDivision, TeamPoliciesKeepTheThresholdAndNeverGiveZero) {

@@ -62,7 +62,8 @@ template <typename T>
 bool pairs_share_avx2_block(size_t qubit_num, size_t q, const std::vector<size_t>& controls) {
     constexpr size_t block_bits = Kernels::pair_block_bits<T>;
     return q < block_bits && qubit_num >= block_bits && is_supported_avx2() &&
-           std::all_of(controls.begin(), controls.end(), [](size_t control) { return control >= block_bits; });
+           std::all_of(controls.begin(), controls.end(),
+                       [](size_t control) { return control >= block_bits; });
 }
 
 }  // namespace
