@@ -73,7 +73,8 @@ inline std::string qubit_list(const std::vector<size_t>& qubits) {
     constexpr size_t shown = 8;
     std::string text = "[";
     for (size_t i = 0; i < qubits.size() && i < shown; ++i) {
-        text += (i > 0 ? "," : "") + std::to_string(qubits[i]);
+        if (i > 0) text += ',';
+        text += std::to_string(qubits[i]);
     }
     return text + (qubits.size() > shown ? ",...]" : "]");
 }
