@@ -14,6 +14,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/GPUQVM.h"
+#include "Core/Hamiltonian/PauliErrors.h"
 
 namespace Vantor3 {
 
@@ -87,8 +88,7 @@ double sampled_expectation(Machine& machine, const QProg& program, const PauliOp
     const bool needs_runs =
         std::any_of(parity_masks.begin(), parity_masks.end(), [](std::uint64_t mask) { return mask != 0; });
     if (needs_runs && shots == 0) {
-        throw std::invalid_argument(std::string(service_name) +
-                                    ": a noisy estimate needs at least one shot, and shots is 0");
+        throw HamiltonianPauli::Errors::noisy_estimate_without_shots(service_name);
     }
 
     const QCircuit gates = program.to_circuit();

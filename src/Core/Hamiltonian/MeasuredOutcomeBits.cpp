@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/Hamiltonian/PauliErrors.h"
+
 namespace Vantor3::HamiltonianPauli {
 
 MeasuredOutcomeBits::MeasuredOutcomeBits(const std::vector<QMeasure>& measures) {
@@ -23,14 +25,10 @@ std::uint64_t MeasuredOutcomeBits::parity_mask(const PauliTerm& term, const char
         const size_t q = letter.qbit();
         const auto found = m_index_bit_of_qubit.find(q);
         if (found == m_index_bit_of_qubit.end()) {
-            throw std::invalid_argument(std::string(caller) + ": the term '" + term.compact_str() + "' has " +
-                                        letter.pauli_char() + " on qubit " + std::to_string(q) +
-                                        ", but no classical bit keeps a measurement of that qubit");
+            throw Errors::letter_not_measured(caller, term.compact_str(), letter.pauli_char(), q);
         }
         if (found->second >= 64) {
-            throw std::invalid_argument(std::string(caller) + ": qubit " + std::to_string(q) +
-                                        " is kept by classical bit number " + std::to_string(found->second) +
-                                        " in use, beyond the 64 bits of an outcome index");
+            throw Errors::measured_bit_beyond_outcome(caller, q, found->second);
         }
         mask |= std::uint64_t{1} << found->second;
     }

@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "Core/Hamiltonian/PauliErrors.h"
 #include "Core/Hamiltonian/PauliOperator.h"
 #include "Core/Hamiltonian/PauliTerm.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
@@ -17,7 +18,7 @@ QGate PauliWithQbit::to_qgate() const {
         case BasePauli::Z:
             return Vantor3::Z(m_qbit);
     }
-    throw std::runtime_error("Error in PauliTerm::to_qgate");
+    throw Errors::letter_without_gate();
 }
 
 QCircuit PauliTerm::to_qcircuit() const {

@@ -89,4 +89,72 @@ inline std::runtime_error non_finite_matrix_entry() {
     return std::runtime_error("The input matrix has an entry that is NaN or infinite!");
 }
 
+// Applying terms and operators to state vectors, measuring and grouping them.
+
+inline std::invalid_argument letter_beyond_state(const char* caller, const std::string& term, char letter, size_t qubit,
+                                                 size_t qubit_count) {
+    return std::invalid_argument(std::string(caller) + ": the term '" + term + "' has " + letter + " on qubit " +
+                                 std::to_string(qubit) + ", but the state has only " + std::to_string(qubit_count) +
+                                 " qubits");
+}
+
+inline std::invalid_argument state_size_not_power_of_two(const char* caller, size_t size) {
+    return std::invalid_argument(std::string(caller) + ": a state must hold 2^n amplitudes, not " +
+                                 std::to_string(size));
+}
+
+inline std::invalid_argument out_aliases_state(const char* caller) {
+    return std::invalid_argument(std::string(caller) + ": out must be another vector than state");
+}
+
+inline std::invalid_argument qubit_outside_state(const char* caller, size_t qubit, size_t state_size,
+                                                 size_t qubit_count) {
+    return std::invalid_argument(std::string(caller) + ": qubit " + std::to_string(qubit) + " on a state of " +
+                                 std::to_string(state_size) + " amplitudes for " + std::to_string(qubit_count) +
+                                 " qubits");
+}
+
+inline std::invalid_argument out_shorter_than_state(const char* caller, size_t out_size, size_t state_size) {
+    return std::invalid_argument(std::string(caller) + ": out holds " + std::to_string(out_size) +
+                                 " entries, fewer than the state's " + std::to_string(state_size));
+}
+
+inline std::invalid_argument state_and_operator_matrix_differ(size_t state_size, std::ptrdiff_t matrix_rows) {
+    return std::invalid_argument("evolve_state_by_pauli_operator_v1: the state holds " + std::to_string(state_size) +
+                                 " amplitudes, the operator's matrix " + std::to_string(matrix_rows));
+}
+
+inline std::runtime_error letter_without_gate() { return std::runtime_error("Error in PauliTerm::to_qgate"); }
+
+inline std::invalid_argument letter_not_measured(const char* caller, const std::string& term, char letter,
+                                                 size_t qubit) {
+    return std::invalid_argument(std::string(caller) + ": the term '" + term + "' has " + letter + " on qubit " +
+                                 std::to_string(qubit) + ", but no classical bit keeps a measurement of that qubit");
+}
+
+inline std::invalid_argument measured_bit_beyond_outcome(const char* caller, size_t qubit, size_t bit_number) {
+    return std::invalid_argument(std::string(caller) + ": qubit " + std::to_string(qubit) +
+                                 " is kept by classical bit number " + std::to_string(bit_number) +
+                                 " in use, beyond the 64 bits of an outcome index");
+}
+
+inline std::invalid_argument vertex_outside_graph(int vertex, size_t count) {
+    return std::invalid_argument("graph_greedy_color: vertex " + std::to_string(vertex) + " lies outside 0 .. " +
+                                 std::to_string(count) + " - 1");
+}
+
+inline std::invalid_argument string_shorter_than_first(const std::string& text, const std::string& first) {
+    return std::invalid_argument("noncommutation_graph: the string '" + text + "' is shorter than the first, '" +
+                                 first + "'");
+}
+
+inline std::invalid_argument operator_too_wide_for_matrix(size_t qubit_count, size_t max_qubits) {
+    return std::invalid_argument("transPauliOperatorToMatrix: the operator spans " + std::to_string(qubit_count) +
+                                 " qubits; a dense matrix holds at most " + std::to_string(max_qubits));
+}
+
+inline std::invalid_argument noisy_estimate_without_shots(const char* service) {
+    return std::invalid_argument(std::string(service) + ": a noisy estimate needs at least one shot, and shots is 0");
+}
+
 }  // namespace Vantor3::HamiltonianPauli::Errors

@@ -9,6 +9,7 @@
 #include "Core/Hamiltonian/PauliMasks.h"
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/Utilities/Interruption.h"
+#include "Core/Hamiltonian/PauliErrors.h"
 
 namespace Vantor3 {
 
@@ -21,7 +22,7 @@ int evolution_team(size_t size) { return Kernels::half_team_thread_count(static_
 
 void check_distinct(const std::vector<Complex>& state, const std::vector<Complex>& out, const char* caller) {
     if (&state == &out) {
-        throw std::invalid_argument(std::string(caller) + ": out must be another vector than state");
+        throw HamiltonianPauli::Errors::out_aliases_state(caller);
     }
 }
 
@@ -42,9 +43,7 @@ void check_single_letter(const std::vector<Complex>& state, size_t qubit_count, 
                          const char* caller) {
     if (qubit_count == 0 || qubit_count > 63 || state.size() != (size_t{1} << qubit_count) ||
         qubit >= qubit_count) {
-        throw std::invalid_argument(std::string(caller) + ": qubit " + std::to_string(qubit) +
-                                    " on a state of " + std::to_string(state.size()) + " amplitudes for " +
-                                    std::to_string(qubit_count) + " qubits");
+        throw HamiltonianPauli::Errors::qubit_outside_state(caller, qubit, state.size(), qubit_count);
     }
 }
 
@@ -74,8 +73,7 @@ void evolve_state(const std::vector<Complex>& state, const HamiltonianPauli::Pau
     const size_t qubit_count = HamiltonianPauli::state_qubit_count(state.size(), caller);
     check_distinct(state, out, caller);
     if (out.size() < state.size()) {
-        throw std::invalid_argument(std::string(caller) + ": out holds " + std::to_string(out.size()) +
-                                    " entries, fewer than the state's " + std::to_string(state.size()));
+        throw HamiltonianPauli::Errors::out_shorter_than_state(caller, out.size(), state.size());
     }
     const PauliMasks masks = HamiltonianPauli::pauli_masks(term, qubit_count, caller);
     apply_term(state, masks, term.coef(), out, threads < 2 ? 1 : evolution_team(state.size()), scale);
@@ -105,9 +103,7 @@ std::vector<Complex> evolve_state_by_pauli_operator_v1(const std::vector<Complex
                                                        const PauliOperator& op) {
     const Eigen::MatrixXcd matrix = transPauliOperatorToMatrix(op);
     if (state.size() != static_cast<size_t>(matrix.rows())) {
-        throw std::invalid_argument("evolve_state_by_pauli_operator_v1: the state holds " +
-                                    std::to_string(state.size()) + " amplitudes, the operator's matrix " +
-                                    std::to_string(matrix.rows()));
+        throw HamiltonianPauli::Errors::state_and_operator_matrix_differ(state.size(), matrix.rows());
     }
     const Eigen::VectorXcd vec = Eigen::Map<const Eigen::VectorXcd>(state.data(), matrix.rows());
     std::cout << "pauli_operator:\n"

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Core/Hamiltonian/PauliOperator.h"
+#include "Core/Hamiltonian/PauliErrors.h"
 
 namespace Vantor3 {
 
@@ -26,8 +27,7 @@ int letter_code(char c) {
 
 void check_vertex(int vertex, size_t count) {
     if (vertex < 0 || static_cast<size_t>(vertex) >= count) {
-        throw std::invalid_argument("graph_greedy_color: vertex " + std::to_string(vertex) +
-                                    " lies outside 0 .. " + std::to_string(count) + " - 1");
+        throw HamiltonianPauli::Errors::vertex_outside_graph(vertex, count);
     }
 }
 
@@ -41,8 +41,7 @@ std::vector<std::pair<int, int>> noncommutation_graph(std::vector<std::string>& 
     codes.reserve(strings.size());
     for (const std::string& text : strings) {
         if (text.size() < length) {
-            throw std::invalid_argument("noncommutation_graph: the string '" + text +
-                                        "' is shorter than the first, '" + strings.front() + "'");
+            throw HamiltonianPauli::Errors::string_shorter_than_first(text, strings.front());
         }
         std::vector<int> row(length);
         for (size_t l = 0; l < length; ++l) row[l] = letter_code(text[l]);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/Hamiltonian/PauliErrors.h"
+
 namespace Vantor3::HamiltonianPauli {
 
 PauliMasks pauli_masks(const PauliTerm& term, size_t qubit_count, const char* caller) {
@@ -12,10 +14,7 @@ PauliMasks pauli_masks(const PauliTerm& term, size_t qubit_count, const char* ca
         const size_t q = letter.qbit();
         if (q >= qubit_count) {
             if (letter.is_Z()) continue;
-            throw std::invalid_argument(std::string(caller) + ": the term '" + term.compact_str() + "' has " +
-                                        letter.pauli_char() + " on qubit " + std::to_string(q) +
-                                        ", but the state has only " + std::to_string(qubit_count) +
-                                        " qubits");
+            throw Errors::letter_beyond_state(caller, term.compact_str(), letter.pauli_char(), q, qubit_count);
         }
         const std::uint64_t bit = std::uint64_t{1} << q;
         if (letter.is_X() || letter.is_Y()) {
@@ -31,8 +30,7 @@ PauliMasks pauli_masks(const PauliTerm& term, size_t qubit_count, const char* ca
 size_t state_qubit_count(size_t size, const char* caller) {
     if (size == 0) return 0;
     if (!std::has_single_bit(size)) {
-        throw std::invalid_argument(std::string(caller) + ": a state must hold 2^n amplitudes, not " +
-                                    std::to_string(size));
+        throw Errors::state_size_not_power_of_two(caller, size);
     }
     return static_cast<size_t>(std::countr_zero(size));
 }

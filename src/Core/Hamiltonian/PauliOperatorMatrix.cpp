@@ -8,6 +8,7 @@
 #include "Core/Hamiltonian/MatrixToPauli.h"
 #include "Core/Hamiltonian/PauliEvolve.h"
 #include "Core/Hamiltonian/PauliMasks.h"
+#include "Core/Hamiltonian/PauliErrors.h"
 
 namespace Vantor3 {
 
@@ -27,9 +28,7 @@ Eigen::MatrixXcd transPauliOperatorToMatrix(const PauliOperator& op) {
     constexpr size_t max_qubits = 31;
     const size_t qubit_count = op.max_qbit_idx() + 1;
     if (qubit_count > max_qubits) {
-        throw std::invalid_argument("transPauliOperatorToMatrix: the operator spans " +
-                                    std::to_string(qubit_count) + " qubits; a dense matrix holds at most " +
-                                    std::to_string(max_qubits));
+        throw HamiltonianPauli::Errors::operator_too_wide_for_matrix(qubit_count, max_qubits);
     }
     const Eigen::Index dim = Eigen::Index{1} << qubit_count;
     Eigen::MatrixXcd result = Eigen::MatrixXcd::Zero(dim, dim);
