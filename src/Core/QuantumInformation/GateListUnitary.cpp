@@ -7,6 +7,7 @@
 
 #include "Core/Kernels/GateArgumentChecks.h"
 #include "Core/Kernels/KernelDispatch.h"
+#include "Core/QuantumInformation/QuantumInformationErrors.h"
 
 namespace Vantor3::QuantumInformation {
 
@@ -30,8 +31,7 @@ bool contains(const std::vector<size_t>& list, size_t value) {
 size_t position_in(const std::vector<size_t>& sorted_qubits, size_t qubit) {
     const auto found = std::lower_bound(sorted_qubits.begin(), sorted_qubits.end(), qubit);
     if (found == sorted_qubits.end() || *found != qubit) {
-        throw std::runtime_error("Error: qubit " + std::to_string(qubit) +
-                                 " of a gate is not among the block's qubits.");
+        throw Errors::qubit_outside_block(qubit);
     }
     return static_cast<size_t>(found - sorted_qubits.begin());
 }
@@ -48,7 +48,7 @@ LocalGate make_local_gate(const QGate& gate, const std::function<size_t(size_t)>
     }
     if (std::any_of(controls.begin(), controls.end(),
                     [&](size_t control) { return contains(targets, control); })) {
-        throw std::runtime_error("Repeated qubit positions found.");
+        throw Errors::repeated_qubit_positions();
     }
 
     LocalGate local;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Core/QuantumInformation/QuantumInformationErrors.h"
+
 namespace Vantor3::QuantumInformation {
 
 namespace {
@@ -30,8 +32,7 @@ bool is_permutation_of_first(const std::vector<size_t>& order, size_t count) {
 }
 
 [[noreturn]] void convert_error(const std::string& requirement, const std::string& problem) {
-    throw std::runtime_error("Error: \t<Code Pos> : MatrixInterface Matrix::convert\n\t<Requirement>: " +
-                             requirement + "\n\t<Problem>: " + problem + "\n");
+    throw Errors::convert_failed(requirement, problem);
 }
 
 // The reordering itself, on arguments already checked.
@@ -98,9 +99,7 @@ T Matrix<T>::at(size_t row, size_t col) const {
 template <typename T>
 Matrix<T> Matrix<T>::matrix_multply_on_left(const Matrix& other) const {
     if (m_col_total != other.m_row_total) {
-        throw std::runtime_error(
-            "Error.\n\t<Code Pos> MatrixInterface matrix_multply_on_left\n\t<Request> col_total() == "
-            "other.row_total() \n\t<Problem>Here,col_total() != other.row_total()\n");
+        throw Errors::multiplied_shapes_differ();
     }
     Matrix result(m_row_total, other.m_col_total);
     std::vector<T> row_sums(other.m_col_total);
@@ -197,12 +196,11 @@ Matrix<T>::get_A_idx_of_element_from_A_to_B_using_same_subsystems_with_different
     const std::vector<size_t>& A, const std::vector<size_t>& B, size_t row, size_t col,
     const SubsystemDims& dims, const Matrix&) {
     if (!is_permutation_of_first(A, dims.size()) || !is_permutation_of_first(B, dims.size())) {
-        throw std::runtime_error(
-            "Error: both subsystem orders must list each of the subsystems 0 .. dims.size()-1 once.");
+        throw Errors::subsystem_order_not_a_permutation();
     }
     for (const auto& [row_total, col_total] : dims) {
         if (row_total == 0 || col_total == 0) {
-            throw std::runtime_error("Error: every subsystem total must be at least 1.");
+            throw Errors::empty_subsystem();
         }
     }
     return reorder_index<T>(A, B, row, col, dims);

@@ -9,6 +9,7 @@
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumInformation/GateListUnitary.h"
+#include "Core/QuantumInformation/QuantumInformationErrors.h"
 
 namespace Vantor3::QuantumInformation {
 
@@ -25,10 +26,7 @@ constexpr size_t max_simulated_qubits = 30;
 
 void check_list_for_constructor(const std::vector<size_t>& all_qbits_with_order) {
     if (all_qbits_with_order.empty()) {
-        throw std::runtime_error(
-            "\nError: \t<Code Pos> : Unitary Unitary::Unitary\n\t<Requirement>: The input "
-            "all_qbits_with_order.size() "
-            "shuldn't be 0.\n\t<Problem>:Here, all_qbits_with_order.size() == 0.\n");
+        throw Errors::empty_qubit_list_for_constructor();
     }
 }
 
@@ -39,8 +37,7 @@ Unitary::Unitary(const QCircuit& circuit, State::SystemType) {
     const std::vector<size_t> qubits = circuit.qubits();
     const size_t qubit_count = qubits.empty() ? 0 : *std::max_element(qubits.begin(), qubits.end()) + 1;
     if (qubit_count > max_simulated_qubits) {
-        throw std::runtime_error("Unitary: a circuit on " + std::to_string(qubit_count) +
-                                 " qubits is too large for its unitary matrix");
+        throw Errors::circuit_too_large(qubit_count);
     }
     std::vector<QGate> gates = circuit.gate_operations(false);
     // Barriers and waits leave a state alone, as they do on a machine.
@@ -82,10 +79,7 @@ ComplexMatrix Unitary::from_gate(std::vector<size_t>& all_qbits_with_order, cons
     const std::unordered_set<size_t> listed(all_qbits_with_order.begin(), all_qbits_with_order.end());
     for (const size_t qubit : qubits) {
         if (!listed.contains(qubit)) {
-            throw std::runtime_error(
-                "\nError:\n\t<Code Pos>Unitary Unitary::from_gate\n\t<Requstment>qgate's qbits must be in "
-                "all_qbits_with_order.\n\t<Problem>Here,some qbits of qgate aren't in "
-                "all_qbits_with_order..\n");
+            throw Errors::gate_qubit_not_listed();
         }
     }
     // The full matrix has the lowest qubit on its least significant bit, so read against the list's
@@ -97,30 +91,22 @@ ComplexMatrix Unitary::from_gate(std::vector<size_t>& all_qbits_with_order, cons
     }
     if (gate.gate_type() == GateType::BARRIER) {
         if (qubits.size() > max_listed_qubits) {
-            throw std::runtime_error("Unitary::from_gate: a barrier over " + std::to_string(qubits.size()) +
-                                     " qubits is too wide for a matrix");
+            throw Errors::barrier_too_wide(qubits.size());
         }
         return ComplexMatrix(size_t{1} << qubits.size()).convert(qubits, all_qbits_with_order);
     }
-    throw std::runtime_error(
-        "\nError: \t<Code Pos> : Unitary Unitary::from_gate\n\t<Problem>:Don't support the GateType with "
-        "enum val :" +
-        std::to_string(static_cast<int>(gate.gate_type())) + "\n");
+    throw Errors::unsupported_gate_type(static_cast<int>(gate.gate_type()));
 }
 
 ComplexMatrix Unitary::from_circuit(std::vector<size_t>& all_qbits_with_order, const QCircuit& circuit,
                                     State::SystemType type) {
     if (all_qbits_with_order.empty()) {
-        throw std::runtime_error(
-            "\nError:\n\t<Code Pos>Unitary Unitary::from_circuit\n\t<Requstment>all_qbits_with_order.size() "
-            "shuldn't be "
-            "0\n\t<Problem>Here,all_qbits_with_order.size() == 0.\n");
+        throw Errors::empty_qubit_list_for_circuit();
     }
     const std::vector<QGate> gates = circuit.gate_operations(false);
     if (gates.empty()) {
         if (all_qbits_with_order.size() > max_listed_qubits) {
-            throw std::runtime_error("Unitary::from_circuit: " + std::to_string(all_qbits_with_order.size()) +
-                                     " qubits are too many for a matrix");
+            throw Errors::too_many_listed_qubits(all_qbits_with_order.size());
         }
         return ComplexMatrix(size_t{1} << all_qbits_with_order.size());
     }
