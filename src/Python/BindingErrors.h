@@ -12,4 +12,6 @@ inline std::string complex_refused(const char* requirement, const char* kind) {
 
 inline constexpr const char* angle_not_finite = "the angles of a gate must be finite numbers";
 
+inline constexpr const char* matrix_not_rectangular = "The input matrix must be a rectangular array of numbers";
+
 }  // namespace Vantor3::Python::binding_errors

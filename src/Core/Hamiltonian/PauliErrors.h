@@ -157,4 +157,11 @@ inline std::invalid_argument noisy_estimate_without_shots(const char* service) {
     return std::invalid_argument(std::string(service) + ": a noisy estimate needs at least one shot, and shots is 0");
 }
 
+inline std::runtime_error reversed_matrix_not_square_power_of_two() {
+    return std::runtime_error(
+        "<Code Pos>Vantor3::reverse_qbit_order\n"
+        "<Requirement>The input matrix src'shape should be (2^N,2^N),where N>=1 and N<=sizeof(size_t) \n"
+        "<Problem>The input matrix src'shape isn't (2^N,2^N).\n");
+}
+
 }  // namespace Vantor3::HamiltonianPauli::Errors

@@ -1,7 +1,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -50,14 +49,10 @@ namespace {
 
 template <typename Matrix>
 Matrix reverse_qbit_order_of(const Matrix& src) {
-    std::ostringstream error;
-    error << "<Code Pos>Vantor3::reverse_qbit_order\n"
-          << "<Requirement>The input matrix src'shape should be (2^N,2^N),where N>=1 and N<=sizeof(size_t) \n"
-          << "<Problem>The input matrix src'shape isn't (2^N,2^N).\n";
     const Eigen::Index rows = src.rows();
-    if (rows <= 1 || src.cols() != rows) throw std::runtime_error(error.str());
+    if (rows <= 1 || src.cols() != rows) throw HamiltonianPauli::Errors::reversed_matrix_not_square_power_of_two();
     const size_t bits = static_cast<size_t>(std::log2(static_cast<double>(rows)));
-    if (bits > sizeof(size_t) || (Eigen::Index{1} << bits) != rows) throw std::runtime_error(error.str());
+    if (bits > sizeof(size_t) || (Eigen::Index{1} << bits) != rows) throw HamiltonianPauli::Errors::reversed_matrix_not_square_power_of_two();
 
     std::vector<Eigen::Index> perm(static_cast<size_t>(rows));
     for (Eigen::Index k = 0; k < rows; ++k) {

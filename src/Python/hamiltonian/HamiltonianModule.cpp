@@ -27,7 +27,7 @@ Eigen::MatrixXd real_matrix(const py::handle& matrix) {
         throw std::invalid_argument(Vantor3::Python::binding_errors::complex_refused("The input matrix must be real", "matrix"));
     }
     if (std::string_view("biuf").find(kind) == std::string_view::npos) {
-        throw std::invalid_argument("The input matrix must be a rectangular array of numbers");
+        throw std::invalid_argument(Vantor3::Python::binding_errors::matrix_not_rectangular);
     }
     return array.cast<Eigen::MatrixXd>();
 }
