@@ -69,7 +69,9 @@ inline std::runtime_error optimization_on_circuit_unimplemented() {
         "unimplemented function");
 }
 
-inline std::runtime_error block_gate_off_block_qubits() { return std::runtime_error("unitary_synthesis error"); }
+inline std::runtime_error block_gate_off_block_qubits() {
+    return std::runtime_error("unitary_synthesis error");
+}
 
 inline std::invalid_argument matrix_shapes_differ() {
     return std::invalid_argument("Matrices A and B must have the same dimensions.");
@@ -89,9 +91,9 @@ inline std::runtime_error commutation_node_missing(int node_id) {
 }
 
 inline std::runtime_error merge_qubit_above_limit(size_t qubit, size_t max_qubit) {
-    return std::runtime_error(fmt::format(
-        "OptimizationPass::merge_q1_gate: gate on qubit {} exceeds the largest qubit index {}.", qubit,
-        max_qubit));
+    return std::runtime_error(
+        fmt::format("OptimizationPass::merge_q1_gate: gate on qubit {} exceeds the largest qubit index {}.",
+                    qubit, max_qubit));
 }
 
 // Routing
@@ -251,17 +253,22 @@ inline std::runtime_error unsupported_operation_node() {
 }
 
 inline std::runtime_error qubit_above_max_qubit(size_t qubit, size_t max_qubit) {
-    return std::runtime_error(fmt::format(
-        "BasicTranslationPass: gate list uses a qubit above max_qubit. qubit={}, max_qubit={}.", qubit, max_qubit));
+    return std::runtime_error(
+        fmt::format("BasicTranslationPass: gate list uses a qubit above max_qubit. qubit={}, max_qubit={}.",
+                    qubit, max_qubit));
 }
 
 // Unrolling and the multi-controlled syntheses
 
 inline std::runtime_error decompose_error() { return std::runtime_error("Decompose error!!!!!!!!"); }
 
-inline std::runtime_error determinant_not_one() { return std::runtime_error("Unitary must have determinant 1."); }
+inline std::runtime_error determinant_not_one() {
+    return std::runtime_error("Unitary must have determinant 1.");
+}
 
-inline std::runtime_error no_real_diagonal() { return std::runtime_error("Matrix must have one real diagonal."); }
+inline std::runtime_error no_real_diagonal() {
+    return std::runtime_error("Matrix must have one real diagonal.");
+}
 
 // The same text as a gate's own refusal of a control on its target.
 inline std::runtime_error control_error() { return std::runtime_error("Control error!!!!"); }
@@ -287,8 +294,8 @@ inline std::runtime_error c3x_needs_four_qubits(size_t given) {
 }
 
 inline std::runtime_error too_few_dirty_ancillas(int k, size_t given) {
-    return std::runtime_error(fmt::format(
-        "synth_mcx_n_dirty_i15: {} controls borrow {} ancillas, got {}.", k, k - 2, given));
+    return std::runtime_error(
+        fmt::format("synth_mcx_n_dirty_i15: {} controls borrow {} ancillas, got {}.", k, k - 2, given));
 }
 
 inline std::runtime_error projector_not_unrollable(const std::string& gate, size_t qubits) {
@@ -306,13 +313,82 @@ inline std::runtime_error gate_without_rules(const std::string& gate_name, size_
 }
 
 inline std::runtime_error source_not_convertible(const std::string& gate_name, size_t basis_length) {
-    return std::runtime_error(fmt::format("EquivalenceLibrary: cannot convert source gate to target basic gates. "
-                                          "source_gate={}, target_gates_size={}.",
-                                          gate_name, basis_length));
+    return std::runtime_error(
+        fmt::format("EquivalenceLibrary: cannot convert source gate to target basic gates. "
+                    "source_gate={}, target_gates_size={}.",
+                    gate_name, basis_length));
 }
 
 inline std::runtime_error oracle_rule_too_wide() {
     return std::runtime_error("translate_oracle_to_cx_u4 only support two qubits oracle");
+}
+
+// Decompositions
+
+inline std::runtime_error matrix_dim_not_power_of_two() {
+    return std::runtime_error("matrix dim need 2**qnum");
+}
+
+inline std::runtime_error matrix_dim_not_matching_qubits() {
+    return std::runtime_error("matrix dim not matching qubits size");
+}
+
+inline std::runtime_error repeated_decomposition_qubits() {
+    return std::runtime_error("input repeated qubits, need check");
+}
+
+inline std::runtime_error isometry_columns_not_orthonormal() {
+    return std::runtime_error("isometry_decomposition: the columns are not orthonormal");
+}
+
+inline std::runtime_error isometry_type_error() { return std::runtime_error("\"type error!\""); }
+
+inline std::runtime_error unknown_shannon_method() { return std::runtime_error("supports qsd or csd"); }
+
+inline std::runtime_error not_a_unitary_matrix() { return std::runtime_error("is not a unitary matrix"); }
+
+inline std::runtime_error um_vec_not_two() { return std::runtime_error("um_vec size != 2 "); }
+
+inline std::invalid_argument basis_target_not_4x4() {
+    return std::invalid_argument("Expected a 4x4 matrix for target.");
+}
+
+inline std::invalid_argument basis_target_not_two_qubits() {
+    return std::invalid_argument("Expected two qubits for target.");
+}
+
+inline std::runtime_error product_gate_det_r_small() {
+    return std::runtime_error("decompose_two_qubit_product_gate: unable to decompose: detR < 0.1");
+}
+
+inline std::runtime_error product_gate_det_l_small() {
+    return std::runtime_error("decompose_two_qubit_product_gate: unable to decompose: detL < 0.9");
+}
+
+inline std::runtime_error eigen_decomposition_failed() {
+    return std::runtime_error("Eigen decomposition failed!");
+}
+
+inline std::runtime_error simultaneous_diagonalisation_failed() {
+    return std::runtime_error("TwoQubitWeylDecomposition: simultaneous diagonalisation failed");
+}
+
+inline std::invalid_argument weyl_needs_4x4() {
+    return std::invalid_argument("TwoQubitWeylDecomposition: expected a 4x4 matrix");
+}
+
+inline std::runtime_error diagonal_size_not_power_of_two() {
+    return std::runtime_error("diag size must be 2^k");
+}
+
+inline std::runtime_error diagonal_repeated_qubit() {
+    return std::runtime_error("diagonal_decomposition: repeated qubit");
+}
+
+inline std::runtime_error need_power_of_two() { return std::runtime_error("need power of 2"); }
+
+inline std::runtime_error controls_size_not_matching() {
+    return std::runtime_error("not correspond  ctrl qubits size");
 }
 
 }  // namespace Vantor3::TranspilerErrors

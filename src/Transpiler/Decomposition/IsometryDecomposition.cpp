@@ -14,6 +14,7 @@
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/QSDecomposition.h"
 #include "Transpiler/Decomposition/UniformlyControlledGates.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -29,7 +30,7 @@ unsigned long log2_of(Eigen::Index power_of_two) {
 
 void check_isometry(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubits) {
     if (!is_power_of_two(iso.rows()) || !is_power_of_two(iso.cols())) {
-        throw std::runtime_error("matrix dim need 2**qnum");
+        throw TranspilerErrors::matrix_dim_not_power_of_two();
     }
     if (iso.cols() > iso.rows()) {
         throw std::runtime_error(
@@ -40,16 +41,16 @@ void check_isometry(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubi
                                              IsometryDecomposition::max_qubits));
     }
     if (qubits.size() != log2_of(iso.rows())) {
-        throw std::runtime_error("matrix dim not matching qubits size");
+        throw TranspilerErrors::matrix_dim_not_matching_qubits();
     }
     std::vector<size_t> sorted = qubits;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        throw std::runtime_error("input repeated qubits, need check");
+        throw TranspilerErrors::repeated_decomposition_qubits();
     }
     const Eigen::MatrixXcd gram = iso.adjoint() * iso;
     if (!Utils::is_approx(gram, Eigen::MatrixXcd::Identity(gram.rows(), gram.cols()), 1e-6)) {
-        throw std::runtime_error("isometry_decomposition: the columns are not orthonormal");
+        throw TranspilerErrors::isometry_columns_not_orthonormal();
     }
 }
 
@@ -82,7 +83,7 @@ QCircuit IsometryDecomposition::decompose(const Eigen::MatrixXcd& iso, const std
                                           IsoScheme scheme) const {
     if (scheme != IsoScheme::CCD && scheme != IsoScheme::KNILL) {
         report_error(source_base_name(__FILE__), __LINE__, "decompose", "type error!");
-        throw std::runtime_error("\"type error!\"");
+        throw TranspilerErrors::isometry_type_error();
     }
     check_isometry(iso, qubits);
     if (scheme == IsoScheme::KNILL) {

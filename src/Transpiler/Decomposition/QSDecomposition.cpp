@@ -11,6 +11,7 @@
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
 #include "Transpiler/Decomposition/UniformlyControlledGates.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -40,25 +41,25 @@ QCircuit QSDecomposition::synthesize_qcircuit(const Eigen::MatrixXcd& matrix,
                                               DecompositionMode decomposition_mode, bool qubit_order) {
     // An empty matrix has no size to take the logarithm of.
     if (matrix.rows() == 0) {
-        throw std::runtime_error("matrix dim need 2**qnum");
+        throw TranspilerErrors::matrix_dim_not_power_of_two();
     }
     const auto p = static_cast<size_t>(std::log2(static_cast<double>(matrix.rows())));
     if (decomposition_mode != DecompositionMode::QSD && decomposition_mode != DecompositionMode::CSD) {
-        throw std::runtime_error("supports qsd or csd");
+        throw TranspilerErrors::unknown_shannon_method();
     }
     std::vector<size_t> sorted = qubits;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        throw std::runtime_error("input repeated qubits, need check");
+        throw TranspilerErrors::repeated_decomposition_qubits();
     }
     if (p != qubits.size()) {
-        throw std::runtime_error("matrix dim not matching qubits size");
+        throw TranspilerErrors::matrix_dim_not_matching_qubits();
     }
     if (matrix.rows() != Eigen::Index{1} << p) {
-        throw std::runtime_error("matrix dim need 2**qnum");
+        throw TranspilerErrors::matrix_dim_not_power_of_two();
     }
     if (matrix.rows() != matrix.cols() || !matrix.isUnitary(1e-6)) {
-        throw std::runtime_error("is not a unitary matrix");
+        throw TranspilerErrors::not_a_unitary_matrix();
     }
     mode = decomposition_mode;
     keep_qubit_order = qubit_order;
@@ -126,7 +127,7 @@ QCircuit QSDecomposition::_demultiplex(const std::vector<Eigen::MatrixXcd>& bloc
 QCircuit QSDecomposition::_qs_demultiplex(const std::vector<Eigen::MatrixXcd>& blocks,
                                           const std::vector<size_t>& qubits) const {
     if (blocks.size() != 2) {
-        throw std::runtime_error("um_vec size != 2 ");
+        throw TranspilerErrors::um_vec_not_two();
     }
     const Eigen::MatrixXcd& u1 = blocks[0];
     const Eigen::MatrixXcd& u2 = blocks[1];

@@ -10,6 +10,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
 #include "Transpiler/Decomposition/WeylChamberStart.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -175,10 +176,10 @@ std::vector<Matrix> TwoQubitBasisDecomposer::decomp3_supercontrolled(
 QCircuit TwoQubitBasisDecomposer::decompose(const Eigen::MatrixXcd& target,
                                             const std::vector<size_t>& qubits) const {
     if (target.rows() != 4 || target.cols() != 4) {
-        throw std::invalid_argument("Expected a 4x4 matrix for target.");
+        throw TranspilerErrors::basis_target_not_4x4();
     }
     if (qubits.size() < 2) {
-        throw std::invalid_argument("Expected two qubits for target.");
+        throw TranspilerErrors::basis_target_not_two_qubits();
     }
     const TwoQubitWeylDecomposition weyl(target, 1e-15);
     const int count = best_basis_count(traces(weyl));

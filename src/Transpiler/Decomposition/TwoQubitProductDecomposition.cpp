@@ -1,4 +1,5 @@
 #include "Transpiler/Decomposition/TwoQubitProductDecomposition.h"
+#include "Transpiler/TranspilerErrors.h"
 
 #include <cmath>
 #include <complex>
@@ -22,7 +23,7 @@ std::tuple<Eigen::Matrix2cd, Eigen::Matrix2cd, double> decompose_two_qubit_produ
         right = u.block<2, 2>(2, 0);
         det_right = det2(right);
         if (std::abs(det_right) < 0.1) {
-            throw std::runtime_error("decompose_two_qubit_product_gate: unable to decompose: detR < 0.1");
+            throw TranspilerErrors::product_gate_det_r_small();
         }
     }
     right /= std::sqrt(det_right);
@@ -38,7 +39,7 @@ std::tuple<Eigen::Matrix2cd, Eigen::Matrix2cd, double> decompose_two_qubit_produ
     left << without_right(0, 0), without_right(0, 2), without_right(2, 0), without_right(2, 2);
     const std::complex<double> det_left = det2(left);
     if (std::abs(det_left) < 0.9) {
-        throw std::runtime_error("decompose_two_qubit_product_gate: unable to decompose: detL < 0.9");
+        throw TranspilerErrors::product_gate_det_l_small();
     }
     left /= std::sqrt(det_left);
     const double phase = std::arg(det_left) / 2;

@@ -11,6 +11,7 @@
 
 #include "Transpiler/Decomposition/TwoQubitProductDecomposition.h"
 #include "Transpiler/Decomposition/WeylChamberStart.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -122,7 +123,7 @@ void TwoQubitWeylDecomposition::decompose_matrix(const Eigen::Matrix4cd& m, Eige
         const Eigen::Matrix4d combination = r1 * re + r2 * im;
         const Eigen::SelfAdjointEigenSolver<Eigen::Matrix4d> solver(combination, Eigen::ComputeEigenvectors);
         if (solver.info() != Eigen::Success) {
-            throw std::runtime_error("Eigen decomposition failed!");
+            throw TranspilerErrors::eigen_decomposition_failed();
         }
         p = solver.eigenvectors();
         pc = p.cast<Complex>();
@@ -132,12 +133,12 @@ void TwoQubitWeylDecomposition::decompose_matrix(const Eigen::Matrix4cd& m, Eige
             return;
         }
     }
-    throw std::runtime_error("TwoQubitWeylDecomposition: simultaneous diagonalisation failed");
+    throw TranspilerErrors::simultaneous_diagonalisation_failed();
 }
 
 void TwoQubitWeylDecomposition::build(const Eigen::MatrixXcd& u, double /*tolerance*/) {
     if (u.rows() != 4 || u.cols() != 4) {
-        throw std::invalid_argument("TwoQubitWeylDecomposition: expected a 4x4 matrix");
+        throw TranspilerErrors::weyl_needs_4x4();
     }
     Eigen::Matrix4cd up = u;
     const Complex det = up.determinant();

@@ -13,6 +13,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -156,7 +157,7 @@ QCircuit diagonal_decomposition(std::vector<size_t> qubits, std::vector<Complex>
     }
     const int k = static_cast<int>(std::log2(static_cast<double>(n)));
     if (static_cast<double>(n) != std::pow(2.0, k)) {
-        throw std::runtime_error("diag size must be 2^k");
+        throw TranspilerErrors::diagonal_size_not_power_of_two();
     }
     std::vector<double> phases;
     phases.reserve(n);
@@ -173,7 +174,7 @@ QCircuit diagonal_decomposition(std::vector<size_t> qubits, std::vector<Complex>
     std::vector<size_t> used(qubits.begin(), qubits.begin() + k);
     std::sort(used.begin(), used.end());
     if (std::adjacent_find(used.begin(), used.end()) != used.end()) {
-        throw std::runtime_error("diagonal_decomposition: repeated qubit");
+        throw TranspilerErrors::diagonal_repeated_qubit();
     }
 
     // Level by level, each pair of phases that differ only in the level's target becomes a Z rotation
@@ -295,10 +296,10 @@ QCircuit uc_decomposition(std::vector<size_t> controls, size_t target,
     const size_t n = gates.size();
     const int k = n == 0 ? -1 : static_cast<int>(std::log2(static_cast<double>(n)));
     if (n != 0 && static_cast<double>(n) != std::pow(2.0, k)) {
-        throw std::runtime_error("need power of 2");
+        throw TranspilerErrors::need_power_of_two();
     }
     if (k != static_cast<int>(controls.size())) {
-        throw std::runtime_error("not correspond  ctrl qubits size");
+        throw TranspilerErrors::controls_size_not_matching();
     }
     for (const Eigen::MatrixXcd& gate : gates) {
         if (gate.rows() != 2 || gate.cols() != 2 || !gate.isUnitary(1e-6)) {
