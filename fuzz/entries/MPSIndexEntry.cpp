@@ -9,6 +9,7 @@
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
 #include "DocumentedErrors.h"
+#include "InputLines.h"
 
 namespace fuzz_entries {
 
@@ -87,17 +88,6 @@ size_t outcome_of_index(const std::string& raw) {
         outcome = (outcome * base + digit) & mask;
     }
     return outcome;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 1;
-    }
 }
 
 void expect_amplitude(const char* form, const std::string& text, Complex amplitude, size_t outcome) {

@@ -7,6 +7,7 @@
 
 #include "Core/Hamiltonian/PauliOperator.h"
 #include "DocumentedErrors.h"
+#include "InputLines.h"
 
 namespace fuzz_entries {
 
@@ -14,17 +15,6 @@ namespace {
 
 using Vantor3::PauliOperator;
 using Vantor3::HamiltonianPauli::PauliTerm;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 1;
-    }
-}
 
 // The dictionary writer prints 18 digits after the point, so coefficients of magnitude 0.01 and more
 // (and the non-finite ones) are read back exactly; smaller ones may print as zero and are left out.

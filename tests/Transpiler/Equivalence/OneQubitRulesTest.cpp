@@ -15,21 +15,13 @@
 namespace {
 
 using namespace Vantor3;
-using equivalence_test::RawRule;
+using equivalence_test::NamedRule;
 using T = GateType;
 
 constexpr double pi = std::numbers::pi;
 
-struct OneQubitRule {
-    const char* name;
-    RawRule rule;
-    GateType source;
-    // Empty: the targets the standard library registers for the rule.
-    std::set<GateType> unregistered_targets;
-};
-
 // clang-format off
-const OneQubitRule one_qubit_rules[] = {
+const NamedRule one_qubit_rules[] = {
     {"x_to_x1", translate_x_to_x1, T::X, {}},
     {"x_to_u3", translate_x_to_u3, T::X, {}},
     {"x_to_rx", translate_x_to_rx, T::X, {}},
@@ -76,7 +68,7 @@ QGate one_qubit_gate(GateType type, size_t qubit, const std::vector<double>& par
 
 TEST(OneQubitRules, EveryRuleEqualsItsSourceUpToPhaseOnRandomAndSpecialAngles) {
     std::mt19937_64 rng(37);
-    for (const OneQubitRule& entry : one_qubit_rules) {
+    for (const NamedRule& entry : one_qubit_rules) {
         SCOPED_TRACE(entry.name);
         const std::set<GateType> allowed = entry.unregistered_targets.empty()
                                                ? equivalence_test::registered_targets(entry.source, entry.rule)

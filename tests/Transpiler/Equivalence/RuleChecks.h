@@ -25,6 +25,15 @@ using Vantor3::QGate;
 
 using RawRule = std::vector<QGate> (*)(const QGate&);
 
+// One row of a rule table: the rule under test and the source kind it translates.
+struct NamedRule {
+    const char* name;
+    RawRule rule;
+    GateType source;
+    // Empty: the targets the standard library registers for the rule under this source.
+    std::set<GateType> unregistered_targets;
+};
+
 // |1 - |tr(A^dagger B)| / d|: 0 when the two agree up to a global phase.
 inline double phase_distance(const Mat& a, const Mat& b) {
     return std::abs(1.0 - std::abs((a.adjoint() * b).trace()) / static_cast<double>(a.rows()));

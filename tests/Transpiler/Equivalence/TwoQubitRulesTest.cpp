@@ -17,21 +17,13 @@
 namespace {
 
 using namespace Vantor3;
-using equivalence_test::RawRule;
+using equivalence_test::NamedRule;
 using T = GateType;
 
 constexpr double pi = std::numbers::pi;
 
-struct TwoQubitRule {
-    const char* name;
-    RawRule rule;
-    GateType source;
-    // Empty: the targets the standard library registers for the rule under this source.
-    std::set<GateType> unregistered_targets;
-};
-
 // clang-format off
-const TwoQubitRule two_qubit_rules[] = {
+const NamedRule two_qubit_rules[] = {
     {"cu1", translate_cu1_to_cx_u1, T::CU1, {}},
     {"cu2", translate_cu2_to_cx_u1_u3, T::CU2, {}},
     {"cu3", translate_cu3_to_cx_u1_u3, T::CU3, {}},
@@ -94,7 +86,7 @@ size_t parameter_count(GateType type) {
 TEST(TwoQubitRules, EveryRuleEqualsItsSourceUpToPhaseOnBothQubitOrders) {
     std::mt19937_64 rng(38);
     unsigned seed = 0;
-    for (const TwoQubitRule& entry : two_qubit_rules) {
+    for (const NamedRule& entry : two_qubit_rules) {
         SCOPED_TRACE(entry.name);
         const std::set<GateType> allowed = entry.unregistered_targets.empty()
                                                ? equivalence_test::registered_targets(entry.source, entry.rule)
