@@ -3,6 +3,8 @@
 // The error texts of the IR reader, in one place.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +24,48 @@ inline std::runtime_error kind_without_text(long long kind) {
 }
 
 inline std::runtime_error no_scanner() { return std::runtime_error("No scanner available"); }
+
+// The line the scanner and the parser write to standard error for a fault at a position.
+inline std::string at_position(std::uint64_t line, std::uint64_t column, const std::string& message) {
+    return "Error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message + "\n";
+}
+
+// The scanner's diagnostics: it reports them and goes on.
+inline std::string expected_character(char expected, char found) {
+    return "Expected '" + std::to_string(static_cast<int>(expected)) + "', got '" + std::string(1, found) + "'";
+}
+inline std::string unknown_character(char found) {
+    return "Unknown character '" + std::to_string(static_cast<int>(static_cast<signed char>(found))) + "'";
+}
+inline constexpr const char* negative_non_decimal = "Negative numbers are only allowed in base 10";
+inline constexpr const char* float_non_decimal = "Float literals are only allowed in base 10";
+inline constexpr const char* unparsable_float = "Unable to parse float literal";
+inline constexpr const char* integer_out_of_range = "Integer literal out of range";
+inline constexpr const char* expected_quote = "expected `\"` or `'`";
+// The one fault the scanner throws: a float literal beyond the range of double.
+inline std::out_of_range float_out_of_range() { return std::out_of_range("stod"); }
+
+// The parser's syntax errors.
+inline std::string expected_token(const std::string& expected, const std::string& found,
+                                  const std::optional<std::string>& context, long long expected_kind,
+                                  long long found_kind) {
+    std::string message = "Expected '" + expected + "', got '" + found + "'.";
+    if (context) {
+        message += " " + *context;
+    }
+    message += "\nExpected(int) '" + std::to_string(expected_kind) + "', got(int) '" + std::to_string(found_kind) +
+               "'.";
+    return message;
+}
+inline std::string expected_expression(const std::string& found) { return "Expected expression, got " + found + "."; }
+inline constexpr const char* after_if_keyword = "after if keyword.";
+inline constexpr const char* after_if_condition = "after if condition.";
+inline constexpr const char* array_expression = "Array expressions not supported yet";
+inline constexpr const char* gate_call_designator = "Designator not yet supported for gate call statements";
+inline constexpr const char* no_gate_operands = "Expected gate operands";
+inline constexpr const char* no_gate_modifier = "Expected gate modifier";
+inline constexpr const char* multidimensional_index = "Multidimensional indexing not supported yet.";
+inline constexpr const char* no_assignment_operator = "Expected assignment operator";
 
 inline std::string nesting_too_deep() {
     return "Nesting deeper than " + std::to_string(max_nesting) + " levels is not supported.";
@@ -46,6 +90,18 @@ inline std::runtime_error not_an_integer(double value) {
 inline std::runtime_error measure_without_index() {
     return std::runtime_error("Statement | The measured operand has no index. Exit.\n");
 }
+// A name or a list of names has no value: a line or two on standard output, then the thrown text.
+inline constexpr const char* current_identifier = "current identifier:";
+inline constexpr const char* identifier_getter = "Error: <Pos>:Statement >IdentifierExpression > ";
+inline constexpr const char* list_getter = "Error: <Pos>:Statement >IdentifierList > ";
+inline constexpr const char* identifier_fp = "Error: <Pos>:IdentifierExpression getFP";
+inline constexpr const char* identifier_bool = "Error: <Pos>:IdentifierExpression getBool";
+inline constexpr const char* identifier_sint = "Error: <Pos>:IdentifierExpression getSInt";
+inline constexpr const char* identifier_uint = "Error: <Pos>:IdentifierExpression getUInt";
+inline constexpr const char* list_fp = "Error: <Pos>:IdentifierList getFP";
+inline constexpr const char* list_bool = "Error: <Pos>:IdentifierList getBool";
+inline constexpr const char* list_sint = "Error: <Pos>:IdentifierList getSInt";
+inline constexpr const char* list_uint = "Error: <Pos>:IdentifierList getUInt";
 
 }  // namespace CompilerParser::Errors
 
@@ -66,6 +122,7 @@ inline std::runtime_error too_few_cbits() {
 inline constexpr const char* reset_not_supported =
     "Compiler | BuildQProg | QProgNodeCollector | add_reset_literal | Warrnig: The Reset operation will be ok "
     "in future.Now, it doesn't work.Exit.\n";
+inline std::runtime_error empty_program() { return std::runtime_error("Constructed a empty QProg object.\n"); }
 inline std::runtime_error not_in_circuit() {
     return std::runtime_error("Error: \n\t<Code Pos> QProgNodeCollector\n\t<Note>Now shouldn't add QMeasure to QCircuit.\n");
 }

@@ -130,7 +130,7 @@ std::shared_ptr<CompilerParser::DeclarationExpression> IRQProgNodeCollectorParse
         return std::make_shared<CompilerParser::DeclarationExpression>(parseMeasureExpression());
     }
     if (current().kind == Token::LBracket) {
-        error(current(), "Array expressions not supported yet");
+        error(current(), Errors::array_expression);
     }
     return std::make_shared<CompilerParser::DeclarationExpression>(parseExpression());
 }

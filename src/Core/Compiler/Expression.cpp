@@ -51,13 +51,13 @@ double apply_function(int op, double x) {
 bool is_function(int op) { return op >= 4 && op <= 9; }
 
 [[noreturn]] void identifier_failure(const std::string& name, const char* getter, const char* thrown) {
-    std::cout << "current identifier:" << name << "\n";
-    std::cout << "Error: <Pos>:Statement >IdentifierExpression > " << getter << "\n";
+    std::cout << Errors::current_identifier << name << "\n";
+    std::cout << Errors::identifier_getter << getter << "\n";
     throw thrown;
 }
 
 [[noreturn]] void list_failure(const char* getter, const char* thrown) {
-    std::cout << "Error: <Pos>:Statement >IdentifierList > " << getter << "\n";
+    std::cout << Errors::list_getter << getter << "\n";
     throw thrown;
 }
 
@@ -266,25 +266,25 @@ double IdentifierExpression::getFP() const {
     if (name == "pi" || name == "PI") {
         return 3.141592653589793;
     }
-    identifier_failure(name, "getFP", "Error: <Pos>:IdentifierExpression getFP");
+    identifier_failure(name, "getFP", Errors::identifier_fp);
 }
 
 bool IdentifierExpression::getBool() const {
-    identifier_failure(name, "getBool", "Error: <Pos>:IdentifierExpression getBool");
+    identifier_failure(name, "getBool", Errors::identifier_bool);
 }
 
 std::int64_t IdentifierExpression::getSInt() const {
-    identifier_failure(name, "getSInt", "Error: <Pos>:IdentifierExpression getSInt");
+    identifier_failure(name, "getSInt", Errors::identifier_sint);
 }
 
 std::uint64_t IdentifierExpression::getUInt() const {
-    identifier_failure(name, "getUInt", "Error: <Pos>:IdentifierExpression getUInt");
+    identifier_failure(name, "getUInt", Errors::identifier_uint);
 }
 
-double IdentifierList::getFP() const { list_failure("getFP", "Error: <Pos>:IdentifierList getFP"); }
-bool IdentifierList::getBool() const { list_failure("getBool", "Error: <Pos>:IdentifierList getBool"); }
-std::int64_t IdentifierList::getSInt() const { list_failure("getSInt", "Error: <Pos>:IdentifierList getSInt"); }
-std::uint64_t IdentifierList::getUInt() const { list_failure("getUInt", "Error: <Pos>:IdentifierList getUInt"); }
+double IdentifierList::getFP() const { list_failure("getFP", Errors::list_fp); }
+bool IdentifierList::getBool() const { list_failure("getBool", Errors::list_bool); }
+std::int64_t IdentifierList::getSInt() const { list_failure("getSInt", Errors::list_sint); }
+std::uint64_t IdentifierList::getUInt() const { list_failure("getUInt", Errors::list_uint); }
 
 MeasureExpression::MeasureExpression(std::shared_ptr<GateOperand> operand)
     : Expression(operand->index ? operand->index->depth() + 1 : 1), operand(std::move(operand)) {}

@@ -118,7 +118,7 @@ std::shared_ptr<Expression> Parser::exponentiation() {
             scan();
             return std::make_shared<Constant>(false, false, false, true);
         default:
-            error(token, "Expected expression, got " + token.toString(kindText()) + ".");
+            error(token, Errors::expected_expression(token.toString(kindText())));
     }
 }
 

@@ -56,16 +56,11 @@ Token Parser::expect(const Token::Kind& kind, const std::optional<std::string>& 
     }
     const std::string expected = token.kindToString(kind, m_kindText);
     const std::string found = token.kindToString(token.kind, m_kindText);
-    std::string message = "Expected '" + expected + "', got '" + found + "'.";
-    if (context) {
-        message += " " + *context;
-    }
-    message += "\nExpected(int) '" + std::to_string(kind) + "', got(int) '" + std::to_string(token.kind) + "'.";
-    error(token, message);
+    error(token, Errors::expected_token(expected, found, context, kind, token.kind));
 }
 
 void Parser::error(const Token& token, const std::string& message) {
-    std::cerr << "Error at line " << token.line << ", column " << token.column << ": " << message << "\n";
+    std::cerr << Errors::at_position(token.line, token.column, message);
     throw CompilerError(message, makeDebugInfo(token));
 }
 

@@ -3,8 +3,8 @@
 
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
+#include "Core/Compiler/CompilerErrors.h"
 #include "Core/Compiler/IRQProgNodeCollector.h"
 #include "Core/QuantumCircuit/QProg.h"
 
@@ -23,7 +23,7 @@ QProg::QProg(std::string text, bool is_file) : QProg() {
         from_qprog_nodes(reader.m_parser->collector().get_nodes());
     }
     if (operation_list().empty()) {
-        throw std::runtime_error("Constructed a empty QProg object.\n");
+        throw CompilerParser::Errors::empty_program();
     }
 }
 

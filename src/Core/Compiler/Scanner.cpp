@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
-#include <stdexcept>
 
 #include "Core/Compiler/CompilerErrors.h"
 #include "Core/Compiler/Keywords.h"
@@ -123,7 +122,7 @@ std::int64_t Scanner::parseIntegerLiteral(const std::string& digits, unsigned ch
 }
 
 void Scanner::error(const std::string& message) const {
-    std::cerr << "Error at line " << m_line << ", column " << m_column << ": " << message << "\n";
+    std::cerr << Errors::at_position(m_line, m_column, message);
 }
 
 void Scanner::expect(char c) {
@@ -131,7 +130,7 @@ void Scanner::expect(char c) {
         nextCh();
         return;
     }
-    error("Expected '" + std::to_string(static_cast<int>(c)) + "', got '" + std::string(1, m_ch) + "'");
+    error(Errors::expected_character(c, m_ch));
 }
 
 Token Scanner::startToken() const {
@@ -177,7 +176,7 @@ Token Scanner::consumeNumberLiteral() {
         nextCh();
         nextCh();
         if (m_haveCh && m_ch == '-') {
-            error("Negative numbers are only allowed in base 10");
+            error(Errors::negative_non_decimal);
             nextCh();
             negative = true;
         }
@@ -188,7 +187,7 @@ Token Scanner::consumeNumberLiteral() {
     std::string digits = consumeNumberLiteral(base);
     if (m_haveCh && (m_ch == '.' || m_ch == 'e' || m_ch == 'E')) {
         if (base != 10) {
-            error("Float literals are only allowed in base 10");
+            error(Errors::float_non_decimal);
         }
         if (m_ch == '.') {
             digits += '.';
@@ -209,10 +208,10 @@ Token Scanner::consumeNumberLiteral() {
         char* end = nullptr;
         double value = std::strtod(digits.c_str(), &end);
         if (end == digits.c_str()) {
-            error("Unable to parse float literal");
+            error(Errors::unparsable_float);
             value = 0.0;
         } else if (errno == ERANGE) {
-            throw std::out_of_range("stod");
+            throw Errors::float_out_of_range();
         }
         token.kind = Token::FloatLiteral;
         token.floatValue = negative ? -value : value;
@@ -220,7 +219,7 @@ Token Scanner::consumeNumberLiteral() {
         return token;
     }
     if (!fitsInteger(digits, base, negative)) {
-        error("Integer literal out of range");
+        error(Errors::integer_out_of_range);
         finishToken(token);
         return token;
     }
@@ -236,7 +235,7 @@ Token Scanner::consumeNumberLiteral() {
 Token Scanner::consumeString() {
     Token token = startToken();
     if (m_ch != '"' && m_ch != '\'') {
-        error("expected `\"` or `'`");
+        error(Errors::expected_quote);
         finishToken(token);
         return token;
     }
@@ -326,7 +325,7 @@ Token Scanner::consumeSpecialChars() {
             break;
         default:
             // A NUL byte inside the text is refused like any other stray byte, so nothing after it is lost.
-            error("Unknown character '" + std::to_string(static_cast<int>(static_cast<signed char>(m_ch))) + "'");
+            error(Errors::unknown_character(m_ch));
             token.kind = Token::None;
             break;
     }

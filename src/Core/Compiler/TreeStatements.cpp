@@ -1,6 +1,7 @@
 // The tree-building statement routines of the parser interface. The reading path of TamrelIR never calls
 // them; they serve a consumer that drives the parser through that interface with its own tokens.
 
+#include "Core/Compiler/CompilerErrors.h"
 #include "Core/Compiler/IRQProgNodeCollector.h"
 
 namespace CompilerTamrelIR {
@@ -78,11 +79,11 @@ std::shared_ptr<GateCallStatement> IRQProgNodeCollectorParser::parseGateCallStat
         expect(Token::RParen);
     }
     if (current().kind == Token::LBracket) {
-        error(current(), "Designator not yet supported for gate call statements");
+        error(current(), Errors::gate_call_designator);
     }
     std::vector<std::shared_ptr<GateOperand>> operands = parse_operand_list();
     if (operands.empty() && !may_have_no_operands) {
-        error(current(), "Expected gate operands");
+        error(current(), Errors::no_gate_operands);
     }
     const Token last = expect(Token::Semicolon);
     return std::make_shared<GateCallStatement>(makeDebugInfo(first, last), name, std::move(modifiers),
@@ -112,7 +113,7 @@ std::shared_ptr<GateModifier> IRQProgNodeCollectorParser::parseGateModifier() {
         }
         return std::make_shared<CtrlGateModifier>(kind == Token::CtrlModifier, std::move(count));
     }
-    error(current(), "Expected gate modifier");
+    error(current(), Errors::no_gate_modifier);
 }
 
 std::shared_ptr<GateOperand> IRQProgNodeCollectorParser::parseGateOperand() {
@@ -190,11 +191,11 @@ std::shared_ptr<AssignmentStatement> IRQProgNodeCollectorParser::parseAssignment
     auto target = std::make_shared<IdentifierExpression>(expect(Token::Identifier).text);
     std::shared_ptr<Expression> index = parse_optional_index();
     if (current().kind == Token::LBracket) {
-        error(current(), "Multidimensional indexing not supported yet.");
+        error(current(), Errors::multidimensional_index);
     }
     const int op = assignment_code(current().kind);
     if (op < 0) {
-        error(current(), "Expected assignment operator");
+        error(current(), Errors::no_assignment_operator);
     }
     scan();
     std::shared_ptr<DeclarationExpression> value = parseDeclarationExpression();
@@ -266,9 +267,9 @@ std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseGateDefinition
 
 std::shared_ptr<IfStatement> IRQProgNodeCollectorParser::parseIfStatement() {
     const Token first = expect(Token::IfKeyword);
-    expect(Token::LParen, std::string("after if keyword."));
+    expect(Token::LParen, std::string(Errors::after_if_keyword));
     std::shared_ptr<Expression> condition = parseExpression();
-    expect(Token::RParen, std::string("after if condition."));
+    expect(Token::RParen, std::string(Errors::after_if_condition));
     std::vector<std::shared_ptr<Statement>> thenBody = parseBlockOrStatement();
     std::vector<std::shared_ptr<Statement>> elseBody;
     if (current().kind == Token::ElseKeyword) {
