@@ -26,10 +26,16 @@ using CompilerParser::Token;
 // calls.
 class IRQProgNodeCollectorParser : public CompilerParser::Parser {
   public:
+    // Takes the nodes a top-level statement has made and leaves the list empty.
+    using NodeSink = std::function<void(std::vector<Vantor3::QProgNodeVariant>&)>;
+
     IRQProgNodeCollectorParser(std::shared_ptr<CompilerParser::Scanner> scanner, Token::KindText kindText,
                                std::shared_ptr<Vantor3::DebugCallTree> callTree, bool flag);
 
     VantorCompiler::QProgNodeCollector& collector() { return m_collector; }
+    // With a sink, the root list is handed over after each top-level statement, so a long program is
+    // never held twice; without one it keeps every node.
+    void set_node_sink(NodeSink sink) { m_sink = std::move(sink); }
 
     // The reading path.
     std::vector<std::shared_ptr<CompilerParser::Statement>> parseProgram() override;
@@ -150,6 +156,7 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     Token::KindText m_kindText;
     CompilerParser::CustomTamrelIRGate m_working_definition;
     std::map<std::string, CompilerParser::CustomTamrelIRGate> m_definitions;
+    NodeSink m_sink;
 };
 
 // The reading entry: builds the token tables, scanner and parser over the stream and reads it whole.
@@ -157,6 +164,8 @@ class IRQProgNodeCollector {
   public:
     IRQProgNodeCollector(std::shared_ptr<std::istream> stream, std::shared_ptr<Vantor3::DebugCallTree> callTree,
                          bool);
+    IRQProgNodeCollector(std::shared_ptr<std::istream> stream, std::shared_ptr<Vantor3::DebugCallTree> callTree,
+                         IRQProgNodeCollectorParser::NodeSink sink);
 
     std::shared_ptr<TamrelIRTokenHelper> m_token_helper;
     std::shared_ptr<TamrelIRScanner> m_scanner;

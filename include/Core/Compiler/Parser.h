@@ -73,7 +73,8 @@ class Parser {
 
     // Pushes a scanner whose tokens come first; all three of its tokens start as None.
     void set_scanner(std::shared_ptr<Scanner> scanner);
-    Token current() const;
+    // The reference stands until the next scan.
+    const Token& current() const;
     // Advances one token; true when it has just dropped a finished inner scanner. Comment tokens are
     // dropped here: no statement reads them.
     bool scan();
@@ -91,8 +92,11 @@ class Parser {
 
   protected:
     const Token::KindText& kindText() const { return m_kindText; }
+    // A literal that no operator follows, read as `parseExpression` would read it but without building a
+    // tree; nothing is read where the expression goes on.
+    std::optional<Constant> lone_literal();
     // The look-ahead token, for the statements that decide on two tokens.
-    Token lookahead() const;
+    const Token& lookahead() const;
     // Counts one level of recursion and refuses the level past the reader's bound.
     class NestingGuard {
       public:

@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +34,7 @@ class QProgNodeCollector {
     // The current node list: the innermost open block's, or the root list.
     std::vector<QProgNodeVariant>& get_nodes();
     void pop_nodes();
-    bool is_supported(std::string name) const;
+    bool is_supported(const std::string& name) const;
     static Vantor3::GateType get_gate_type_by_name(std::string name);
 
     // A total larger than the reader's node bound is refused: no read could use it.
@@ -44,7 +44,7 @@ class QProgNodeCollector {
     size_t get_cbits_size() const { return m_cbit_total; }
 
     // Checks the name and the qubits, then makes the gate or gate sequence through the factory table.
-    void add_qgate(std::string name, std::vector<size_t> qubits, std::vector<double> params);
+    void add_qgate(const std::string& name, const std::vector<size_t>& qubits, const std::vector<double>& params);
     void add_measure_literal(size_t qubit, size_t cbit);
     void add_barrier_all_qbit();
     void add_barrier_literal(const std::vector<size_t>& qubits);
@@ -73,7 +73,7 @@ class QProgNodeCollector {
     size_t m_cbit_total = 0;
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;
     std::unordered_map<std::string, GateEntry> m_create_gate_fun;
-    std::set<std::string> m_accepted_names;
+    std::unordered_set<std::string> m_accepted_names;
     size_t m_nodes_made = 0;
 };
 

@@ -32,6 +32,9 @@ class Scanner {
 
     std::string consumeNumberLiteral(unsigned char base);
     Token consumeNumberLiteral();
+    // The value of a float literal's digits; none readable is reported and reads 0, one beyond the range
+    // of double throws.
+    double float_value(const std::string& digits) const;
     Token consumeString();
     Token consumeSpecialChars();
     Token consumeName();
@@ -56,12 +59,18 @@ class Scanner {
     bool atEnd() const { return !m_haveCh; }
 
   private:
+    // One byte taken or looked at through the stream's buffer, the stream's end and failure kept here as
+    // its own get and peek would set them: a formatted read per byte costs more than the scan itself.
+    int streamByte(bool take);
     bool take(char c);
     Token lineComment();
     void blockComment();
 
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;
     std::shared_ptr<std::istream> m_stream;
+    std::streambuf* m_buffer = nullptr;
+    bool m_streamAtEnd = false;
+    bool m_streamFailed = false;
     Token::KindText m_kindText;
     std::uint64_t m_line = 1;
     std::uint64_t m_column = 0;

@@ -173,8 +173,8 @@ struct Token {
 
     // The texts of the punctuation, operators, end of input, quotes and identifiers.
     static void init_kind2string(std::shared_ptr<KindTextMap> map);
-    // The text of `kind`; a kind without text is refused.
-    std::string kindToString(Kind kind, const KindText& map) const;
+    // The text of `kind`, held by `map`; a kind without text is refused.
+    const std::string& kindToString(Kind kind, const KindText& map) const;
     // The form messages print: the kind's text, then the value or name in parentheses for literals and
     // identifiers.
     std::string toString(const KindText& map) const;

@@ -165,7 +165,7 @@ class QProg {
                                bool compensate);
 
     // Converters from the reader's nodes: each node is appended in order, branch and loop nodes as
-    // branch and loop programs.
+    // branch and loop programs. The gates, measurements and circuits are moved out of `nodes`.
     void from_qprog_nodes(std::vector<QProgNodeVariant>& nodes);
     QProg from_qprog_qifnode(std::shared_ptr<QIFNode> node);
     QProg from_qprog_qwhilenode(std::shared_ptr<QWhileNode> node);

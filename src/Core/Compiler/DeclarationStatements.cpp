@@ -45,6 +45,10 @@ void IRQProgNodeCollectorParser::parseInclude() {
 
 size_t IRQProgNodeCollectorParser::parse_index() {
     expect(Token::LBracket);
+    if (const auto literal = lone_literal()) {
+        expect(Token::RBracket);
+        return literal->getUInt();
+    }
     const std::shared_ptr<CompilerParser::Expression> index = parseExpression();
     expect(Token::RBracket);
     return index->getUInt();
@@ -55,7 +59,12 @@ size_t IRQProgNodeCollectorParser::parse_qbit_index() {
     return parse_index();
 }
 
-double IRQProgNodeCollectorParser::parse_fp_expression() { return parseExpression()->getFP(); }
+double IRQProgNodeCollectorParser::parse_fp_expression() {
+    if (const auto literal = lone_literal()) {
+        return literal->getFP();
+    }
+    return parseExpression()->getFP();
+}
 
 bool IRQProgNodeCollectorParser::parse_measure_statement() {
     expect(Token::Measure);

@@ -8,6 +8,26 @@ namespace {
 // The value the keyword PI stands for: eleven decimals, not the double nearest to pi.
 constexpr double pi_keyword_value = 3.14159265359;
 
+// The tokens after a primary at which one of the grammar's levels reads on.
+bool continues_expression(Token::Kind kind) {
+    switch (kind) {
+        case Token::Plus:
+        case Token::Minus:
+        case Token::Asterisk:
+        case Token::Slash:
+        case Token::Caret:
+        case Token::DoubleEqual:
+        case Token::NotEqual:
+        case Token::LessThan:
+        case Token::GreaterThan:
+        case Token::LessThanEqual:
+        case Token::GreaterThanEqual:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Expression> Parser::checked(std::shared_ptr<Expression> node) {
@@ -15,6 +35,24 @@ std::shared_ptr<Expression> Parser::checked(std::shared_ptr<Expression> node) {
         error(current(), Errors::nesting_too_deep());
     }
     return node;
+}
+
+std::optional<Constant> Parser::lone_literal() {
+    const Token& token = current();
+    const bool literal = token.kind == Token::IntegerLiteral || token.kind == Token::FloatLiteral;
+    // Past the nesting bound, or where an inner scanner ends after the literal, the full grammar decides.
+    if (!literal || m_nesting >= Errors::max_nesting || m_scanners.size() != 1 ||
+        continues_expression(lookahead().kind)) {
+        return std::nullopt;
+    }
+    std::optional<Constant> value;
+    if (token.kind == Token::IntegerLiteral) {
+        value.emplace(token.intValue, token.negative, false, false);
+    } else {
+        value.emplace(token.floatValue, true, true, false);
+    }
+    scan();
+    return value;
 }
 
 std::shared_ptr<Expression> Parser::parseExpression() {

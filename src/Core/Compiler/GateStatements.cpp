@@ -38,8 +38,7 @@ void IRQProgNodeCollectorParser::add_gates(const std::string& name, const std::v
 }
 
 bool IRQProgNodeCollectorParser::parse_single_gate_without_parameter() {
-    const Token keyword = current();
-    const std::string name = keyword.kindToString(keyword.kind, m_kindText);
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     const bool bare = lookahead().kind != Token::LBracket;
     add_gates(name, parse_operand(), {});
@@ -55,8 +54,7 @@ bool IRQProgNodeCollectorParser::parse_single_gate_without_parameter() {
 }
 
 bool IRQProgNodeCollectorParser::parse_echo_gate() {
-    const Token keyword = current();
-    const std::string name = keyword.kindToString(keyword.kind, m_kindText);
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     std::vector<size_t> qubits = parse_operand();
     while (current().kind == Token::Comma && lookahead().kind == Token::QRegister) {
@@ -76,8 +74,7 @@ bool IRQProgNodeCollectorParser::parse_echo_gate() {
 }
 
 bool IRQProgNodeCollectorParser::parse_single_gate_with_one_parameter() {
-    const Token keyword = current();
-    const std::string name = keyword.kindToString(keyword.kind, m_kindText);
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     const std::vector<size_t> qubits = parse_operand();
     expect(Token::Comma);
@@ -94,8 +91,7 @@ bool IRQProgNodeCollectorParser::parse_single_gate_with_one_parameter() {
 }
 
 bool IRQProgNodeCollectorParser::parse_single_gate_with_parameters(size_t k) {
-    const Token keyword = current();
-    const std::string name = keyword.kindToString(keyword.kind, m_kindText);
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     const std::vector<size_t> qubits = parse_operand();
     expect(Token::Comma);
@@ -127,15 +123,15 @@ std::vector<size_t> IRQProgNodeCollectorParser::parse_two_qubits(const char* equ
 }
 
 bool IRQProgNodeCollectorParser::parse_double_gate_without_parameter() {
-    const Token keyword = current();
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     const std::vector<size_t> qubits = parse_two_qubits(Errors::double_gate_same_qubits_no_parameter);
-    m_collector.add_qgate(keyword.kindToString(keyword.kind, m_kindText), qubits, {});
+    m_collector.add_qgate(name, qubits, {});
     return true;
 }
 
 bool IRQProgNodeCollectorParser::parse_double_gate_with_parameters(size_t k) {
-    const Token keyword = current();
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     // The qubits are compared before any parameter is read.
     const std::vector<size_t> qubits = parse_two_qubits(Errors::double_gate_same_qubits);
@@ -143,7 +139,7 @@ bool IRQProgNodeCollectorParser::parse_double_gate_with_parameters(size_t k) {
     expect(Token::LParen);
     const std::vector<double> values = parse_parameter_values(k);
     expect(Token::RParen);
-    m_collector.add_qgate(keyword.kindToString(keyword.kind, m_kindText), qubits, values);
+    m_collector.add_qgate(name, qubits, values);
     return true;
 }
 
@@ -154,7 +150,7 @@ bool IRQProgNodeCollectorParser::parse_double_gate_with_four_parameter() {
 }
 
 bool IRQProgNodeCollectorParser::parse_triple_gate_without_parameter() {
-    const Token keyword = current();
+    const std::string& name = current().kindToString(current().kind, m_kindText);
     scan();
     const size_t a = parse_qbit_index();
     expect(Token::Comma);
@@ -164,7 +160,7 @@ bool IRQProgNodeCollectorParser::parse_triple_gate_without_parameter() {
     if (a == b || a == c || b == c) {
         throw Errors::triple_gate_same_qubits();
     }
-    m_collector.add_qgate(keyword.kindToString(keyword.kind, m_kindText), {a, b, c}, {});
+    m_collector.add_qgate(name, {a, b, c}, {});
     return true;
 }
 

@@ -49,6 +49,9 @@ std::vector<std::shared_ptr<Statement>> IRQProgNodeCollectorParser::parseProgram
             invalid_statement();
         }
         statements.push_back(parseStatement());
+        if (m_sink && !m_collector.get_nodes().empty()) {
+            m_sink(m_collector.get_nodes());
+        }
     }
     return statements;
 }
@@ -113,8 +116,7 @@ std::shared_ptr<Statement> IRQProgNodeCollectorParser::parseStatement() {
 }
 
 bool IRQProgNodeCollectorParser::try_parse_quantum_gate_declaration() {
-    const Token token = current();
-    const Token::Kind k = token.kind;
+    const Token::Kind k = current().kind;
     if (k == Token::Echo) {
         return parse_echo_gate();
     }
@@ -145,7 +147,7 @@ bool IRQProgNodeCollectorParser::try_parse_quantum_gate_declaration() {
     if (is_triple_gate_without_parameter(k)) {
         return parse_triple_gate_without_parameter();
     }
-    if (m_definitions.count(token.text) > 0) {
+    if (m_definitions.count(current().text) > 0) {
         return parse_custom_gate_call_statement();
     }
     return false;
@@ -235,12 +237,18 @@ bool IRQProgNodeCollectorParser::is_StandardGateType(Token::Kind kind) {
 
 IRQProgNodeCollector::IRQProgNodeCollector(std::shared_ptr<std::istream> stream,
                                            std::shared_ptr<Vantor3::DebugCallTree> callTree, bool)
+    : IRQProgNodeCollector(std::move(stream), std::move(callTree), IRQProgNodeCollectorParser::NodeSink{}) {}
+
+IRQProgNodeCollector::IRQProgNodeCollector(std::shared_ptr<std::istream> stream,
+                                           std::shared_ptr<Vantor3::DebugCallTree> callTree,
+                                           IRQProgNodeCollectorParser::NodeSink sink)
     : m_call_tree(callTree) {
     m_token_helper = std::make_shared<TamrelIRTokenHelper>();
     m_token_helper->prepare_token_class();
     m_scanner = std::make_shared<TamrelIRScanner>(std::move(stream), m_token_helper->kind_text(), callTree);
     m_scanner->prepare_scanner_class();
     m_parser = std::make_shared<IRQProgNodeCollectorParser>(m_scanner, m_token_helper->kind_text(), callTree, false);
+    m_parser->set_node_sink(std::move(sink));
     m_parser->parseProgram();
 }
 

@@ -27,9 +27,9 @@ const Parser::ScannerState& Parser::top() const {
     return m_scanners.back();
 }
 
-Token Parser::current() const { return top().current; }
+const Token& Parser::current() const { return top().current; }
 
-Token Parser::lookahead() const { return top().next; }
+const Token& Parser::lookahead() const { return top().next; }
 
 bool Parser::scan() {
     ScannerState& state = top();
@@ -49,10 +49,11 @@ bool Parser::scan() {
 }
 
 Token Parser::expect(const Token::Kind& kind, const std::optional<std::string>& context) {
-    Token token = current();
+    const Token& token = current();
     if (token.kind == kind) {
+        Token taken = token;
         scan();
-        return token;
+        return taken;
     }
     const std::string expected = token.kindToString(kind, m_kindText);
     const std::string found = token.kindToString(token.kind, m_kindText);

@@ -1,6 +1,7 @@
 // The program constructor from TamrelIR text: the circuit model's one road into the reader, kept with the
 // reader so that the circuit model needs nothing above it.
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -16,12 +17,16 @@ QProg::QProg(std::string text, bool is_file) : QProg() {
     if (is_file) {
         stream = std::make_shared<std::ifstream>(text);
     } else {
+        // Programs hold about a statement a line: room for that many operations spares the list its
+        // regrowths, and room never filled is address space, not memory.
+        const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        m_operations.reserve(std::min(lines, CompilerParser::Errors::max_nodes));
         stream = std::make_shared<std::istringstream>(std::move(text));
     }
-    {
-        CompilerTamrelIR::IRQProgNodeCollector reader(stream, callTree, true);
-        from_qprog_nodes(reader.m_parser->collector().get_nodes());
-    }
+    CompilerTamrelIR::IRQProgNodeCollector reader(stream, callTree, [this](std::vector<QProgNodeVariant>& nodes) {
+        from_qprog_nodes(nodes);
+        nodes.clear();
+    });
     if (operation_list().empty()) {
         throw CompilerParser::Errors::empty_program();
     }

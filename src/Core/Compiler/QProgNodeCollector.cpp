@@ -44,7 +44,7 @@ std::vector<QProgNodeVariant>& QProgNodeCollector::get_nodes() { return m_blocks
 
 void QProgNodeCollector::pop_nodes() { m_blocks.back().pop_back(); }
 
-bool QProgNodeCollector::is_supported(std::string name) const { return m_accepted_names.count(name) > 0; }
+bool QProgNodeCollector::is_supported(const std::string& name) const { return m_accepted_names.count(name) > 0; }
 
 GateType QProgNodeCollector::get_gate_type_by_name(std::string name) {
     if (name == "RPhi" || name == "rphi") {
@@ -89,7 +89,8 @@ void QProgNodeCollector::call(const std::string& key, const std::vector<size_t>&
     m_create_gate_fun.at(key)(qubits, params);
 }
 
-void QProgNodeCollector::add_qgate(std::string name, std::vector<size_t> qubits, std::vector<double> params) {
+void QProgNodeCollector::add_qgate(const std::string& name, const std::vector<size_t>& qubits,
+                                    const std::vector<double>& params) {
     if (!is_supported(name)) {
         throw Errors::gate_not_supported(name);
     }

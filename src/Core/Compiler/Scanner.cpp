@@ -1,6 +1,8 @@
 #include "Core/Compiler/Scanner.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -56,7 +58,12 @@ bool fitsInteger(const std::string& digits, unsigned char base, bool negative) {
 
 Scanner::Scanner(std::shared_ptr<std::istream> stream, Token::KindText kindText,
                  std::shared_ptr<Vantor3::DebugCallTree> callTree)
-    : m_callTree(std::move(callTree)), m_stream(std::move(stream)), m_kindText(std::move(kindText)) {
+    : m_callTree(std::move(callTree)),
+      m_stream(std::move(stream)),
+      m_buffer(m_stream->rdbuf()),
+      m_streamAtEnd(m_stream->eof()),
+      m_streamFailed(m_stream->fail()),
+      m_kindText(std::move(kindText)) {
     nextCh();
 }
 
@@ -75,15 +82,31 @@ unsigned char Scanner::readUtf8Codepoint(std::shared_ptr<std::istream> stream) {
     return static_cast<unsigned char>(c);
 }
 
+int Scanner::streamByte(bool take) {
+    // A read from a stream that is not good fails, and leaves it failed.
+    if (m_streamAtEnd || m_streamFailed) {
+        m_streamFailed = true;
+        return std::char_traits<char>::eof();
+    }
+    const int c = take ? m_buffer->sbumpc() : m_buffer->sgetc();
+    if (c == std::char_traits<char>::eof()) {
+        // Running out on a read is a failed read; on a look it is only the end.
+        m_streamAtEnd = true;
+        m_streamFailed = take;
+    }
+    return c;
+}
+
 void Scanner::nextCh() {
-    if (m_stream->eof()) {
+    if (m_streamAtEnd) {
         m_ch = 0;
         m_haveCh = false;
         return;
     }
     ++m_column;
-    m_ch = static_cast<char>(readUtf8Codepoint(m_stream));
-    m_haveCh = !m_stream->fail();
+    const int c = streamByte(true);
+    m_ch = c == std::char_traits<char>::eof() ? 0 : static_cast<char>(c);
+    m_haveCh = !m_streamFailed;
     if (m_ch == '\n') {
         ++m_line;
         m_column = 0;
@@ -91,10 +114,10 @@ void Scanner::nextCh() {
 }
 
 char Scanner::peek() {
-    if (m_stream->eof()) {
+    if (m_streamAtEnd) {
         return 0;
     }
-    const auto c = m_stream->peek();
+    const int c = streamByte(false);
     return c == std::char_traits<char>::eof() ? '\xff' : static_cast<char>(c);
 }
 
@@ -164,6 +187,28 @@ std::string Scanner::consumeNumberLiteral(unsigned char base) {
     return digits;
 }
 
+double Scanner::float_value(const std::string& digits) const {
+    // Values well inside the normal range need no locale and no range report: the fast conversion reads
+    // them as the standard one would, both rounding correctly.
+    double value = 0.0;
+    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (status == std::errc{} && std::fabs(value) >= 4 * std::numeric_limits<double>::min()) {
+        return value;
+    }
+    // The longest convertible leading part, as the standard string-to-double conversion reads it.
+    errno = 0;
+    char* stop = nullptr;
+    value = std::strtod(digits.c_str(), &stop);
+    if (stop == digits.c_str()) {
+        error(Errors::unparsable_float);
+        return 0.0;
+    }
+    if (errno == ERANGE) {
+        throw Errors::float_out_of_range();
+    }
+    return value;
+}
+
 Token Scanner::consumeNumberLiteral() {
     Token token = startToken();
     unsigned char base = 10;
@@ -203,16 +248,7 @@ Token Scanner::consumeNumberLiteral() {
             }
             digits += consumeNumberLiteral(base);
         }
-        // The longest convertible leading part, as the standard string-to-double conversion reads it.
-        errno = 0;
-        char* end = nullptr;
-        double value = std::strtod(digits.c_str(), &end);
-        if (end == digits.c_str()) {
-            error(Errors::unparsable_float);
-            value = 0.0;
-        } else if (errno == ERANGE) {
-            throw Errors::float_out_of_range();
-        }
+        const double value = float_value(digits);
         token.kind = Token::FloatLiteral;
         token.floatValue = negative ? -value : value;
         finishToken(token);

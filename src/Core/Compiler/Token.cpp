@@ -47,7 +47,7 @@ std::string keyword_text(Token::Kind kind) {
     return keywords[kind - Token::Tamrelir];
 }
 
-std::string Token::kindToString(Kind kind, const KindText& map) const {
+const std::string& Token::kindToString(Kind kind, const KindText& map) const {
     const auto found = map->find(kind);
     if (found == map->end()) {
         throw Errors::kind_without_text(kind);

@@ -36,9 +36,9 @@ void QProg::from_qprog_nodes(std::vector<QProgNodeVariant>& nodes) {
             throw std::runtime_error(circuit_errors::from_nodes);
         }
         std::visit(
-            Overloaded{[this](QGate& gate) { *this << gate; },
-                       [this](QMeasure& measure) { *this << measure; },
-                       [this](QCircuit& circuit) { *this << circuit; },
+            Overloaded{[this](QGate& gate) { append(std::move(gate)); },
+                       [this](QMeasure& measure) { append(std::move(measure)); },
+                       [this](QCircuit& circuit) { append(std::move(circuit)); },
                        [this](std::shared_ptr<QIFNode>& branch) { *this << from_qprog_qifnode(branch); },
                        [this](std::shared_ptr<QWhileNode>& loop) { *this << from_qprog_qwhilenode(loop); }},
             node);
