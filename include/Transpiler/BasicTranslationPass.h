@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Core/QuantumCircuit/QProg.h"
@@ -10,9 +12,9 @@
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/EquivalenceLibrary.h"
+#include "Transpiler/Translation/RPhiLowering.h"
 #include "Transpiler/TranspilationParameter.h"
 #include "Transpiler/TranspilationPass.h"
-#include "Transpiler/Translation/RPhiLowering.h"
 
 namespace Vantor3 {
 
@@ -56,8 +58,24 @@ class BasicTranslationPass : public TranspilationPass {
     // gate list changes nothing; on failure the program is left as it was.
     void merage_and_translation(std::vector<QGate>& gates, QProg& prog, std::unordered_set<GateType>& types,
                                 size_t max_qubit, size_t heavy_count, int level,
-                                const std::vector<GateType>& basic_gates, const CompensationAngles& compensation_angles,
-                                const bool& compensate) const;
+                                const std::vector<GateType>& basic_gates,
+                                const CompensationAngles& compensation_angles, const bool& compensate) const;
+
+    // The same list all the way to a chip's instruction stream, for a chip named by `chip_type`:
+    // "superconducting" lowers one-qubit gates through X1, any other name through RX; "ion" never
+    // compensates and writes every CZ as MS and RPHI pulses; other chips compensate CZ when asked and
+    // lay the stream out by `two_qubit_groups` when there are any. `translated_prog` receives the list
+    // in U3, CZ, measurements, barriers and waits, `native_prog` its pulses (CZ kept), and
+    // `written_prog`, when given, the program whose stream is returned. The stream's durations and
+    // qubit offset are the trailing arguments. An empty basis or gate list gives "" and changes
+    // nothing; on failure nothing is changed either.
+    std::string merage_and_translation_to_json(
+        std::vector<QGate>& gates, QProg& translated_prog, QProg& native_prog,
+        std::unordered_set<GateType>& types, size_t max_qubit, size_t heavy_count, int level,
+        const std::vector<GateType>& basic_gates, const CompensationAngles& compensation_angles,
+        const bool& compensate, int single_gate_duration, int double_gate_duration, int echo_duration,
+        int qubit_offset, const std::map<std::pair<size_t, size_t>, int>& two_qubit_groups,
+        const std::string& chip_type, QProg* written_prog) const;
 
     // Merges every run of one-qubit gates of a flat program into one U4 gate translated into the basis,
     // in place. Circuits and plain sub-programs are read flattened; Kraus operations, branches and loops

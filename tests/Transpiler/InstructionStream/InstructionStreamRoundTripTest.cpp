@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numeric>
 #include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,16 +105,6 @@ std::vector<std::vector<NativeGate>> gates_by_qubit(const QProg& prog) {
     return by_qubit;
 }
 
-std::set<std::pair<size_t, size_t>> measurements(const QProg& prog) {
-    std::set<std::pair<size_t, size_t>> found;
-    for (const auto& operation : prog.operation_list()) {
-        if (const auto* m = std::get_if<QMeasure>(&operation)) {
-            found.emplace(m->get_qubit(), m->get_cbit().index);
-        }
-    }
-    return found;
-}
-
 void expect_same_on_every_qubit(const QProg& original, const QProg& read) {
     const auto expected = gates_by_qubit(original);
     const auto actual = gates_by_qubit(read);
@@ -137,7 +126,7 @@ void expect_same_on_every_qubit(const QProg& original, const QProg& read) {
             }
         }
     }
-    EXPECT_EQ(measurements(read), measurements(original));
+    EXPECT_EQ(stream_test::measurements(read), stream_test::measurements(original));
 }
 
 TEST(InstructionStreamRoundTrip, ProgramThroughTextKeepsEveryQubitsGatesAndMeasurements) {

@@ -1,10 +1,13 @@
 #pragma once
 
-// Readers of programs for the instruction-stream tests: each operation as a short text, and the
-// parameters of the gates in order.
+// Readers of programs for the instruction-stream tests: each operation as a short text, the
+// parameters of the gates in order, and the measurements.
 
 #include <cmath>
+#include <cstddef>
+#include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,6 +45,17 @@ inline std::vector<std::vector<double>> gate_parameters(const Vantor3::QProg& pr
         }
     }
     return parameters;
+}
+
+// (qubit, classical bit) of every measurement of the program's own list.
+inline std::multiset<std::pair<size_t, size_t>> measurements(const Vantor3::QProg& prog) {
+    std::multiset<std::pair<size_t, size_t>> found;
+    for (const auto& operation : prog.operation_list()) {
+        if (const auto* measure = std::get_if<Vantor3::QMeasure>(&operation)) {
+            found.emplace(measure->get_qubit(), measure->get_cbit().index);
+        }
+    }
+    return found;
 }
 
 }  // namespace stream_test

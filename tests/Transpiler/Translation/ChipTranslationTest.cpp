@@ -96,21 +96,7 @@ TEST(ChipTranslationTest, CompensationActsAsRotationsAfterEveryCz) {
     std::mt19937_64 rng(4);
     const CompensationAngles angles = {{{0, 1}, {0.1, 0.2}}, {{1, 2}, {-0.3, 0.7}}, {{0, 2}, {1.1, -0.4}}};
     for (int trial = 0; trial < 30; ++trial) {
-        std::vector<QGate> input;
-        std::vector<QGate> modelled;
-        for (int k = 0; k < 16; ++k) {
-            if (rng() % 3 == 0) {
-                const auto pair = test_support::distinct_qubits(rng, 3, 2);
-                input.push_back(CZ(pair[0], pair[1]));
-                modelled.push_back(input.back());
-                const auto& [a, b] = angles.at({std::min(pair[0], pair[1]), std::max(pair[0], pair[1])});
-                modelled.push_back(RZ(std::min(pair[0], pair[1]), a));
-                modelled.push_back(RZ(std::max(pair[0], pair[1]), b));
-            } else {
-                input.push_back(translation_test::random_kind_gate(GateType::U3, {rng() % 3}, rng));
-                modelled.push_back(input.back());
-            }
-        }
+        const auto [input, modelled] = translation_test::compensated_list(angles, 16, rng);
         Lowering list(input);
         for (const int level : {0, 1}) {
             const QProg lowered = list.run(level, superconducting, angles, true);
@@ -182,6 +168,33 @@ TEST(ChipTranslationTest, Errors) {
                                                     no_angles, false),
                       std::runtime_error,
                       "BasicTranslationPass: gate list uses a qubit above max_qubit. qubit=3, max_qubit=2.");
+}
+
+// The ion style rewrites the whole program: a CZ it held before becomes MS pulses as well, and a gate it
+// does not rewrite is kept rather than dropped.
+TEST(ChipTranslationTest, IonStyleRewritesTheWholeProgramAndDropsNothing) {
+    Lowering list({H(0)});
+    QProg prog;
+    prog << H(3) << CZ(2, 3);
+    pass().merage_and_translation(list.gates, prog, list.types, list.max_qubit, 0, 0, ion, no_angles, false);
+    const auto lowered = gates_of(prog);
+    ASSERT_FALSE(lowered.empty());
+    EXPECT_EQ(full_text(lowered.front()), full_text(H(3)));
+    EXPECT_EQ(std::count_if(lowered.begin(), lowered.end(),
+                            [](const QGate& g) { return g.gate_type() == GateType::MS; }),
+              1);
+    EXPECT_TRUE(std::none_of(lowered.begin(), lowered.end(),
+                             [](const QGate& g) { return g.gate_type() == GateType::CZ; }));
+
+    QCircuit nested;
+    nested << H(1);
+    QProg holding;
+    holding << nested;
+    EXPECT_THROW_WITH(pass().merage_and_translation(list.gates, holding, list.types, list.max_qubit, 0, 0,
+                                                    ion, no_angles, false),
+                      std::runtime_error,
+                      "BasicTranslationPass: unsupported operation node. supported nodes=[QGate,QMeasure].");
+    EXPECT_EQ(holding.operation_list().size(), 1u);
 }
 
 TEST(OptimizationQ1GateTest, MergesRunsIntoTheBasisAndKeepsEverythingElse) {

@@ -2,8 +2,10 @@
 
 // Random gate lists for the translation tests: every one- and two-qubit kind with a matrix, random
 // angles and dagger marks, singly controlled one-qubit kinds, two-qubit oracles, barriers and, where
-// asked, ECHO and IDLE; measurements of every qubit at the end.
+// asked, ECHO and IDLE; measurements of every qubit at the end. Lists of U3 and CZ with the model of
+// their CZ compensation.
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Support/RandomStates.h"
+#include "Transpiler/Translation/RPhiLowering.h"
 
 namespace translation_test {
 
@@ -77,6 +80,34 @@ inline std::vector<QGate> random_gate_list(const ListShape& shape, std::mt19937_
         }
     }
     return gates;
+}
+
+// Random U3 and CZ gates on three qubits, and the same gates with the Z corrections that a CZ's
+// compensation angles stand for after every CZ: RZ(a) on the pair's smaller qubit, RZ(b) on the larger.
+struct CompensatedList {
+    std::vector<QGate> input;
+    std::vector<QGate> modelled;
+};
+
+inline CompensatedList compensated_list(const Vantor3::CompensationAngles& angles, size_t length,
+                                        std::mt19937_64& rng) {
+    CompensatedList list;
+    for (size_t k = 0; k < length; ++k) {
+        if (rng() % 3 == 0) {
+            const auto pair = test_support::distinct_qubits(rng, 3, 2);
+            const size_t low = std::min(pair[0], pair[1]);
+            const size_t high = std::max(pair[0], pair[1]);
+            list.input.push_back(Vantor3::CZ(pair[0], pair[1]));
+            list.modelled.push_back(list.input.back());
+            const auto& [a, b] = angles.at({low, high});
+            list.modelled.push_back(Vantor3::RZ(low, a));
+            list.modelled.push_back(Vantor3::RZ(high, b));
+        } else {
+            list.input.push_back(random_kind_gate(GateType::U3, {rng() % 3}, rng));
+            list.modelled.push_back(list.input.back());
+        }
+    }
+    return list;
 }
 
 }  // namespace translation_test
