@@ -9,11 +9,11 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <numbers>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "SplitMix64.h"
 #include "Transpiler/DAGQCircuit.h"
 #include "Transpiler/Decomposition/TwoQubitBasisDecomposer.h"
 #include "Transpiler/OptimizationPass.h"
@@ -36,22 +36,6 @@ std::vector<QGate> qft(size_t n) {
     }
     return gates;
 }
-
-// A random stream that the peer's script reproduces bit for bit.
-class SplitMix64 {
-  public:
-    explicit SplitMix64(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    double angle() { return (static_cast<double>(next() >> 11) * 0x1.0p-53 * 2 - 1) * std::numbers::pi; }
-
-  private:
-    std::uint64_t m_state;
-};
 
 // Layers of RY and RZ on every qubit followed by CNOTs between neighbours of a random matching, until the
 // circuit holds `length` gates.
