@@ -1,7 +1,6 @@
 // Routing onto two chips, a 127-qubit heavy-hexagon lattice and an 11 x 11 grid: the transpiler's main
-// entry `transpile(prog, edges, {}, 2, {"CNOT", "U3"})` on QFT-n (without its closing qubit reversal, which
-// is a relabelling rather than work for the router) and on random two-local circuits (layers of RY and RZ
-// on every qubit, then CNOTs on a random pairing of all qubits), n = 16 to 100. Counters: the SWAP gates
+// entry `transpile(prog, edges, {}, 2, {"CNOT", "U3"})` on QFT-n and on random two-local circuits (layers
+// of RY and RZ on every qubit, then CNOTs on a random pairing of all qubits), n = 16 to 100. Counters: the SWAP gates
 // the routing pass inserted, and the two-qubit gates, all gates and the depth of the result.
 //
 // bench/peers/routing.py runs the same circuits on the same chips through the peer's transpiler. It reads
@@ -103,11 +102,17 @@ Edges chip(std::string_view name) {
     throw std::invalid_argument(fmt::format("unknown chip '{}': heavy-hex or grid", name));
 }
 
+// The QFT without its closing qubit reversal (a relabelling, not work for the router) and without the
+// controlled phases between qubits more than 20 apart: angles below pi/2^20, which the peer's level 2
+// removes as identities before it routes, while ours keeps every gate that is not the identity. Cut
+// here, both sides route the same gates.
+constexpr size_t qft_reach = 20;
+
 std::vector<QGate> qft(size_t n) {
     std::vector<QGate> gates;
     for (size_t i = 0; i < n; ++i) {
         gates.push_back(H(i));
-        for (size_t j = i + 1; j < n; ++j) {
+        for (size_t j = i + 1; j < std::min(n, i + qft_reach + 1); ++j) {
             gates.push_back(CP(j, i, std::numbers::pi / std::pow(2.0, static_cast<double>(j - i))));
         }
     }

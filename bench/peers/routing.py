@@ -182,23 +182,20 @@ def fmt_deviation(value):
     return "n/a (too many qubits)" if value is None else f"{value:.1e}"
 
 
-def ours_measure(bench, sizes, runs, min_time):
-    pattern = "^transpile/[^/]+/[^/]+/(" + "|".join(map(str, sizes)) + ")/"
+def ours_measure(bench, chip, kind, n, runs, min_time):
+    pattern = f"^transpile/{chip}/{kind}/{n}/"
     output = subprocess.check_output([bench, f"--benchmark_filter={pattern}", "--benchmark_format=json",
                                       f"--benchmark_repetitions={runs}",
                                       f"--benchmark_min_time={min_time}", "--benchmark_report_aggregates_only=true"])
-    rows = {}
     for entry in json.loads(output)["benchmarks"]:
         if entry.get("aggregate_name", "median" if runs == 1 else None) != "median":
             continue
         if entry.get("error_occurred"):
             raise SystemExit(f"{entry['run_name']}: {entry.get('error_message')}")
-        chip, kind, n = entry["run_name"].split("/")[1:4]
         scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[entry["time_unit"]]
-        rows[(chip, kind, int(n))] = {"swaps": entry["swaps"], "two_qubit": entry["two_qubit"],
-                                      "depth": entry["depth"], "gates": entry["gates"],
-                                      "wall": entry["real_time"] * scale, "cpu": entry["cpu_time"] * scale}
-    return rows
+        return {"swaps": entry["swaps"], "two_qubit": entry["two_qubit"], "depth": entry["depth"],
+                "gates": entry["gates"], "wall": entry["real_time"] * scale, "cpu": entry["cpu_time"] * scale}
+    raise SystemExit(f"RoutingBench gave no row for {pattern}")
 
 
 def fmt_time(seconds):
@@ -282,17 +279,17 @@ def main():
     checks = check(bench, chips, [int(n) for n in args.check_sizes.split(",")], rng)
 
     sizes = [int(n) for n in args.sizes.split(",")]
-    peer = {}
+    # Row by row, the two sides one after the other, so that both meet about the same load.
+    rows = {}
     for chip, edges in chips.items():
         for kind in KINDS:
             for n in sizes:
                 circuit = peer_circuit(n, tool(bench, "--circuit", kind, n)["gates"])
-                peer[(chip, kind, n)] = peer_measure(circuit, edges, args.runs)
-                if peer[(chip, kind, n)]["off_edges"]:
+                peer = peer_measure(circuit, edges, args.runs)
+                if peer["off_edges"]:
                     raise SystemExit(f"peer result off the edges: {chip} {kind} {n}")
-                print(chip, kind, n, "peer", peer[(chip, kind, n)], flush=True)
-    ours = ours_measure(bench, sizes, args.runs, args.min_time)
-    rows = {key: (ours[key], peer[key]) for key in peer}
+                rows[(chip, kind, n)] = (ours_measure(bench, chip, kind, n, args.runs, args.min_time), peer)
+                print(chip, kind, n, rows[(chip, kind, n)], flush=True)
     load_end = os.getloadavg()[0]
 
     out_dir = os.path.dirname(os.path.abspath(args.results))
@@ -311,7 +308,10 @@ def main():
         f"seed_transpiler={SEED})`, median of {args.runs} runs after one untimed run, its threads capped at "
         f"{os.environ.get('RAYON_NUM_THREADS', 'its default')} (RAYON_NUM_THREADS) to match our two routing "
         "threads. Both sides get the same circuits and coupling edges, which `bench/peers/routing.py` reads "
-        "from RoutingBench. QFT-n is the H and controlled-phase ladder without the closing qubit reversal; "
+        "from RoutingBench. QFT-n is the H and controlled-phase ladder without the closing qubit reversal and without the "
+        "phases between qubits more than 20 apart (angles below π/2^20: the peer removes them as identities "
+        "before it routes, ours keeps every gate that is not the identity, so uncut the two would route different "
+        "circuits); "
         "two-local is 10 layers of RY and RZ on every qubit followed by CNOTs on a random pairing of all "
         "qubits (splitmix64, fixed seed).",
         "",
