@@ -84,8 +84,10 @@ class Transpiler {
 
     // The main entry: basis names resolved first, then the mapping checked (it must place exactly the
     // program's qubits, one-to-one, on qubits of the edges), the passes run, and the result translated
-    // into the basis when names are given. A program holding Kraus operations, branches or loops is
-    // refused, since the circuit DAG carries none of them.
+    // into the basis when names are given. The circuit DAG carries no Kraus operations, branches or
+    // loops: a program holding any (or being a branch or loop program) is refused when edges are given;
+    // without edges each run of gates and measurements between them is transpiled on its own, and the
+    // result keeps the program's structure, every Kraus operation, branch and loop in its place.
     QProg transpile(const QProg& prog, const std::vector<std::vector<int>>& edges,
                     const std::unordered_map<int, int>& init_mapping, const int& optimization_level,
                     const std::vector<std::string>& basic_gates);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int last_light_kind_code = 27;
 
-bool holds_untranspilable(const QProg& prog) {
+}  // namespace
+
+bool holds_kraus_or_control_flow(const QProg& prog) {
     if (prog.prog_type() != QProgType::QPROG) {
         return true;
     }
@@ -23,14 +25,12 @@ bool holds_untranspilable(const QProg& prog) {
             return true;
         }
         const auto* nested = std::get_if<QProg>(&op);
-        return nested != nullptr && holds_untranspilable(*nested);
+        return nested != nullptr && holds_kraus_or_control_flow(*nested);
     });
 }
 
-}  // namespace
-
 void require_transpilable(const QProg& prog) {
-    if (holds_untranspilable(prog)) {
+    if (holds_kraus_or_control_flow(prog)) {
         throw TranspilerErrors::program_not_transpilable();
     }
 }

@@ -14,8 +14,11 @@
 
 namespace Vantor3::FrontEndSteps {
 
-// Refuses a program holding, at any depth, a Kraus operation or a branch or loop program, or being one:
+// True for a program holding, at any depth, a Kraus operation or a branch or loop program, or being one:
 // the circuit DAG carries none of them, so they would be lost or run unconditionally.
+bool holds_kraus_or_control_flow(const QProg& prog);
+
+// Refuses a program for which `holds_kraus_or_control_flow` is true.
 void require_transpilable(const QProg& prog);
 
 // Refuses a mapping that does not place exactly the program's qubits, one-to-one, on qubits named by

@@ -134,13 +134,13 @@ std::vector<std::pair<std::string, QProg>> programs_the_dag_cannot_carry() {
             {"branch program", branch}};
 }
 
-TEST(TranspilerProgramFrontEnd, ProgramsWithKrausBranchesOrLoopsAreRefused) {
+// Without edges the main entry transpiles such programs run by run (ProgramSegmentsTest).
+TEST(TranspilerProgramFrontEnd, ProgramsWithKrausBranchesOrLoopsAreRefusedWithEdges) {
     const std::string expected =
         "Transpiler.transpile: the program holds Kraus operations, branches or loops, which the transpiler "
         "cannot carry; transpile their gate sequences on their own.";
     for (const auto& [name, prog] : programs_the_dag_cannot_carry()) {
         EXPECT_EQ(transpile_error(prog, five_edges, {}), expected) << name;
-        EXPECT_EQ(transpile_error(prog, {}, {}), expected) << name;
         Transpiler transpiler(TranspilationPassList{});
         EXPECT_EQ(test_support::error_text([&] {
                       transpiler.transpile(prog, Edges{}, "default", "default", "decay", "default", "default",
