@@ -52,6 +52,24 @@ struct BaseGateFun {
     VQ_HD bool controls_hold(std::size_t i) const { return (i & control_mask) == control_mask; }
 };
 
+// (x, y) <- (m00 x + m01 y, m10 x + m11 y) for the 2x2 block of the gate's matrix whose m00 is entry
+// `corner` and whose rows lie `row_stride` entries apart. The entries are read through the pointer where
+// they are used: taken by value, they lead nvcc to fuse other products into multiply-adds, which changes
+// the rounding of the device results.
+VQ_HD inline void update_pair(Complex& x, Complex& y, const Complex* matrix, std::size_t corner,
+                              std::size_t row_stride) {
+    const Complex x0 = x;
+    const Complex y0 = y;
+    x = matrix[corner] * x0 + matrix[corner + 1] * y0;
+    y = matrix[corner + row_stride] * x0 + matrix[corner + row_stride + 1] * y0;
+}
+
+VQ_HD inline void swap_pair(Complex& x, Complex& y) {
+    const Complex x0 = x;
+    x = y;
+    y = x0;
+}
+
 // Inserts a zero bit at `bit` (a power of two).
 VQ_HD inline std::size_t insert_zero(std::size_t w, std::uint64_t bit) {
     return ((w & ~(bit - 1)) << 1) | (w & (bit - 1));
@@ -99,12 +117,7 @@ struct SingleGateFun : GroupUpdate<SingleGateFun, SingleTarget> {
         if (!controls_hold(i)) {
             return;
         }
-        Complex& x = a[i];
-        Complex& y = a[i + first_target_bit];
-        const Complex x0 = x;
-        const Complex y0 = y;
-        x = matrix[0] * x0 + matrix[1] * y0;
-        y = matrix[2] * x0 + matrix[3] * y0;
+        update_pair(a[i], a[i + first_target_bit], matrix, 0, 2);
     }
 };
 
@@ -113,11 +126,7 @@ struct XFun : GroupUpdate<XFun, SingleTarget> {
     template <class A>
     VQ_HD void update(A a, std::size_t i) const {
         if (controls_hold(i)) {
-            Complex& x = a[i];
-            Complex& y = a[i + first_target_bit];
-            const Complex x0 = x;
-            x = y;
-            y = x0;
+            swap_pair(a[i], a[i + first_target_bit]);
         }
     }
 };
@@ -232,11 +241,7 @@ struct CNOTFun : GroupUpdate<CNOTFun, DoubleTarget> {
     template <class A>
     VQ_HD void update(A a, std::size_t i) const {
         if (controls_hold(i)) {
-            Complex& x = a[i + first_target_bit];
-            Complex& y = a[i + first_target_bit + second_target_bit];
-            const Complex x0 = x;
-            x = y;
-            y = x0;
+            swap_pair(a[i + first_target_bit], a[i + first_target_bit + second_target_bit]);
         }
     }
 };
@@ -269,11 +274,7 @@ struct SWAPFun : GroupUpdate<SWAPFun, DoubleTarget> {
     template <class A>
     VQ_HD void update(A a, std::size_t i) const {
         if (controls_hold(i)) {
-            Complex& x = a[i + first_target_bit];
-            Complex& y = a[i + second_target_bit];
-            const Complex x0 = x;
-            x = y;
-            y = x0;
+            swap_pair(a[i + first_target_bit], a[i + second_target_bit]);
         }
     }
 };
@@ -299,12 +300,7 @@ struct ISWAPThetaFun : GroupUpdate<ISWAPThetaFun, DoubleTarget> {
     template <class A>
     VQ_HD void update(A a, std::size_t i) const {
         if (controls_hold(i)) {
-            Complex& x = a[i + first_target_bit];
-            Complex& y = a[i + second_target_bit];
-            const Complex x0 = x;
-            const Complex y0 = y;
-            x = matrix[5] * x0 + matrix[6] * y0;
-            y = matrix[9] * x0 + matrix[10] * y0;
+            update_pair(a[i + first_target_bit], a[i + second_target_bit], matrix, 5, 4);
         }
     }
 };
@@ -315,12 +311,7 @@ struct CUFun : GroupUpdate<CUFun, DoubleTarget> {
     template <class A>
     VQ_HD void update(A a, std::size_t i) const {
         if (controls_hold(i)) {
-            Complex& x = a[i + first_target_bit];
-            Complex& y = a[i + first_target_bit + second_target_bit];
-            const Complex x0 = x;
-            const Complex y0 = y;
-            x = matrix[10] * x0 + matrix[11] * y0;
-            y = matrix[14] * x0 + matrix[15] * y0;
+            update_pair(a[i + first_target_bit], a[i + first_target_bit + second_target_bit], matrix, 10, 4);
         }
     }
 };
