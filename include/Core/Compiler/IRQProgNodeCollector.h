@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <functional>
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -124,15 +126,27 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     // The tokens at which no statement begins: they close a body, or the program.
     static bool ends_body(Token::Kind kind);
     [[noreturn]] void invalid_statement();
-    // A bare q stands for every declared qubit; an indexed one for its index.
-    std::vector<size_t> parse_operand();
+    // Appends the operand's qubits: a bare q stands for every declared qubit, an indexed one for its index.
+    void parse_operand(std::vector<size_t>& qubits);
+    // The qubits of a statement's first operand, in the reused list.
+    std::vector<size_t>& parse_first_operand();
     double parse_fp_expression();
-    // k expressions separated by ",", read as floating values.
-    std::vector<double> parse_parameter_values(size_t k);
-    std::vector<size_t> parse_two_qubits(const char* equal_message);
+    // k expressions separated by ",", read as floating values into `values`.
+    void parse_parameter_values(size_t k, std::vector<double>& values);
+    // Two distinct qubits, in the reused list.
+    const std::vector<size_t>& parse_two_qubits(const char* equal_message);
     bool parse_single_gate_with_parameters(size_t k);
     bool parse_double_gate_with_parameters(size_t k);
-    void add_gates(const std::string& name, const std::vector<size_t>& qubits, const std::vector<double>& params);
+    // The gate a built-in gate statement makes: its keyword's text, and the factory entry, looked up once a
+    // read for each keyword (null where the collector refuses the name: it then says why).
+    struct StatementGate {
+        const std::string& name;
+        const VantorCompiler::QProgNodeCollector::GateEntry* entry;
+    };
+    StatementGate statement_gate();
+    void add_gate(const StatementGate& gate, const std::vector<size_t>& qubits, const std::vector<double>& params);
+    // One gate on each of `qubits`.
+    void add_gates(const StatementGate& gate, const std::vector<size_t>& qubits, const std::vector<double>& params);
     // Reads statements until a token that closes a body; `after_statement` gets the length the current
     // node list had before each statement.
     void parse_body(const std::function<void(size_t)>& after_statement);
@@ -157,6 +171,11 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     CompilerParser::CustomTamrelIRGate m_working_definition;
     std::map<std::string, CompilerParser::CustomTamrelIRGate> m_definitions;
     NodeSink m_sink;
+    // Lists reused from gate statement to gate statement, so that reading a gate allocates nothing of its own.
+    std::vector<size_t> m_qubits;
+    std::vector<double> m_values;
+    std::vector<size_t> m_one_qubit = std::vector<size_t>(1);
+    std::array<std::optional<const VantorCompiler::QProgNodeCollector::GateEntry*>, 256> m_statement_entries;
 };
 
 // The reading entry: builds the token tables, scanner and parser over the stream and reads it whole.

@@ -40,7 +40,6 @@ class Parser {
   public:
     struct ScannerState {
         std::shared_ptr<Scanner> scanner;
-        Token previous;
         Token current;
         Token next;
         std::optional<std::string> fileName;
@@ -71,10 +70,10 @@ class Parser {
     virtual std::shared_ptr<IfStatement> parseIfStatement() = 0;
     virtual std::vector<std::shared_ptr<Statement>> parseBlockOrStatement() = 0;
 
-    // Pushes a scanner whose tokens come first; all three of its tokens start as None.
+    // Pushes a scanner whose tokens come first; both of its tokens start as None.
     void set_scanner(std::shared_ptr<Scanner> scanner);
     // The reference stands until the next scan.
-    const Token& current() const;
+    const Token& current() const { return top().current; }
     // Advances one token; true when it has just dropped a finished inner scanner. Comment tokens are
     // dropped here: no statement reads them.
     bool scan();
@@ -96,7 +95,7 @@ class Parser {
     // tree; nothing is read where the expression goes on.
     std::optional<Constant> lone_literal();
     // The look-ahead token, for the statements that decide on two tokens.
-    const Token& lookahead() const;
+    const Token& lookahead() const { return top().next; }
     // Counts one level of recursion and refuses the level past the reader's bound.
     class NestingGuard {
       public:
@@ -110,8 +109,19 @@ class Parser {
     };
 
   private:
-    ScannerState& top();
-    const ScannerState& top() const;
+    ScannerState& top() {
+        if (m_scanners.empty()) {
+            no_scanner();
+        }
+        return m_scanners.back();
+    }
+    const ScannerState& top() const {
+        if (m_scanners.empty()) {
+            no_scanner();
+        }
+        return m_scanners.back();
+    }
+    [[noreturn]] static void no_scanner();
     // Refuses a tree deeper than the reader walks.
     std::shared_ptr<Expression> checked(std::shared_ptr<Expression> node);
 

@@ -45,6 +45,11 @@ class QProgNodeCollector {
 
     // Checks the name and the qubits, then makes the gate or gate sequence through the factory table.
     void add_qgate(const std::string& name, const std::vector<size_t>& qubits, const std::vector<double>& params);
+    // The table entry of an accepted name, for callers that make many gates of one name; null where
+    // `add_qgate` would refuse the name or find no entry. Entries stand as long as the collector.
+    const GateEntry* entry_of(const std::string& name) const;
+    // `add_qgate` for the name whose entry this is.
+    void add_qgate(const GateEntry& entry, const std::vector<size_t>& qubits, const std::vector<double>& params);
     void add_measure_literal(size_t qubit, size_t cbit);
     void add_barrier_all_qbit();
     void add_barrier_literal(const std::vector<size_t>& qubits);
@@ -65,6 +70,8 @@ class QProgNodeCollector {
     void prepare_create_gate_fun();
     void prepare_composite_gates();
     void append(QProgNodeVariant node);
+    // Every index is checked, the largest value included, so no entry reads past its list.
+    void check_qubits(const std::vector<size_t>& qubits) const;
     // Calls the table's entry for `key`, as the composite constructions do step by step.
     void call(const std::string& key, const std::vector<size_t>& qubits, const std::vector<double>& params);
 

@@ -4,6 +4,7 @@
 #include <istream>
 #include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <unordered_map>
 
@@ -23,14 +24,44 @@ class Scanner {
 
     virtual Token next();
 
-    void nextCh();
+    // Called once a byte: kept in the header so that the scanning loops inline it.
+    void nextCh() {
+        if (m_streamAtEnd) {
+            m_ch = 0;
+            m_haveCh = false;
+            return;
+        }
+        ++m_column;
+        const int c = streamByte(true);
+        m_ch = c == std::char_traits<char>::eof() ? 0 : static_cast<char>(c);
+        m_haveCh = !m_streamFailed;
+        if (m_ch == '\n') {
+            ++m_line;
+            m_column = 0;
+        }
+    }
     char peek();
     static unsigned char readUtf8Codepoint(std::shared_ptr<std::istream> stream);
-    static bool isValidDigit(unsigned char base, char c);
+    static bool isValidDigit(unsigned char base, char c) {
+        const bool decimal = c >= '0' && c <= '9';
+        switch (base) {
+            case 2:
+                return c == '0' || c == '1';
+            case 8:
+                return c >= '0' && c <= '7';
+            case 10:
+                return decimal;
+            case 16:
+                return decimal || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            default:
+                return false;
+        }
+    }
     // The digits read in `base`, wrapping modulo 2^64, as a signed number.
     static std::int64_t parseIntegerLiteral(const std::string& digits, unsigned char base);
 
-    std::string consumeNumberLiteral(unsigned char base);
+    // Appends the digits of `base` that follow, separators dropped.
+    void consumeNumberLiteral(unsigned char base, std::string& digits);
     Token consumeNumberLiteral();
     // The value of a float literal's digits; none readable is reported and reads 0, one beyond the range
     // of double throws.
@@ -61,7 +92,20 @@ class Scanner {
   private:
     // One byte taken or looked at through the stream's buffer, the stream's end and failure kept here as
     // its own get and peek would set them: a formatted read per byte costs more than the scan itself.
-    int streamByte(bool take);
+    int streamByte(bool take) {
+        // A read from a stream that is not good fails, and leaves it failed.
+        if (m_streamAtEnd || m_streamFailed) {
+            m_streamFailed = true;
+            return std::char_traits<char>::eof();
+        }
+        const int c = take ? m_buffer->sbumpc() : m_buffer->sgetc();
+        if (c == std::char_traits<char>::eof()) {
+            // Running out on a read is a failed read; on a look it is only the end.
+            m_streamAtEnd = true;
+            m_streamFailed = take;
+        }
+        return c;
+    }
     bool take(char c);
     Token lineComment();
     void blockComment();
@@ -71,6 +115,8 @@ class Scanner {
     std::streambuf* m_buffer = nullptr;
     bool m_streamAtEnd = false;
     bool m_streamFailed = false;
+    // The digits of the number being read, reused from literal to literal.
+    std::string m_digits;
     Token::KindText m_kindText;
     std::uint64_t m_line = 1;
     std::uint64_t m_column = 0;

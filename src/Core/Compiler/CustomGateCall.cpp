@@ -21,8 +21,7 @@ void bind_qubits(CustomTamrelIRGate& definition, const std::vector<size_t>& qubi
 std::vector<size_t> IRQProgNodeCollectorParser::parse_call_operands() {
     std::vector<size_t> qubits;
     while (current().kind == Token::QRegister) {
-        const std::vector<size_t> operand = parse_operand();
-        qubits.insert(qubits.end(), operand.begin(), operand.end());
+        parse_operand(qubits);
         if (current().kind != Token::Comma) {
             break;
         }

@@ -5,100 +5,123 @@ namespace CompilerTamrelIR {
 
 namespace Errors = CompilerParser::Errors;
 
-std::vector<size_t> IRQProgNodeCollectorParser::parse_operand() {
+void IRQProgNodeCollectorParser::parse_operand(std::vector<size_t>& qubits) {
     expect(Token::QRegister);
     if (current().kind == Token::LBracket) {
-        return {parse_index()};
+        qubits.push_back(parse_index());
+        return;
     }
     const size_t total = m_collector.get_qubits_size();
     m_collector.ensure_room(total);
-    std::vector<size_t> qubits(total);
     for (size_t q = 0; q < total; ++q) {
-        qubits[q] = q;
+        qubits.push_back(q);
     }
-    return qubits;
 }
 
-std::vector<double> IRQProgNodeCollectorParser::parse_parameter_values(size_t k) {
-    std::vector<double> values;
+void IRQProgNodeCollectorParser::parse_parameter_values(size_t k, std::vector<double>& values) {
+    values.clear();
     for (size_t i = 0; i < k; ++i) {
         if (i > 0) {
             expect(Token::Comma);
         }
         values.push_back(parse_fp_expression());
     }
-    return values;
 }
 
-void IRQProgNodeCollectorParser::add_gates(const std::string& name, const std::vector<size_t>& qubits,
+std::vector<size_t>& IRQProgNodeCollectorParser::parse_first_operand() {
+    m_qubits.clear();
+    parse_operand(m_qubits);
+    return m_qubits;
+}
+
+IRQProgNodeCollectorParser::StatementGate IRQProgNodeCollectorParser::statement_gate() {
+    const Token::Kind kind = current().kind;
+    const std::string& name = current().kindToString(kind, m_kindText);
+    auto& entry = m_statement_entries.at(static_cast<size_t>(kind));
+    if (!entry) {
+        entry = m_collector.entry_of(name);
+    }
+    return {name, *entry};
+}
+
+void IRQProgNodeCollectorParser::add_gate(const StatementGate& gate, const std::vector<size_t>& qubits,
+                                          const std::vector<double>& params) {
+    if (gate.entry != nullptr) {
+        m_collector.add_qgate(*gate.entry, qubits, params);
+    } else {
+        m_collector.add_qgate(gate.name, qubits, params);
+    }
+}
+
+void IRQProgNodeCollectorParser::add_gates(const StatementGate& gate, const std::vector<size_t>& qubits,
                                            const std::vector<double>& params) {
     for (const size_t qubit : qubits) {
-        m_collector.add_qgate(name, {qubit}, params);
+        m_one_qubit[0] = qubit;
+        add_gate(gate, m_one_qubit, params);
     }
 }
 
 bool IRQProgNodeCollectorParser::parse_single_gate_without_parameter() {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
     const bool bare = lookahead().kind != Token::LBracket;
-    add_gates(name, parse_operand(), {});
+    add_gates(gate, parse_first_operand(), {});
     // A bare first operand ends the statement; a bare operand later in the list does not.
     if (bare) {
         return true;
     }
     while (current().kind == Token::Comma) {
         scan();
-        add_gates(name, parse_operand(), {});
+        add_gates(gate, parse_first_operand(), {});
     }
     return true;
 }
 
 bool IRQProgNodeCollectorParser::parse_echo_gate() {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
-    std::vector<size_t> qubits = parse_operand();
+    std::vector<size_t>& qubits = parse_first_operand();
     while (current().kind == Token::Comma && lookahead().kind == Token::QRegister) {
         expect(Token::Comma);
-        const std::vector<size_t> more = parse_operand();
-        qubits.insert(qubits.end(), more.begin(), more.end());
+        parse_operand(qubits);
     }
-    std::vector<double> params;
+    m_values.clear();
     if (current().kind == Token::Comma) {
         expect(Token::Comma);
         expect(Token::LParen);
-        params.push_back(parse_fp_expression());
+        m_values.push_back(parse_fp_expression());
         expect(Token::RParen);
     }
-    add_gates(name, qubits, params);
+    add_gates(gate, qubits, m_values);
     return true;
 }
 
 bool IRQProgNodeCollectorParser::parse_single_gate_with_one_parameter() {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
-    const std::vector<size_t> qubits = parse_operand();
+    const std::vector<size_t>& qubits = parse_first_operand();
     expect(Token::Comma);
     const bool enclosed = current().kind == Token::LParen;
     if (enclosed) {
         scan();
     }
-    const double value = parse_fp_expression();
+    m_values.assign(1, parse_fp_expression());
     if (enclosed) {
         expect(Token::RParen);
     }
-    add_gates(name, qubits, {value});
+    add_gates(gate, qubits, m_values);
     return true;
 }
 
 bool IRQProgNodeCollectorParser::parse_single_gate_with_parameters(size_t k) {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
-    const std::vector<size_t> qubits = parse_operand();
+    const std::vector<size_t>& qubits = parse_first_operand();
     expect(Token::Comma);
     expect(Token::LParen);
-    const std::vector<double> values = parse_parameter_values(k);
+    parse_parameter_values(k, m_values);
     expect(Token::RParen);
-    add_gates(name, qubits, values);
+    add_gates(gate, qubits, m_values);
     return true;
 }
 
@@ -112,34 +135,34 @@ bool IRQProgNodeCollectorParser::parse_single_gate_with_four_parameter() {
     return parse_single_gate_with_parameters(4);
 }
 
-std::vector<size_t> IRQProgNodeCollectorParser::parse_two_qubits(const char* equal_message) {
+const std::vector<size_t>& IRQProgNodeCollectorParser::parse_two_qubits(const char* equal_message) {
     const size_t first = parse_qbit_index();
     expect(Token::Comma);
     const size_t second = parse_qbit_index();
     if (first == second) {
         throw std::runtime_error(equal_message);
     }
-    return {first, second};
+    m_qubits.assign({first, second});
+    return m_qubits;
 }
 
 bool IRQProgNodeCollectorParser::parse_double_gate_without_parameter() {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
-    const std::vector<size_t> qubits = parse_two_qubits(Errors::double_gate_same_qubits_no_parameter);
-    m_collector.add_qgate(name, qubits, {});
+    add_gate(gate, parse_two_qubits(Errors::double_gate_same_qubits_no_parameter), {});
     return true;
 }
 
 bool IRQProgNodeCollectorParser::parse_double_gate_with_parameters(size_t k) {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
     // The qubits are compared before any parameter is read.
-    const std::vector<size_t> qubits = parse_two_qubits(Errors::double_gate_same_qubits);
+    const std::vector<size_t>& qubits = parse_two_qubits(Errors::double_gate_same_qubits);
     expect(Token::Comma);
     expect(Token::LParen);
-    const std::vector<double> values = parse_parameter_values(k);
+    parse_parameter_values(k, m_values);
     expect(Token::RParen);
-    m_collector.add_qgate(name, qubits, values);
+    add_gate(gate, qubits, m_values);
     return true;
 }
 
@@ -150,7 +173,7 @@ bool IRQProgNodeCollectorParser::parse_double_gate_with_four_parameter() {
 }
 
 bool IRQProgNodeCollectorParser::parse_triple_gate_without_parameter() {
-    const std::string& name = current().kindToString(current().kind, m_kindText);
+    const StatementGate gate = statement_gate();
     scan();
     const size_t a = parse_qbit_index();
     expect(Token::Comma);
@@ -160,7 +183,8 @@ bool IRQProgNodeCollectorParser::parse_triple_gate_without_parameter() {
     if (a == b || a == c || b == c) {
         throw Errors::triple_gate_same_qubits();
     }
-    m_collector.add_qgate(name, {a, b, c}, {});
+    m_qubits.assign({a, b, c});
+    add_gate(gate, m_qubits, {});
     return true;
 }
 

@@ -10,30 +10,13 @@ Parser::Parser(Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree>
     : m_kindText(std::move(kindText)), m_callTree(std::move(callTree)), m_option(option) {}
 
 void Parser::set_scanner(std::shared_ptr<Scanner> scanner) {
-    m_scanners.push_back(ScannerState{std::move(scanner), Token{}, Token{}, Token{}, std::nullopt});
+    m_scanners.push_back(ScannerState{std::move(scanner), Token{}, Token{}, std::nullopt});
 }
 
-Parser::ScannerState& Parser::top() {
-    if (m_scanners.empty()) {
-        throw Errors::no_scanner();
-    }
-    return m_scanners.back();
-}
-
-const Parser::ScannerState& Parser::top() const {
-    if (m_scanners.empty()) {
-        throw Errors::no_scanner();
-    }
-    return m_scanners.back();
-}
-
-const Token& Parser::current() const { return top().current; }
-
-const Token& Parser::lookahead() const { return top().next; }
+void Parser::no_scanner() { throw Errors::no_scanner(); }
 
 bool Parser::scan() {
     ScannerState& state = top();
-    state.previous = std::move(state.current);
     state.current = std::move(state.next);
     do {
         state.next = state.scanner->next();
@@ -51,7 +34,7 @@ bool Parser::scan() {
 Token Parser::expect(const Token::Kind& kind, const std::optional<std::string>& context) {
     const Token& token = current();
     if (token.kind == kind) {
-        Token taken = token;
+        Token taken = std::move(top().current);
         scan();
         return taken;
     }

@@ -94,16 +94,34 @@ void QProgNodeCollector::add_qgate(const std::string& name, const std::vector<si
     if (!is_supported(name)) {
         throw Errors::gate_not_supported(name);
     }
-    // Every index is checked, the largest value included, so no entry reads past its list.
-    for (const size_t qubit : qubits) {
-        if (qubit >= m_qubit_total) {
-            throw Errors::too_few_qubits();
-        }
-    }
+    check_qubits(qubits);
     try {
         call(name, qubits, params);
     } catch (const std::exception& error) {
         throw Errors::gate_creation_failed(error.what());
+    }
+}
+
+const QProgNodeCollector::GateEntry* QProgNodeCollector::entry_of(const std::string& name) const {
+    const auto found = m_create_gate_fun.find(name);
+    return is_supported(name) && found != m_create_gate_fun.end() ? &found->second : nullptr;
+}
+
+void QProgNodeCollector::add_qgate(const GateEntry& entry, const std::vector<size_t>& qubits,
+                                   const std::vector<double>& params) {
+    check_qubits(qubits);
+    try {
+        entry(qubits, params);
+    } catch (const std::exception& error) {
+        throw Errors::gate_creation_failed(error.what());
+    }
+}
+
+void QProgNodeCollector::check_qubits(const std::vector<size_t>& qubits) const {
+    for (const size_t qubit : qubits) {
+        if (qubit >= m_qubit_total) {
+            throw Errors::too_few_qubits();
+        }
     }
 }
 
@@ -123,11 +141,7 @@ void QProgNodeCollector::add_barrier_all_qbit() {
 }
 
 void QProgNodeCollector::add_barrier_literal(const std::vector<size_t>& qubits) {
-    for (const size_t qubit : qubits) {
-        if (qubit >= m_qubit_total) {
-            throw Errors::too_few_qubits();
-        }
-    }
+    check_qubits(qubits);
     append(Vantor3::QGateImplementation::getInstance().implement(GateType::BARRIER, qubits, {}, {}));
 }
 

@@ -82,58 +82,12 @@ unsigned char Scanner::readUtf8Codepoint(std::shared_ptr<std::istream> stream) {
     return static_cast<unsigned char>(c);
 }
 
-int Scanner::streamByte(bool take) {
-    // A read from a stream that is not good fails, and leaves it failed.
-    if (m_streamAtEnd || m_streamFailed) {
-        m_streamFailed = true;
-        return std::char_traits<char>::eof();
-    }
-    const int c = take ? m_buffer->sbumpc() : m_buffer->sgetc();
-    if (c == std::char_traits<char>::eof()) {
-        // Running out on a read is a failed read; on a look it is only the end.
-        m_streamAtEnd = true;
-        m_streamFailed = take;
-    }
-    return c;
-}
-
-void Scanner::nextCh() {
-    if (m_streamAtEnd) {
-        m_ch = 0;
-        m_haveCh = false;
-        return;
-    }
-    ++m_column;
-    const int c = streamByte(true);
-    m_ch = c == std::char_traits<char>::eof() ? 0 : static_cast<char>(c);
-    m_haveCh = !m_streamFailed;
-    if (m_ch == '\n') {
-        ++m_line;
-        m_column = 0;
-    }
-}
-
 char Scanner::peek() {
     if (m_streamAtEnd) {
         return 0;
     }
     const int c = streamByte(false);
     return c == std::char_traits<char>::eof() ? '\xff' : static_cast<char>(c);
-}
-
-bool Scanner::isValidDigit(unsigned char base, char c) {
-    switch (base) {
-        case 2:
-            return c == '0' || c == '1';
-        case 8:
-            return c >= '0' && c <= '7';
-        case 10:
-            return isDigit(c);
-        case 16:
-            return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        default:
-            return false;
-    }
 }
 
 std::int64_t Scanner::parseIntegerLiteral(const std::string& digits, unsigned char base) {
@@ -176,15 +130,13 @@ bool Scanner::take(char c) {
     return true;
 }
 
-std::string Scanner::consumeNumberLiteral(unsigned char base) {
-    std::string digits;
+void Scanner::consumeNumberLiteral(unsigned char base, std::string& digits) {
     while (m_haveCh && (isValidDigit(base, m_ch) || m_ch == '_')) {
         if (m_ch != '_') {
             digits += m_ch;
         }
         nextCh();
     }
-    return digits;
 }
 
 double Scanner::float_value(const std::string& digits) const {
@@ -229,7 +181,9 @@ Token Scanner::consumeNumberLiteral() {
         nextCh();
         negative = true;
     }
-    std::string digits = consumeNumberLiteral(base);
+    std::string& digits = m_digits;
+    digits.clear();
+    consumeNumberLiteral(base, digits);
     if (m_haveCh && (m_ch == '.' || m_ch == 'e' || m_ch == 'E')) {
         if (base != 10) {
             error(Errors::float_non_decimal);
@@ -237,7 +191,7 @@ Token Scanner::consumeNumberLiteral() {
         if (m_ch == '.') {
             digits += '.';
             nextCh();
-            digits += consumeNumberLiteral(base);
+            consumeNumberLiteral(base, digits);
         }
         if (m_haveCh && (m_ch == 'e' || m_ch == 'E')) {
             digits += m_ch;
@@ -246,7 +200,7 @@ Token Scanner::consumeNumberLiteral() {
                 digits += m_ch;
                 nextCh();
             }
-            digits += consumeNumberLiteral(base);
+            consumeNumberLiteral(base, digits);
         }
         const double value = float_value(digits);
         token.kind = Token::FloatLiteral;
