@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Visualization/DrawingErrors.h"
 #include "Visualization/PrintOptions.h"
 #include "Visualization/TextColumns.h"
 
@@ -105,7 +106,7 @@ void DrawPicture::draw_by_layer() {
     for (const auto& layer : m_layers) {
         for (const auto& operation : layer) {
             if (operation.valueless_by_exception()) {
-                throw std::invalid_argument("Unknown QProgNodeType");
+                throw std::invalid_argument(drawing_errors::unknown_node_type);
             }
             if (const auto* gate = std::get_if<QGate>(&operation)) {
                 draw_gate(*gate);

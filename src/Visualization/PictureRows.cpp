@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "Visualization/DrawPicture.h"
+#include "Visualization/DrawingErrors.h"
 #include "Visualization/TextColumns.h"
 #include "Visualization/WriteQCircuitTextFile.h"
 
@@ -98,7 +100,7 @@ int DrawPicture::max_length_between(int low, int high) const {
 Wire& DrawPicture::current_segment(int qubit) {
     const auto found = m_quantum_wires.find(qubit);
     if (found == m_quantum_wires.end() || found->second.empty()) {
-        throw std::out_of_range("the picture has no wire for qubit " + std::to_string(qubit));
+        throw std::out_of_range(drawing_errors::no_wire(qubit));
     }
     return *found->second.back();
 }

@@ -1,6 +1,7 @@
 #include "Visualization/WriteQCircuitTextFile.h"
 
 #include "Core/Utilities/ErrorReport.h"
+#include "Visualization/DrawingErrors.h"
 
 namespace Vantor3 {
 
@@ -16,7 +17,7 @@ WriteQCircuitTextFile& WriteQCircuitTextFile::get_instance(const std::string& fi
 void WriteQCircuitTextFile::write(const std::string& picture) {
     const std::lock_guard lock(m_mutex);
     if (!m_out.is_open()) {
-        report_error("DrawText", 58, "write", "Can NOT open the output file: " + m_file_name);
+        report_error("DrawText", 58, "write", drawing_errors::output_file(m_file_name));
         return;
     }
     if (m_written > 0) {

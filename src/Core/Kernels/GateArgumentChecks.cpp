@@ -1,44 +1,40 @@
 #include "Core/Kernels/GateArgumentChecks.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+
+#include "Core/Kernels/KernelErrors.h"
 
 namespace Vantor3::Kernels {
 
 void check_state_size(std::size_t amplitudes, std::size_t qubit_num) {
     if (qubit_num >= 64 || amplitudes != std::uint64_t{1} << qubit_num) {
-        throw std::runtime_error(fmt::format(
-            "Error: the state vector holds {} amplitudes, which is not 2^{}: start the state first.",
-            amplitudes, qubit_num));
+        throw std::runtime_error(kernel_errors::state_not_started(amplitudes, qubit_num));
     }
 }
 
 void check_qubit(std::size_t qubit, std::size_t qubit_num) {
     if (qubit >= qubit_num) {
-        throw std::runtime_error(
-            fmt::format("Error: qubit {} is out of range for {} qubits.", qubit, qubit_num));
+        throw std::runtime_error(kernel_errors::qubit_out_of_range(qubit, qubit_num));
     }
 }
 
 void check_matrix_entries(std::size_t entries, std::size_t needed) {
     if (entries < needed) {
-        throw std::runtime_error(fmt::format(
-            "Error: the gate matrix has {} entries, fewer than the {} it needs.", entries, needed));
+        throw std::runtime_error(kernel_errors::too_few_matrix_entries(entries, needed));
     }
 }
 
 void check_targets(const std::vector<std::size_t>& targets, std::size_t qubit_num) {
     if (targets.empty()) {
-        throw std::runtime_error("Error: a gate needs at least one target qubit.");
+        throw std::runtime_error(kernel_errors::no_target);
     }
     std::uint64_t seen = 0;
     for (const std::size_t target : targets) {
         check_qubit(target, qubit_num);
         if ((seen >> target) & 1U) {
-            throw std::runtime_error(fmt::format("Error: target qubit {} is repeated.", target));
+            throw std::runtime_error(kernel_errors::repeated_target(target));
         }
         seen |= std::uint64_t{1} << target;
     }
@@ -58,13 +54,11 @@ void check_dense_gate(std::size_t qubit_num, const std::vector<std::size_t>& tar
         ++side;
     }
     if (side * side != matrix_entries) {
-        throw std::runtime_error("Matrix size is not a perfect square.");
+        throw std::runtime_error(kernel_errors::matrix_not_square);
     }
     const std::size_t dim = std::size_t{1} << targets.size();
     if (side != dim) {
-        throw std::runtime_error(
-            fmt::format("Error: a gate on {} target qubits needs a {}x{} matrix, not {}x{}.", targets.size(),
-                        dim, dim, side, side));
+        throw std::runtime_error(kernel_errors::matrix_side(targets.size(), dim, side));
     }
 }
 
@@ -91,7 +85,7 @@ void check_two_qubit_fusion(std::size_t amplitudes, std::size_t qubit_num, std::
     check_qubit(q0, qubit_num);
     check_qubit(q1, qubit_num);
     if (q0 == q1) {
-        throw std::runtime_error("Error: a two-qubit gate needs two different qubits.");
+        throw std::runtime_error(kernel_errors::same_two_qubits);
     }
     check_matrix_entries(matrix_entries, 16);
 }

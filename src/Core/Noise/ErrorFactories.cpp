@@ -22,8 +22,7 @@ const KarusMatrix kPauliZ{1.0, 0.0, 0.0, -1.0};
 
 void check_probability(const char* factory, double p, double upper) {
     if (!(p >= 0.0 && p <= upper)) {
-        throw std::runtime_error(std::string(factory) + ": the probability must lie in [0, " +
-                                 (upper == 1.0 ? "1" : "4/3") + "].");
+        throw std::runtime_error(noise_errors::probability_range(factory, upper));
     }
 }
 

@@ -1,7 +1,16 @@
 #pragma once
 
-// The fixed texts of the errors the noise layer throws, in one place.
+#include <string>
+
+// The texts of the errors the noise layer throws, in one place.
 namespace Vantor3::noise_errors {
+
+inline std::string probability_range(const char* factory, double upper) {
+    return std::string(factory) + ": the probability must lie in [0, " + (upper == 1.0 ? "1" : "4/3") + "].";
+}
+inline std::string flat_matrix_not_square(const char* operation) {
+    return std::string(operation) + ": a flat matrix must have d * d entries";
+}
 
 inline constexpr const char* t1_not_positive = "T1 must be positive.";
 inline constexpr const char* t2_not_positive = "T2 must be positive.";

@@ -16,7 +16,7 @@ namespace {
 size_t square_side(const KarusMatrix& matrix, const char* operation) {
     const auto side = static_cast<size_t>(std::llround(std::sqrt(static_cast<double>(matrix.size()))));
     if (side * side != matrix.size()) {
-        throw std::invalid_argument(std::string(operation) + ": a flat matrix must have d * d entries");
+        throw std::invalid_argument(noise_errors::flat_matrix_not_square(operation));
     }
     return side;
 }

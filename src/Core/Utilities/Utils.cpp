@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "Core/Utilities/UtilityErrors.h"
+
 namespace Vantor3::Utils {
 
 namespace {
@@ -22,7 +24,7 @@ std::string digits_most_significant_first(std::uint64_t value, std::uint64_t bas
 
 std::string number_to_base_string(std::uint64_t value, std::uint64_t base) {
     if (base < 2 || base > digit_alphabet.size()) {
-        return "Invalid base";
+        return utility_errors::invalid_base;
     }
     if (value == 0) {
         return {};
@@ -42,7 +44,7 @@ std::string convert_uinteger_to_binary(std::uint64_t value, std::uint64_t width)
 
 std::string convert_int_to_str(std::uint64_t value, std::uint64_t base) {
     if (base < 2 || base > 10) {
-        throw std::invalid_argument("Utils::convert_int_to_str base must be between 2 and 10.");
+        throw std::invalid_argument(utility_errors::decimal_digit_base);
     }
     return digits_most_significant_first(value, base);
 }
