@@ -4,7 +4,8 @@
 //
 // BM_Expectation evaluates E once on the concrete circuit (the way a user gets one value);
 // BM_GradientsAndExpectation is one adjoint call. The ratio of their times is the cost of a gradient in
-// expectation values.
+// expectation values; BM_GradientOverExpectation reports it directly (counter ratio) from both calls timed
+// in the same iterations.
 //
 // Memory counters, in state vectors of 16 * 2^n bytes, measured over the timed calls:
 //   peak_heap_sv: peak of the bytes live through operator new, above those live before the calls;
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
@@ -145,31 +147,67 @@ void measure(benchmark::State& state, size_t qubits, size_t layers, Call&& call)
     large_block.store(std::numeric_limits<size_t>::max());
 }
 
-void BM_Expectation(benchmark::State& state) {
-    const auto qubits = static_cast<size_t>(state.range(0));
-    const auto layers = static_cast<size_t>(state.range(1));
+// The ansatz and observable of a case, with its angles and the concrete circuit they give.
+struct Workload {
+    size_t qubits;
+    size_t layers;
     VariationalQuantumCircuit vqc;
-    build_ansatz(vqc, qubits, layers);
-    const PauliOperator op = observable(qubits);
-    const std::vector<double> values = random_angles(vqc.mutable_parameter_total());
-    VQCircuitResultOld generated = vqc.apply_params(values.data(), vqc.get_Param_dims());
-    const QProg prog(generated.circuits()[0]);
-    const auto threads = static_cast<size_t>(omp_get_max_threads());
-    measure(state, qubits, layers, [&] {
-        benchmark::DoNotOptimize(expval_pauli_operator<double>(prog, op, 0, NoiseModel(), threads, "CPU"));
-    });
+    PauliOperator op;
+    std::vector<double> values;
+    QProg prog;
+
+    explicit Workload(const benchmark::State& state)
+        : qubits(static_cast<size_t>(state.range(0))), layers(static_cast<size_t>(state.range(1))) {
+        build_ansatz(vqc, qubits, layers);
+        op = observable(qubits);
+        values = random_angles(vqc.mutable_parameter_total());
+        VQCircuitResultOld generated = vqc.apply_params(values.data(), vqc.get_Param_dims());
+        prog = QProg(generated.circuits()[0]);
+    }
+
+    double expectation() const {
+        const auto threads = static_cast<size_t>(omp_get_max_threads());
+        return expval_pauli_operator<double>(prog, op, 0, NoiseModel(), threads, "CPU");
+    }
+};
+
+void BM_Expectation(benchmark::State& state) {
+    const Workload w(state);
+    measure(state, w.qubits, w.layers, [&] { benchmark::DoNotOptimize(w.expectation()); });
 }
 
 void BM_GradientsAndExpectation(benchmark::State& state) {
-    const auto qubits = static_cast<size_t>(state.range(0));
-    const auto layers = static_cast<size_t>(state.range(1));
-    VariationalQuantumCircuit vqc;
-    build_ansatz(vqc, qubits, layers);
-    const PauliOperator op = observable(qubits);
-    const std::vector<double> values = random_angles(vqc.mutable_parameter_total());
-    measure(state, qubits, layers, [&] {
-        benchmark::DoNotOptimize(vqc.get_gradients_and_expectation(values.data(), op, ADJOINT_DIFF));
+    Workload w(state);
+    measure(state, w.qubits, w.layers, [&] {
+        benchmark::DoNotOptimize(w.vqc.get_gradients_and_expectation(w.values.data(), w.op, ADJOINT_DIFF));
     });
+}
+
+// Both calls on the same circuit and observable, alternating within each iteration so that a loaded
+// machine slows both alike; ratio is the gradient's total time over the expectation's.
+void BM_GradientOverExpectation(benchmark::State& state) {
+    Workload w(state);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration expectation{};
+    Clock::duration gradient{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(w.expectation());
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(w.vqc.get_gradients_and_expectation(w.values.data(), w.op, ADJOINT_DIFF));
+        const auto end = Clock::now();
+        expectation += middle - start;
+        gradient += end - middle;
+    }
+    const auto per_call_ms = [&state](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["n"] = static_cast<double>(w.qubits);
+    state.counters["L"] = static_cast<double>(w.layers);
+    state.counters["threads"] = omp_get_max_threads();
+    state.counters["expectation_ms"] = per_call_ms(expectation);
+    state.counters["gradient_ms"] = per_call_ms(gradient);
+    state.counters["ratio"] = per_call_ms(gradient) / per_call_ms(expectation);
 }
 
 void grid(benchmark::internal::Benchmark* b) {
@@ -180,6 +218,12 @@ void grid(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Expectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientsAndExpectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientOverExpectation)
+    ->Args({16, 4})
+    ->Args({20, 4})
+    ->Args({22, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

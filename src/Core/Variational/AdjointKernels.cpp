@@ -1,143 +1,192 @@
 #include "AdjointKernels.h"
 
-#include <algorithm>
-#include <cmath>
+#include <emmintrin.h>
+
 #include <cstdint>
 
+#include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/KernelDispatch.h"
+#include "Core/Kernels/OneQubitKernels.h"
+#include "Core/Kernels/PairKernelsAvx2.h"
 #include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3::adjoint_kernels {
 
 namespace {
 
-// The parts of one amplitude pair (i0, i1 = i0 | target bit), read once as plain numbers: the fused kernel
-// writes both vectors while reading them, and the parts are multiplied out by hand because the library's
-// complex product guards against infinities, which finite states never hold, at a cost that shows here.
-struct Pair {
-    double re0;
-    double im0;
-    double re1;
-    double im1;
+using adjoint_sweep::Amplitude;
+using adjoint_sweep::TileStep;
+
+// One amplitude as the two lanes (real, imaginary) of an SSE2 register, which every x86-64 processor has:
+// written out this way the pair loops below take about half the instructions the compiler makes of the
+// scalar form. Each part of a rotated amplitude is c x + s y, rounded as the scalar expression would be.
+inline __m128d load(const Amplitude* v, std::uint64_t i) {
+    return _mm_loadu_pd(reinterpret_cast<const double*>(v + i));
+}
+
+inline void store(Amplitude* v, std::uint64_t i, __m128d a) { _mm_storeu_pd(reinterpret_cast<double*>(v + i), a); }
+
+inline __m128d swap_parts(__m128d a) { return _mm_shuffle_pd(a, a, 1); }
+
+// (x, y) -> (x, -y) and (x, y) -> (-x, y).
+inline __m128d negate_high(__m128d a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
+inline __m128d negate_low(__m128d a) { return _mm_xor_pd(a, _mm_set_pd(0.0, -0.0)); }
+
+// The overlap's running sums: conj(b) k has real part sum.lane0 + sum.lane1 when sum gathers b * k, and
+// imaginary part cross.lane0 - cross.lane1 when cross gathers b * swap_parts(k).
+struct OverlapSums {
+    __m128d sum = _mm_setzero_pd();
+    __m128d cross = _mm_setzero_pd();
 };
 
-inline Pair load(const std::complex<double>* v, std::uint64_t i0, std::uint64_t i1) {
-    return {v[i0].real(), v[i0].imag(), v[i1].real(), v[i1].imag()};
-}
-
-// A pair contributes conj(bra) * (letter ket) at both entries; only the letter's action differs.
+// A pair adds conj(bra) * (letter ket) at both entries; only the letter's action differs.
 template <GateType Letter>
-inline void add_pair(const Pair& b, const Pair& k, double& re, double& im) {
-    if constexpr (Letter == GateType::X) {
-        re += (b.re0 * k.re1 + b.im0 * k.im1) + (b.re1 * k.re0 + b.im1 * k.im0);
-        im += (b.re0 * k.im1 - b.im0 * k.re1) + (b.re1 * k.im0 - b.im1 * k.re0);
-    } else if constexpr (Letter == GateType::Y) {
-        // -i (conj(bra0) ket1 - conj(bra1) ket0)
-        re += (b.re0 * k.im1 - b.im0 * k.re1) - (b.re1 * k.im0 - b.im1 * k.re0);
-        im -= (b.re0 * k.re1 + b.im0 * k.im1) - (b.re1 * k.re0 + b.im1 * k.im0);
+inline void add_pair(__m128d b0, __m128d b1, __m128d k0, __m128d k1, OverlapSums& sums) {
+    if constexpr (Letter == GateType::Z) {
+        sums.sum = _mm_add_pd(sums.sum, _mm_sub_pd(_mm_mul_pd(b0, k0), _mm_mul_pd(b1, k1)));
+        sums.cross =
+            _mm_add_pd(sums.cross, _mm_sub_pd(_mm_mul_pd(b0, swap_parts(k0)), _mm_mul_pd(b1, swap_parts(k1))));
+    } else if constexpr (Letter == GateType::X) {
+        sums.sum = _mm_add_pd(sums.sum, _mm_add_pd(_mm_mul_pd(b0, k1), _mm_mul_pd(b1, k0)));
+        sums.cross =
+            _mm_add_pd(sums.cross, _mm_add_pd(_mm_mul_pd(b0, swap_parts(k1)), _mm_mul_pd(b1, swap_parts(k0))));
     } else {
-        re += (b.re0 * k.re0 + b.im0 * k.im0) - (b.re1 * k.re1 + b.im1 * k.im1);
-        im += (b.re0 * k.im0 - b.im0 * k.re0) - (b.re1 * k.im1 - b.im1 * k.re1);
+        // The sums gather conj(bra0) ket1 - conj(bra1) ket0, which -i turns into the overlap.
+        sums.sum = _mm_add_pd(sums.sum, _mm_sub_pd(_mm_mul_pd(b0, k1), _mm_mul_pd(b1, k0)));
+        sums.cross =
+            _mm_add_pd(sums.cross, _mm_sub_pd(_mm_mul_pd(b0, swap_parts(k1)), _mm_mul_pd(b1, swap_parts(k0))));
     }
 }
 
-// exp(-i angle letter / 2) on the pair, stored at (v[i0], v[i1]), with c = cos(angle / 2) and
-// s = sin(angle / 2).
 template <GateType Letter>
-inline void store_rotated(const Pair& p, double c, double s, std::complex<double>* v, std::uint64_t i0,
+inline Amplitude letter_overlap(const OverlapSums& sums) {
+    alignas(16) double sum[2];
+    alignas(16) double cross[2];
+    _mm_store_pd(sum, sums.sum);
+    _mm_store_pd(cross, sums.cross);
+    const Amplitude gathered(sum[0] + sum[1], cross[0] - cross[1]);
+    return Letter == GateType::Y ? Amplitude(gathered.imag(), -gathered.real()) : gathered;
+}
+
+// exp(-i angle letter / 2) on the pair (a0, a1), with vc = cos(angle / 2) and vs = sin(angle / 2) in both
+// lanes, stored at (v[i0], v[i1]).
+template <GateType Letter>
+inline void store_rotated(__m128d a0, __m128d a1, __m128d vc, __m128d vs, Amplitude* v, std::uint64_t i0,
                           std::uint64_t i1) {
     if constexpr (Letter == GateType::X) {
-        v[i0] = {c * p.re0 + s * p.im1, c * p.im0 - s * p.re1};
-        v[i1] = {c * p.re1 + s * p.im0, c * p.im1 - s * p.re0};
+        store(v, i0, _mm_add_pd(_mm_mul_pd(vc, a0), _mm_mul_pd(vs, negate_high(swap_parts(a1)))));
+        store(v, i1, _mm_add_pd(_mm_mul_pd(vc, a1), _mm_mul_pd(vs, negate_high(swap_parts(a0)))));
     } else if constexpr (Letter == GateType::Y) {
-        v[i0] = {c * p.re0 - s * p.re1, c * p.im0 - s * p.im1};
-        v[i1] = {s * p.re0 + c * p.re1, s * p.im0 + c * p.im1};
+        store(v, i0, _mm_sub_pd(_mm_mul_pd(vc, a0), _mm_mul_pd(vs, a1)));
+        store(v, i1, _mm_add_pd(_mm_mul_pd(vs, a0), _mm_mul_pd(vc, a1)));
     } else {
-        v[i0] = {c * p.re0 + s * p.im0, c * p.im0 - s * p.re0};
-        v[i1] = {c * p.re1 - s * p.im1, c * p.im1 + s * p.re1};
+        store(v, i0, _mm_add_pd(_mm_mul_pd(vc, a0), _mm_mul_pd(vs, negate_high(swap_parts(a0)))));
+        store(v, i1, _mm_add_pd(_mm_mul_pd(vc, a1), _mm_mul_pd(vs, negate_low(swap_parts(a1)))));
     }
 }
 
-// Calls visit(i0, i1, re, im) for every amplitude pair (i0, i1 = i0 | target bit) where every control is
-// 1, on the engine's threads, and returns the sums visit made into re and im.
+// Calls visit(i0, i1) for every pair of a tile of `size` amplitudes that differs in bit `target` and has
+// every bit of `controls` set. Blocks of pairs run without the index arithmetic of a bit insertion.
 template <typename Visit>
-std::complex<double> over_pairs(size_t amplitudes, size_t target, const std::vector<size_t>& controls,
-                                Visit visit) {
-    const int threads = engine_thread_count(amplitudes);
-    const std::uint64_t target_bit = std::uint64_t{1} << target;
-    if (controls.empty()) {
-        const auto pairs = static_cast<std::int64_t>(amplitudes / 2);
-        return Kernels::sum_blocks<std::complex<double>>(
-            pairs, threads, [&](std::int64_t begin, std::int64_t end) {
-                double re = 0.0;
-                double im = 0.0;
-                for (std::int64_t g = begin; g < end; ++g) {
-                    const std::uint64_t i0 = Kernels::insert_zero_bit(static_cast<std::uint64_t>(g), target);
-                    visit(i0, i0 | target_bit, re, im);
-                }
-                return std::complex<double>(re, im);
-            });
+inline void for_each_pair(size_t size, size_t target, std::uint64_t controls, Visit&& visit) {
+    const std::uint64_t bit = std::uint64_t{1} << target;
+    if (target == 0) {
+        for (std::uint64_t i0 = 0; i0 < size; i0 += 2) {
+            if ((i0 & controls) == controls) visit(i0, i0 + 1);
+        }
+        return;
     }
+    for (std::uint64_t block = 0; block < size; block += 2 * bit) {
+        for (std::uint64_t i0 = block; i0 < block + bit; ++i0) {
+            if ((i0 & controls) == controls) visit(i0, i0 | bit);
+        }
+    }
+}
 
-    // A zero bit opened at every control and at the target, then the controls set.
-    std::vector<size_t> positions = controls;
-    positions.push_back(target);
-    std::sort(positions.begin(), positions.end());
-    std::uint64_t control_mask = 0;
-    for (size_t c : controls) control_mask |= std::uint64_t{1} << c;
-    const Kernels::InsertionMasks masks = Kernels::insertion_masks(positions.data(), positions.size());
-    const auto groups = static_cast<std::int64_t>(amplitudes >> positions.size());
-    return Kernels::sum_blocks<std::complex<double>>(
-        groups, threads, [&](std::int64_t begin, std::int64_t end) {
-            double re = 0.0;
-            double im = 0.0;
-            for (std::int64_t g = begin; g < end; ++g) {
-                const auto i0 =
-                    static_cast<std::uint64_t>(Kernels::insert_zero_bits(masks, g)) | control_mask;
-                visit(i0, i0 | target_bit, re, im);
+// The overlap over a tile and, when Rotate, the rotation of both tiles in the same walk.
+template <GateType Letter, bool Rotate>
+Amplitude tile_overlap(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step) {
+    const __m128d vc = _mm_set1_pd(step.cos_half);
+    const __m128d vs = _mm_set1_pd(step.sin_half);
+    OverlapSums sums;
+    for_each_pair(size, step.target, step.local_controls, [&](std::uint64_t i0, std::uint64_t i1) {
+        const __m128d b0 = load(bra, i0);
+        const __m128d b1 = load(bra, i1);
+        const __m128d k0 = load(ket, i0);
+        const __m128d k1 = load(ket, i1);
+        add_pair<Letter>(b0, b1, k0, k1, sums);
+        if constexpr (Rotate) {
+            store_rotated<Letter>(b0, b1, vc, vs, bra, i0, i1);
+            store_rotated<Letter>(k0, k1, vc, vs, ket, i0, i1);
+        }
+    });
+    return letter_overlap<Letter>(sums);
+}
+
+template <bool Rotate>
+Amplitude overlap_of(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step) {
+    switch (step.letter) {
+        case GateType::X:
+            return tile_overlap<GateType::X, Rotate>(bra, ket, size, step);
+        case GateType::Y:
+            return tile_overlap<GateType::Y, Rotate>(bra, ket, size, step);
+        default:
+            return tile_overlap<GateType::Z, Rotate>(bra, ket, size, step);
+    }
+}
+
+// A matrix step on one tile of 2^qubits amplitudes, through the library's own gate kernels (a tile is
+// below their serial limit, so they stay on the calling thread).
+void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step) {
+    const std::vector<Amplitude>& m = step.matrix;
+    switch (step.kind) {
+        case TileStep::Kind::diagonal:
+            Kernels::one_qubit_diagonal(tile, qubits, step.target, step.local_controls, m[0], m[3]);
+            break;
+        case TileStep::Kind::exchange:
+            Kernels::one_qubit_x(tile, qubits, step.target, step.local_controls);
+            break;
+        case TileStep::Kind::one_qubit:
+            if (step.target < Kernels::pair_block_bits<double> && qubits >= Kernels::pair_block_bits<double> &&
+                (step.local_controls >> Kernels::pair_block_bits<double>) << Kernels::pair_block_bits<double> ==
+                    step.local_controls &&
+                is_supported_avx2()) {
+                Kernels::one_qubit_matrix_avx2(tile, qubits, step.target, step.local_controls, m.data());
+            } else {
+                Kernels::one_qubit_matrix(tile, qubits, step.target, step.local_controls, m.data());
             }
-            return std::complex<double>(re, im);
-        });
+            break;
+        default: {
+            std::vector<size_t> targets = step.local_targets;
+            Kernels::apply_dense_gate<double>({tile, size_t{1} << qubits}, qubits, targets, step.local_control_list,
+                                              m, false);
+            break;
+        }
+    }
 }
 
-template <GateType Letter>
-std::complex<double> sum_pairs(const StateVector& bra, const StateVector& ket, size_t target,
-                               const std::vector<size_t>& controls) {
-    const std::complex<double>* b = bra.data();
-    const std::complex<double>* k = ket.data();
-    return over_pairs(bra.size(), target, controls,
-                      [b, k](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
-                          add_pair<Letter>(load(b, i0, i1), load(k, i0, i1), re, im);
-                      });
-}
-
-template <GateType Letter>
-std::complex<double> sum_pairs_then_rotate(StateVector& bra, StateVector& ket, size_t target,
-                                           const std::vector<size_t>& controls, double angle) {
-    std::complex<double>* b = bra.data();
-    std::complex<double>* k = ket.data();
-    const double c = std::cos(angle / 2);
-    const double s = std::sin(angle / 2);
-    return over_pairs(bra.size(), target, controls,
-                      [b, k, c, s](std::uint64_t i0, std::uint64_t i1, double& re, double& im) {
-                          const Pair bra = load(b, i0, i1);
-                          const Pair ket = load(k, i0, i1);
-                          add_pair<Letter>(bra, ket, re, im);
-                          store_rotated<Letter>(bra, c, s, b, i0, i1);
-                          store_rotated<Letter>(ket, c, s, k, i0, i1);
-                      });
+// The offset of each local index from a tile's base.
+std::vector<std::uint64_t> tile_offsets(const std::vector<size_t>& qubits) {
+    std::vector<std::uint64_t> offsets(size_t{1} << qubits.size(), 0);
+    for (size_t local = 0; local < offsets.size(); ++local) {
+        for (size_t j = 0; j < qubits.size(); ++j) {
+            if ((local >> j) & 1U) offsets[local] |= std::uint64_t{1} << qubits[j];
+        }
+    }
+    return offsets;
 }
 
 }  // namespace
 
 int engine_thread_count(size_t amplitudes) {
-    return Kernels::half_team_thread_count(static_cast<std::int64_t>(amplitudes));
+    return Kernels::state_pass_thread_count(static_cast<std::int64_t>(amplitudes));
 }
 
 double real_inner_product(const StateVector& bra, const StateVector& ket) {
     const auto n = static_cast<std::int64_t>(bra.size());
-    const std::complex<double>* b = bra.data();
-    const std::complex<double>* k = ket.data();
+    const Amplitude* b = bra.data();
+    const Amplitude* k = ket.data();
     return Kernels::sum_blocks<double>(n, engine_thread_count(bra.size()),
                                        [b, k](std::int64_t begin, std::int64_t end) {
                                            double sum = 0.0;
@@ -147,30 +196,50 @@ double real_inner_product(const StateVector& bra, const StateVector& ket) {
                                        });
 }
 
-std::complex<double> controlled_pauli_inner_product(const StateVector& bra, const StateVector& ket,
-                                                    GateType letter, size_t target,
-                                                    const std::vector<size_t>& controls) {
-    switch (letter) {
-        case GateType::X:
-            return sum_pairs<GateType::X>(bra, ket, target, controls);
-        case GateType::Y:
-            return sum_pairs<GateType::Y>(bra, ket, target, controls);
-        default:
-            return sum_pairs<GateType::Z>(bra, ket, target, controls);
-    }
-}
-
-std::complex<double> controlled_pauli_inner_product_then_rotate(StateVector& bra, StateVector& ket,
-                                                                GateType letter, size_t target,
-                                                                const std::vector<size_t>& controls,
-                                                                double angle) {
-    switch (letter) {
-        case GateType::X:
-            return sum_pairs_then_rotate<GateType::X>(bra, ket, target, controls, angle);
-        case GateType::Y:
-            return sum_pairs_then_rotate<GateType::Y>(bra, ket, target, controls, angle);
-        default:
-            return sum_pairs_then_rotate<GateType::Z>(bra, ket, target, controls, angle);
+void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVector* bra,
+                std::vector<std::complex<double>>& overlaps) {
+    const size_t tile_size = size_t{1} << window.qubits.size();
+    const std::vector<std::uint64_t> offsets = tile_offsets(window.qubits);
+    const Kernels::InsertionMasks masks = Kernels::insertion_masks(window.qubits.data(), window.qubits.size());
+    const auto tiles = static_cast<std::int64_t>(ket.size() / tile_size);
+    const int threads = engine_thread_count(ket.size());
+    const size_t vectors = bra == nullptr ? 1 : 2;
+    Amplitude* const states[2] = {ket.data(), bra == nullptr ? nullptr : bra->data()};
+    // One row of overlap sums per thread, added up in thread order once the tiles are done.
+    const size_t qubits = window.qubits.size();
+    std::vector<std::vector<Amplitude>> partials(static_cast<size_t>(threads),
+                                                 std::vector<Amplitude>(overlaps.size()));
+    Kernels::run_blocks(tiles, threads, [&](int thread, std::int64_t begin, std::int64_t end) {
+        std::vector<Amplitude> buffer(vectors * tile_size);
+        std::vector<Amplitude>& partial = partials[static_cast<size_t>(thread)];
+        Amplitude* const local_ket = buffer.data();
+        Amplitude* const local_bra = buffer.data() + tile_size;
+        for (std::int64_t tile = begin; tile < end; ++tile) {
+            const auto base = static_cast<std::uint64_t>(Kernels::insert_zero_bits(masks, tile));
+            for (size_t v = 0; v < vectors; ++v) {
+                const Amplitude* source = states[v] + base;
+                Amplitude* local = buffer.data() + v * tile_size;
+                for (size_t i = 0; i < tile_size; ++i) local[i] = source[offsets[i]];
+            }
+            for (const TileStep& step : window.steps) {
+                if ((base & step.outside_controls) != step.outside_controls) continue;
+                if (step.kind == TileStep::Kind::overlap) {
+                    partial[step.slot] += overlap_of<false>(local_bra, local_ket, tile_size, step);
+                } else if (step.kind == TileStep::Kind::overlap_then_rotate) {
+                    partial[step.slot] += overlap_of<true>(local_bra, local_ket, tile_size, step);
+                } else {
+                    for (size_t v = 0; v < vectors; ++v) apply_matrix(buffer.data() + v * tile_size, qubits, step);
+                }
+            }
+            for (size_t v = 0; v < vectors; ++v) {
+                Amplitude* target = states[v] + base;
+                const Amplitude* local = buffer.data() + v * tile_size;
+                for (size_t i = 0; i < tile_size; ++i) target[offsets[i]] = local[i];
+            }
+        }
+    });
+    for (const std::vector<Amplitude>& partial : partials) {
+        for (size_t slot = 0; slot < overlaps.size(); ++slot) overlaps[slot] += partial[slot];
     }
 }
 

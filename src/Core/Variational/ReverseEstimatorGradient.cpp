@@ -1,9 +1,11 @@
 #include "Core/Variational/ReverseEstimatorGradient.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "AdjointKernels.h"
+#include "Core/Hamiltonian/OperatorProduct.h"
 #include "Core/Hamiltonian/PauliEvolve.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "DerivativeRule.h"
@@ -13,17 +15,50 @@ namespace Vantor3 {
 namespace {
 
 using adjoint_kernels::StateVector;
+using adjoint_sweep::PlannedOperation;
+using adjoint_sweep::Stage;
 
-// Applies the inverse of the gates [begin, end) of a segment, given their daggered forms: reversed.
-void undo(CPUQVM<double>& machine, const std::vector<QGate>& daggered, size_t begin, size_t end) {
-    for (size_t i = end; i-- > begin;) machine.process_gate(daggered[i]);
-}
+// Target qubits of a window, and qubits of its tiles: 2^12 amplitudes per vector, which stay in the
+// nearer caches while every step of the window walks them.
+constexpr size_t window_capacity = 8;
+constexpr size_t tile_qubits = 12;
 
 size_t parametrised_gate_index(const VQCircuitTemplate& segment) {
     const std::vector<VariationalQuantumGate>& gates = segment.vqgates();
     const auto found = std::find_if(gates.begin(), gates.end(),
                                     [](const VariationalQuantumGate& g) { return g.has_mutable_param(); });
     return static_cast<size_t>(found - gates.begin());
+}
+
+// The operation that applies the gate (its inverse when `inverse`), with the overlap taken before it when
+// one is given. A gate the tiles do not carry goes to the machine, which also refuses what it cannot run
+// (in the forward sweep, before any overlap is taken).
+void plan_gate(const QGate& gate, bool inverse, size_t qubit_count,
+               std::optional<adjoint_sweep::OverlapPoint> overlap, std::vector<PlannedOperation>& out) {
+    bool needs_machine = false;
+    std::optional<adjoint_sweep::SweepOperation> operation =
+        adjoint_sweep::tile_operation(gate, inverse, qubit_count, needs_machine);
+    if (needs_machine) {
+        out.emplace_back(inverse ? gate.dagger() : gate);
+    } else if (operation) {
+        operation->overlap = std::move(overlap);
+        out.emplace_back(std::move(*operation));
+    }
+}
+
+// Runs the stages on ket, or on ket and bra together; a gate for the machine goes through both machines.
+void run_stages(const std::vector<Stage>& stages, CPUQVM<double>& ket_machine, CPUQVM<double>* bra_machine,
+                std::vector<std::complex<double>>& overlaps) {
+    StateVector& ket = ket_machine.current_state();
+    StateVector* bra = bra_machine == nullptr ? nullptr : &bra_machine->current_state();
+    for (const Stage& stage : stages) {
+        if (const QGate* gate = std::get_if<QGate>(&stage)) {
+            ket_machine.process_gate(*gate);
+            if (bra_machine != nullptr) bra_machine->process_gate(*gate);
+        } else {
+            adjoint_kernels::run_window(std::get<adjoint_sweep::Window>(stage), ket, bra, overlaps);
+        }
+    }
 }
 
 // The operator with the real parts of its coefficients. E = Re<psi|H psi> reads nothing else, so this
@@ -78,57 +113,69 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
         rules.push_back(derivative_rule(segment.vqc_template.vqgates()[position]));
         rule_positions.push_back(position);
     }
-
-    QCircuit forward;
-    circuit_template->to_qcircuit_by_reset(forward, false);
     const size_t n = qubit_count(*circuit_template);
+
+    // The gates in circuit order, each with the segment of its overlap when it is a segment's
+    // parametrised gate. Without segments the template's own gates make the circuit.
+    std::vector<QGate> gates;
+    std::vector<std::optional<size_t>> overlap_slot;
+    if (segment_s.empty()) {
+        for (VariationalQuantumGate& g : circuit_template->vqgates()) {
+            gates.push_back(g.to_qgate());
+            overlap_slot.emplace_back();
+        }
+    }
+    for (size_t k = 0; k < segment_s.size(); ++k) {
+        std::vector<VariationalQuantumGate>& segment_gates = segment_s[k].vqc_template.vqgates();
+        for (size_t i = 0; i < segment_gates.size(); ++i) {
+            gates.push_back(segment_gates[i].to_qgate());
+            overlap_slot.push_back(i == rule_positions[k] ? std::optional<size_t>(k) : std::nullopt);
+        }
+    }
+
+    std::vector<PlannedOperation> forward;
+    for (const QGate& gate : gates) plan_gate(gate, false, n, std::nullopt, forward);
+    // dE/dtheta = 2 Re <lambda| dG/dtheta |phi> with lambda and G phi taken right after the gate, so the
+    // backward sweep takes each overlap before undoing its gate, and stops at the first segment's: nothing
+    // is read before it.
+    std::vector<PlannedOperation> backward;
+    for (size_t i = gates.size(); i-- > 0;) {
+        std::optional<adjoint_sweep::OverlapPoint> overlap;
+        if (overlap_slot[i]) {
+            const DerivativeRule& rule = rules[*overlap_slot[i]];
+            overlap = adjoint_sweep::OverlapPoint{rule.letter, rule.target, rule.controls, *overlap_slot[i]};
+        }
+        if (overlap_slot[i] == std::optional<size_t>(0)) {
+            backward.emplace_back(adjoint_sweep::SweepOperation{{overlap->target}, overlap->controls, {}, overlap});
+            break;
+        }
+        plan_gate(gates[i], true, n, overlap, backward);
+    }
 
     // psi and lambda live in the two machines and are un-computed in place; no other copy of the state
     // is made.
     CPUQVM<double> state_machine;
     CPUQVM<double> adjoint_machine;
     state_machine.state().init_state(n, {});
-    StateVector& psi = state_machine.evolve(forward);
+    std::vector<std::complex<double>> overlaps(segment_s.size());
+    run_stages(adjoint_sweep::plan_stages(forward, n, window_capacity, tile_qubits), state_machine, nullptr, overlaps);
+    StateVector& psi = state_machine.current_state();
     adjoint_machine.state().set_qubits_num(n);
     StateVector& lambda = adjoint_machine.current_state();
     lambda.clear();
+    const int team = adjoint_kernels::engine_thread_count(psi.size());
+    constexpr const char* caller = "evolve_state_by_pauli_operator";
     if (has_imaginary_coefficient(op)) {
-        evolve_by_operator(real_part(op), psi, lambda);
+        HamiltonianPauli::add_operator_product(psi, real_part(op), lambda, team, caller);
     } else {
-        evolve_by_operator(op, psi, lambda);
+        HamiltonianPauli::add_operator_product(psi, op, lambda, team, caller);
     }
     const double expectation = with_expectation ? adjoint_kernels::real_inner_product(psi, lambda) : 0.0;
+    run_stages(adjoint_sweep::plan_stages(backward, n, window_capacity, tile_qubits), state_machine, &adjoint_machine,
+               overlaps);
 
-    // dE/dtheta = 2 Re <lambda| dG/dtheta |phi> with lambda and G phi taken right after the gate.
     std::vector<double> derivatives(segment_s.size());
-    for (size_t k = segment_s.size(); k-- > 0;) {
-        // Each inverse gate is made once and applied to both states.
-        std::vector<QGate> daggered;
-        for (VariationalQuantumGate& g : segment_s[k].vqc_template.vqgates()) {
-            QGate inverse = g.to_qgate();
-            inverse.dagger_in_place();
-            daggered.push_back(std::move(inverse));
-        }
-        const size_t position = rule_positions[k];
-        undo(state_machine, daggered, position + 1, daggered.size());
-        undo(adjoint_machine, daggered, position + 1, daggered.size());
-        const DerivativeRule& rule = rules[k];
-        std::complex<double> overlap;
-        if (k == 0) {
-            // Nothing is read before the first segment.
-            overlap = adjoint_kernels::controlled_pauli_inner_product(lambda, psi, rule.letter, rule.target,
-                                                                      rule.controls);
-        } else {
-            // The overlap and the undoing of the rotation itself share one pass over both states.
-            const QGate& inverse = daggered[position];
-            const double angle = inverse.parameters().at(0);
-            overlap = adjoint_kernels::controlled_pauli_inner_product_then_rotate(
-                lambda, psi, rule.letter, rule.target, rule.controls, inverse.is_dagger() ? -angle : angle);
-            undo(state_machine, daggered, 0, position);
-            undo(adjoint_machine, daggered, 0, position);
-        }
-        derivatives[k] = 2.0 * (rule.coefficient * overlap).real();
-    }
+    for (size_t k = 0; k < segment_s.size(); ++k) derivatives[k] = 2.0 * (rules[k].coefficient * overlaps[k]).real();
 
     // Only a completed sweep reaches the Parameter.
     if (with_expectation) parameter->collect_expectation_val(expectation);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Core/Hamiltonian/DensePauliOracle.h"
+#include "Core/Hamiltonian/Expval.h"
+#include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/Variational/VariationalQuantumCircuit.h"
 #include "Support/ErrorCapture.h"
@@ -72,9 +74,9 @@ TEST(AdjointGradientTest, BatchOfSetsEqualsSingleSets) {
 }
 
 TEST(AdjointGradientTest, ResultsDoNotDependOnTheThreadCount) {
-    // Ten qubits: every loop of the engine and of the simulator runs above its serial limit.
+    // Seventeen qubits: every pass of the engine runs above its serial limit of 2^16 amplitudes.
     std::mt19937_64 rng(5);
-    RandomVariationalCircuit::Circuit c(rng, 10, 1);
+    RandomVariationalCircuit::Circuit c(rng, 17, 1);
     const std::vector<double> values = random_values(rng, 6);
     const auto on_threads = [&](int threads) {
         const test_support::ThreadCountGuard team(threads);
@@ -84,6 +86,28 @@ TEST(AdjointGradientTest, ResultsDoNotDependOnTheThreadCount) {
     const auto parallel = on_threads(std::max(omp_get_max_threads(), test_support::many_threads));
     EXPECT_NEAR(serial.expectation, parallel.expectation, 1e-12);
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(serial.gradients[i], parallel.gradients[i], 1e-12);
+}
+
+// Fourteen qubits, wider than one tile of the engine's sweep, with controls from anywhere: against central
+// differences of the simulator's own expectation value of the generated circuit.
+TEST(AdjointGradientTest, CircuitsWiderThanATileMatchDifferencesOfTheSimulatorsValue) {
+    std::mt19937_64 rng(21);
+    RandomVariationalCircuit::Circuit c(rng, 14, 2);
+    const std::vector<double> values = random_values(rng, 6);
+    const auto simulated = [&c](const std::vector<double>& v) {
+        VQCircuitResultOld generated = c.vqc.apply_params(v.data(), {2, 3});
+        return expval_pauli_operator<double>(QProg(generated.circuits()[0]), c.op, 0, NoiseModel(), 1, "CPU");
+    };
+    const auto result = c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);
+    EXPECT_NEAR(result.expectation, simulated(values), 1e-10);
+    const double h = 1e-5;
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::vector<double> plus = values;
+        std::vector<double> minus = values;
+        plus[i] += h;
+        minus[i] -= h;
+        EXPECT_NEAR(result.gradients[i], (simulated(plus) - simulated(minus)) / (2 * h), 1e-6) << i;
+    }
 }
 
 TEST(AdjointGradientTest, SingleRotationGivesCosineAndMinusSine) {
