@@ -1,7 +1,7 @@
 // Routing onto two chips, a 127-qubit heavy-hexagon lattice and an 11 x 11 grid: the transpiler's main
 // entry `transpile(prog, edges, {}, 2, {"CNOT", "U3"})` on QFT-n and on random two-local circuits (layers
-// of RY and RZ on every qubit, then CNOTs on a random pairing of all qubits), n = 16 to 100. Counters: the SWAP gates
-// the routing pass inserted, and the two-qubit gates, all gates and the depth of the result.
+// of RY and RZ on every qubit, then CNOTs on a random pairing of all qubits), n = 16 to 100. Counters: the
+// SWAP gates the routing pass inserted, and the two-qubit gates, all gates and the depth of the result.
 //
 // bench/peers/routing.py runs the same circuits on the same chips through the peer's transpiler. It reads
 // the chips and circuits from this program and checks the routed results, which this program prints too:
@@ -262,13 +262,13 @@ std::string gates_json(const std::vector<QGate>& gates) {
         std::string entries;
         for (Eigen::Index row = 0; row < matrix.rows(); ++row) {
             for (Eigen::Index column = 0; column < matrix.cols(); ++column) {
-                entries += fmt::format("{}[{:.17g},{:.17g}]", entries.empty() ? "" : ",", matrix(row, column).real(),
-                                       matrix(row, column).imag());
+                entries += fmt::format("{}[{:.17g},{:.17g}]", entries.empty() ? "" : ",",
+                                       matrix(row, column).real(), matrix(row, column).imag());
             }
         }
         out += fmt::format("{}\n{{\"name\":\"{}\",\"qubits\":[{}],\"params\":[{:.17g}],\"matrix\":[{}]}}",
-                           out.size() > 1 ? "," : "", gate_traits(gate.gate_type()).name, fmt::join(gate.qubits(), ","),
-                           fmt::join(gate.parameters(), ","), entries);
+                           out.size() > 1 ? "," : "", gate_traits(gate.gate_type()).name,
+                           fmt::join(gate.qubits(), ","), fmt::join(gate.parameters(), ","), entries);
     }
     return out + "]";
 }
@@ -298,17 +298,22 @@ int describe(int argc, char** argv) {
     if (option == "--route" && argc == 5) {
         const Edges edges = chip(argv[2]);
         const Routed routed = route(circuit(argv[3], std::stoul(argv[4])), edges);
-        fmt::print("{{\"swaps\":{},\"two_qubit\":{},\"depth\":{},\"on_edges\":{},\"start\":{},\"final\":{},\"gates\":{}}}\n",
-                   routed.swaps, two_qubit_count(routed.result), depth(routed.result),
-                   on_edges(routed.result, edges), mapping_json(routed.start), mapping_json(routed.final),
-                   gates_json(routed.result));
+        fmt::print(
+            "{{\"swaps\":{},\"two_qubit\":{},\"depth\":{},\"on_edges\":{},\"start\":{},\"final\":{},"
+            "\"gates\":{}}}\n",
+            routed.swaps, two_qubit_count(routed.result), depth(routed.result),
+            on_edges(routed.result, edges), mapping_json(routed.start), mapping_json(routed.final),
+            gates_json(routed.result));
         return 0;
     }
-    fmt::print(stderr, "usage: RoutingBench [--chip CHIP | --circuit KIND N | --route CHIP KIND N | benchmark flags]\n");
+    fmt::print(
+        stderr,
+        "usage: RoutingBench [--chip CHIP | --circuit KIND N | --route CHIP KIND N | benchmark flags]\n");
     return 2;
 }
 
-void transpile_onto(benchmark::State& state, const std::string& chip_name, const std::string& kind, size_t n) {
+void transpile_onto(benchmark::State& state, const std::string& chip_name, const std::string& kind,
+                    size_t n) {
     const Edges edges = chip(chip_name);
     const QProg prog = program_of(circuit(kind, n));
     std::vector<QGate> result;

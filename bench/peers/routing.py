@@ -308,12 +308,11 @@ def main():
         f"seed_transpiler={SEED})`, median of {args.runs} runs after one untimed run, its threads capped at "
         f"{os.environ.get('RAYON_NUM_THREADS', 'its default')} (RAYON_NUM_THREADS) to match our two routing "
         "threads. Both sides get the same circuits and coupling edges, which `bench/peers/routing.py` reads "
-        "from RoutingBench. QFT-n is the H and controlled-phase ladder without the closing qubit reversal and without the "
-        "phases between qubits more than 20 apart (angles below π/2^20: the peer removes them as identities "
-        "before it routes, ours keeps every gate that is not the identity, so uncut the two would route different "
-        "circuits); "
-        "two-local is 10 layers of RY and RZ on every qubit followed by CNOTs on a random pairing of all "
-        "qubits (splitmix64, fixed seed).",
+        "from RoutingBench. QFT-n is the H and controlled-phase ladder without the closing qubit reversal "
+        "and without the phases between qubits more than 20 apart (angles below π/2^20: the peer removes "
+        "them as identities before it routes, ours keeps every gate that is not the identity, so uncut the "
+        "two would route different circuits); two-local is 10 layers of RY and RZ on every qubit followed by "
+        "CNOTs on a random pairing of all qubits (splitmix64, fixed seed).",
         "",
         "SWAPs: the SWAP gates the router inserted (ours: counted in the DAG after the routing pass; the peer: "
         "in the DAG after its SabreLayout pass, which routes). Two-qubit gates (CNOT / cx) and depth (every "
@@ -321,7 +320,8 @@ def main():
         "",
         f"Command: `RAYON_NUM_THREADS={os.environ.get('RAYON_NUM_THREADS', '')} OMP_NUM_THREADS=1 "
         f"build/peers-venv/bin/python bench/peers/routing.py --routing-bench {bench} --sizes {args.sizes} "
-        f"--runs {args.runs}` (Python {platform.python_version()}).",
+        f"--runs {args.runs}" + (f" --notes {args.notes}" if args.notes else "") +
+        f"` (Python {platform.python_version()}).",
         "",
         "Checks before timing (both results, at each chip, circuit and n = " + args.check_sizes + "):",
         "",

@@ -17,8 +17,8 @@ QProg segmented_branch(const QProg& prog, const RunTranspiler& transpile_run) {
     result.init_branch_data();
     const std::vector<CBitConditionExpression>& conditions = prog.branch_exps();
     for (size_t i = 0; i < conditions.size(); ++i) {
-        result.add_condition_branch(conditions[i],
-                                    segmented_body(std::get<QProg>(prog.operation_list().at(i)), transpile_run));
+        result.add_condition_branch(
+            conditions[i], segmented_body(std::get<QProg>(prog.operation_list().at(i)), transpile_run));
     }
     result.finished_branch();
     return result;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <random>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -90,9 +92,9 @@ std::vector<Case> programs_with_control_flow() {
     cases.push_back({"branch inside nested sub-programs", nested});
 
     // Bit 1 was never measured and reads 0: the else branch runs.
-    cases.push_back({"branch program itself",
-                     branch_program({{CBitConditionExpression({1}), random_run(rng, 10)},
-                                     {CBitConditionExpression(), random_run(rng, 10)}})});
+    cases.push_back(
+        {"branch program itself", branch_program({{CBitConditionExpression({1}), random_run(rng, 10)},
+                                                  {CBitConditionExpression(), random_run(rng, 10)}})});
     return cases;
 }
 
@@ -114,7 +116,8 @@ CpuRun run_on_cpu(const QProg& prog, std::uint64_t seed) {
 }
 
 // The largest amplitude difference after the global phase of the largest amplitude is matched.
-double distance_up_to_phase(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b) {
+double distance_up_to_phase(const std::vector<std::complex<double>>& a,
+                            const std::vector<std::complex<double>>& b) {
     if (a.size() != b.size()) {
         return INFINITY;
     }
@@ -140,7 +143,8 @@ TEST(TranspilerProgramSegments, RunsLikeTheProgramOnTheCpuMachine) {
                 const CpuRun expected = run_on_cpu(c.prog, seed);
                 const CpuRun actual = run_on_cpu(transpiled, seed);
                 EXPECT_EQ(actual.counts, expected.counts) << "seed " << seed;
-                EXPECT_LT(distance_up_to_phase(expected.final_state, actual.final_state), 1e-10) << "seed " << seed;
+                EXPECT_LT(distance_up_to_phase(expected.final_state, actual.final_state), 1e-10)
+                    << "seed " << seed;
             }
             if (!basis.empty()) {
                 for (const QGate& gate : transpiled.gate_operations(false)) {
@@ -160,11 +164,13 @@ TEST(TranspilerProgramSegments, KeepsBranchesLoopsAndKrausOperationsInPlace) {
     ASSERT_EQ(branch_result.operation_list().size(), 3U);  // the run before, the branch, the run after
     const auto* kept_branch = std::get_if<QProg>(&branch_result.operation_list()[1]);
     ASSERT_NE(kept_branch, nullptr);
-    const auto& original_branch = std::get<QProg>(branch.operation_list()[branch.operation_list().size() - 4]);
+    const auto& original_branch =
+        std::get<QProg>(branch.operation_list()[branch.operation_list().size() - 4]);
     EXPECT_EQ(kept_branch->prog_type(), QProgType::QIF);
     ASSERT_EQ(kept_branch->branch_exps().size(), 3U);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(kept_branch->branch_exps()[i].to_string(""), original_branch.branch_exps()[i].to_string(""));
+        EXPECT_EQ(kept_branch->branch_exps()[i].to_string(""),
+                  original_branch.branch_exps()[i].to_string(""));
     }
 
     const QProg loop_result = transpile_without_chip(cases[1].prog, {});
