@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Core/Hamiltonian/MatrixToPauli.h"
-#include "Core/Hamiltonian/OperatorProduct.h"
 #include "Core/Hamiltonian/PauliKernels.h"
 #include "Core/Hamiltonian/PauliMasks.h"
 #include "Core/Kernels/WorkDivision.h"
@@ -27,11 +26,12 @@ void check_distinct(const std::vector<Complex>& state, const std::vector<Complex
     }
 }
 
-// identity_team carries a term without letters, team every other term.
+// An identity term always runs on the evolution's team; team is that of the other terms.
 void apply_term(const std::vector<Complex>& state, const PauliMasks& masks, Complex coef,
-                std::vector<Complex>& out, int team, int identity_team, Complex scale) {
+                std::vector<Complex>& out, int team, Complex scale) {
     if (masks.is_identity()) {
-        HamiltonianPauli::add_identity_term(state.data(), out.data(), state.size(), coef, scale, identity_team);
+        HamiltonianPauli::add_identity_term(state.data(), out.data(), state.size(), coef, scale,
+                                            evolution_team(state.size()));
         return;
     }
     Complex phase = scale;
@@ -76,18 +76,12 @@ void evolve_state(const std::vector<Complex>& state, const HamiltonianPauli::Pau
         throw HamiltonianPauli::Errors::out_shorter_than_state(caller, out.size(), state.size());
     }
     const PauliMasks masks = HamiltonianPauli::pauli_masks(term, qubit_count, caller);
-    apply_term(state, masks, term.coef(), out, threads < 2 ? 1 : evolution_team(state.size()),
-               evolution_team(state.size()), scale);
+    apply_term(state, masks, term.coef(), out, threads < 2 ? 1 : evolution_team(state.size()), scale);
 }
 
 void evolve_state_by_pauli_operator(const std::vector<Complex>& state, const PauliOperator& op,
                                     std::vector<Complex>& out) {
-    HamiltonianPauli::add_operator_product(state, op, out, evolution_team(state.size()),
-                                           "evolve_state_by_pauli_operator");
-}
-
-void HamiltonianPauli::add_operator_product(const std::vector<Complex>& state, const PauliOperator& op,
-                                            std::vector<Complex>& out, int team, const char* caller) {
+    constexpr const char* caller = "evolve_state_by_pauli_operator";
     const size_t qubit_count = HamiltonianPauli::state_qubit_count(state.size(), caller);
     check_distinct(state, out, caller);
     // Every term is checked before out changes, so a refused operator leaves out as it was.
@@ -97,10 +91,11 @@ void HamiltonianPauli::add_operator_product(const std::vector<Complex>& state, c
         masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubit_count, caller));
     }
     out.resize(state.size());
+    const int team = evolution_team(state.size());
     size_t k = 0;
     for (const auto& entry : op.indexed_terms()) {
         interruption_point();
-        apply_term(state, masks[k++], entry.second.coef(), out, team, team, Complex(1.0, 0.0));
+        apply_term(state, masks[k++], entry.second.coef(), out, team, Complex(1.0, 0.0));
     }
 }
 

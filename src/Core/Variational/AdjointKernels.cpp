@@ -9,6 +9,7 @@
 #include "Core/Kernels/KernelDispatch.h"
 #include "Core/Kernels/OneQubitKernels.h"
 #include "Core/Kernels/PairKernelsAvx2.h"
+#include "TileLayout.h"
 #include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3::adjoint_kernels {
@@ -166,17 +167,6 @@ void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step) {
     }
 }
 
-// The offset of each local index from a tile's base.
-std::vector<std::uint64_t> tile_offsets(const std::vector<size_t>& qubits) {
-    std::vector<std::uint64_t> offsets(size_t{1} << qubits.size(), 0);
-    for (size_t local = 0; local < offsets.size(); ++local) {
-        for (size_t j = 0; j < qubits.size(); ++j) {
-            if ((local >> j) & 1U) offsets[local] |= std::uint64_t{1} << qubits[j];
-        }
-    }
-    return offsets;
-}
-
 }  // namespace
 
 int engine_thread_count(size_t amplitudes) {
@@ -198,10 +188,8 @@ double real_inner_product(const StateVector& bra, const StateVector& ket) {
 
 void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVector* bra,
                 std::vector<std::complex<double>>& overlaps) {
-    const size_t tile_size = size_t{1} << window.qubits.size();
-    const std::vector<std::uint64_t> offsets = tile_offsets(window.qubits);
-    const Kernels::InsertionMasks masks = Kernels::insertion_masks(window.qubits.data(), window.qubits.size());
-    const auto tiles = static_cast<std::int64_t>(ket.size() / tile_size);
+    const TileLayout layout(window.qubits, ket.size());
+    const size_t tile_size = layout.size;
     const int threads = engine_thread_count(ket.size());
     const size_t vectors = bra == nullptr ? 1 : 2;
     Amplitude* const states[2] = {ket.data(), bra == nullptr ? nullptr : bra->data()};
@@ -209,33 +197,26 @@ void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVect
     const size_t qubits = window.qubits.size();
     std::vector<std::vector<Amplitude>> partials(static_cast<size_t>(threads),
                                                  std::vector<Amplitude>(overlaps.size()));
-    Kernels::run_blocks(tiles, threads, [&](int thread, std::int64_t begin, std::int64_t end) {
-        std::vector<Amplitude> buffer(vectors * tile_size);
+    const bool in_place = layout.in_place();
+    Kernels::run_blocks(layout.tiles, threads, [&](int thread, std::int64_t begin, std::int64_t end) {
+        std::vector<Amplitude> buffer(in_place ? 0 : vectors * tile_size);
         std::vector<Amplitude>& partial = partials[static_cast<size_t>(thread)];
-        Amplitude* const local_ket = buffer.data();
-        Amplitude* const local_bra = buffer.data() + tile_size;
+        Amplitude* const local[2] = {in_place ? states[0] : buffer.data(),
+                                     in_place ? states[1] : buffer.data() + tile_size};
         for (std::int64_t tile = begin; tile < end; ++tile) {
-            const auto base = static_cast<std::uint64_t>(Kernels::insert_zero_bits(masks, tile));
-            for (size_t v = 0; v < vectors; ++v) {
-                const Amplitude* source = states[v] + base;
-                Amplitude* local = buffer.data() + v * tile_size;
-                for (size_t i = 0; i < tile_size; ++i) local[i] = source[offsets[i]];
-            }
+            const std::uint64_t base = layout.base(tile);
+            for (size_t v = 0; v < vectors && !in_place; ++v) layout.gather(states[v], base, local[v]);
             for (const TileStep& step : window.steps) {
                 if ((base & step.outside_controls) != step.outside_controls) continue;
                 if (step.kind == TileStep::Kind::overlap) {
-                    partial[step.slot] += overlap_of<false>(local_bra, local_ket, tile_size, step);
+                    partial[step.slot] += overlap_of<false>(local[1], local[0], tile_size, step);
                 } else if (step.kind == TileStep::Kind::overlap_then_rotate) {
-                    partial[step.slot] += overlap_of<true>(local_bra, local_ket, tile_size, step);
+                    partial[step.slot] += overlap_of<true>(local[1], local[0], tile_size, step);
                 } else {
-                    for (size_t v = 0; v < vectors; ++v) apply_matrix(buffer.data() + v * tile_size, qubits, step);
+                    for (size_t v = 0; v < vectors; ++v) apply_matrix(local[v], qubits, step);
                 }
             }
-            for (size_t v = 0; v < vectors; ++v) {
-                Amplitude* target = states[v] + base;
-                const Amplitude* local = buffer.data() + v * tile_size;
-                for (size_t i = 0; i < tile_size; ++i) target[offsets[i]] = local[i];
-            }
+            for (size_t v = 0; v < vectors && !in_place; ++v) layout.scatter(local[v], base, states[v]);
         }
     });
     for (const std::vector<Amplitude>& partial : partials) {

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "AdjointKernels.h"
-#include "Core/Hamiltonian/OperatorProduct.h"
+#include "Core/Hamiltonian/PauliMasks.h"
+#include "OperatorInTiles.h"
 #include "Core/Hamiltonian/PauliEvolve.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "DerivativeRule.h"
@@ -75,6 +76,23 @@ PauliOperator real_part(const PauliOperator& op) {
 bool has_imaginary_coefficient(const PauliOperator& op) {
     return std::any_of(op.indexed_terms().begin(), op.indexed_terms().end(),
                        [](const auto& entry) { return entry.second.coef().imag() != 0.0; });
+}
+
+// lambda = H psi, checked term by term before anything is written, as evolve_state_by_pauli_operator would
+// check it, then applied in groups of terms that share a pass.
+void add_operator(const PauliOperator& op, const StateVector& psi, StateVector& lambda) {
+    constexpr const char* caller = "evolve_state_by_pauli_operator";
+    const size_t qubits = HamiltonianPauli::state_qubit_count(psi.size(), caller);
+    std::vector<HamiltonianPauli::PauliMasks> masks;
+    std::vector<std::complex<double>> factors;
+    for (const auto& entry : op.indexed_terms()) {
+        masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubits, caller));
+        std::complex<double> phase(1.0, 0.0);
+        add_y_phase(masks.back().y_count, phase);
+        factors.push_back(entry.second.coef() * phase);
+    }
+    lambda.assign(psi.size(), 0.0);
+    adjoint_kernels::add_operator_in_tiles(psi, masks, factors, lambda, tile_qubits);
 }
 
 size_t qubit_count(const VQCircuitTemplate& t) {
@@ -162,14 +180,7 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
     StateVector& psi = state_machine.current_state();
     adjoint_machine.state().set_qubits_num(n);
     StateVector& lambda = adjoint_machine.current_state();
-    lambda.clear();
-    const int team = adjoint_kernels::engine_thread_count(psi.size());
-    constexpr const char* caller = "evolve_state_by_pauli_operator";
-    if (has_imaginary_coefficient(op)) {
-        HamiltonianPauli::add_operator_product(psi, real_part(op), lambda, team, caller);
-    } else {
-        HamiltonianPauli::add_operator_product(psi, op, lambda, team, caller);
-    }
+    add_operator(has_imaginary_coefficient(op) ? real_part(op) : op, psi, lambda);
     const double expectation = with_expectation ? adjoint_kernels::real_inner_product(psi, lambda) : 0.0;
     run_stages(adjoint_sweep::plan_stages(backward, n, window_capacity, tile_qubits), state_machine, &adjoint_machine,
                overlaps);

@@ -1,0 +1,106 @@
+#include "OperatorInTiles.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "AdjointKernels.h"
+#include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/WorkDivision.h"
+#include "Core/Utilities/Interruption.h"
+#include "TileLayout.h"
+
+namespace Vantor3::adjoint_kernels {
+
+namespace {
+
+using Amplitude = std::complex<double>;
+using HamiltonianPauli::PauliMasks;
+
+// The baseline instruction set has no population count; the parity builtin folds the bits with XORs and
+// reads the processor's parity flag, several times faster than a counted popcount here.
+size_t parity(std::uint64_t bits) { return static_cast<size_t>(__builtin_parityll(bits)); }
+
+// One term on a tile: its masks moved to the tile's local bits, and its factor for either sign.
+struct LocalTerm {
+    std::uint64_t flip;
+    std::uint64_t sign;
+    // The whole sign mask: a tile's base has no bit on the tile's own qubits.
+    std::uint64_t global_sign;
+    Amplitude signed_factor[2];
+};
+
+struct TermGroup {
+    std::vector<size_t> qubits;
+    std::vector<LocalTerm> terms;
+};
+
+// Groups in term order: a group takes every later term whose flips, with its own, fit the tile; the lowest
+// other qubits fill the tile up.
+std::vector<TermGroup> group_terms(const std::vector<PauliMasks>& masks, const std::vector<Amplitude>& factors,
+                                   size_t qubit_count, size_t tile_qubits) {
+    std::vector<TermGroup> groups;
+    std::vector<bool> done(masks.size(), false);
+    for (size_t first = 0; first < masks.size(); ++first) {
+        if (done[first]) continue;
+        std::uint64_t flips = masks[first].flip;
+        std::vector<size_t> members;
+        for (size_t t = first; t < masks.size(); ++t) {
+            const std::uint64_t grown = flips | masks[t].flip;
+            if (done[t] || (t != first && static_cast<size_t>(std::popcount(grown)) > tile_qubits)) continue;
+            flips = grown;
+            members.push_back(t);
+            done[t] = true;
+        }
+        std::uint64_t tile = flips;
+        for (size_t q = 0; q < qubit_count && static_cast<size_t>(std::popcount(tile)) < tile_qubits; ++q) {
+            tile |= std::uint64_t{1} << q;
+        }
+        TermGroup group;
+        for (size_t q = 0; q < qubit_count; ++q) {
+            if ((tile >> q) & 1U) group.qubits.push_back(q);
+        }
+        for (size_t t : members) {
+            group.terms.push_back({local_bits(masks[t].flip, group.qubits), local_bits(masks[t].sign, group.qubits),
+                                   masks[t].sign, {factors[t], -factors[t]}});
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+}  // namespace
+
+void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vector<PauliMasks>& masks,
+                           const std::vector<Amplitude>& factors, std::vector<Amplitude>& out, size_t tile_qubits) {
+    const auto qubit_count = static_cast<size_t>(std::countr_zero(state.size()));
+    const int threads = engine_thread_count(state.size());
+    for (const TermGroup& group : group_terms(masks, factors, qubit_count, tile_qubits)) {
+        interruption_point();
+        const TileLayout layout(group.qubits, state.size());
+        const size_t tile_size = layout.size;
+        const bool in_place = layout.in_place();
+        Kernels::run_blocks(layout.tiles, threads, [&](int, std::int64_t begin, std::int64_t end) {
+            std::vector<Amplitude> buffer(in_place ? 0 : 2 * tile_size);
+            const Amplitude* const local_state = in_place ? state.data() : buffer.data();
+            Amplitude* const local_out = in_place ? out.data() : buffer.data() + tile_size;
+            for (std::int64_t tile = begin; tile < end; ++tile) {
+                const std::uint64_t base = layout.base(tile);
+                if (!in_place) {
+                    layout.gather(state.data(), base, buffer.data());
+                    layout.gather(out.data(), base, local_out);
+                }
+                for (const LocalTerm& term : group.terms) {
+                    // The sign of the qubits outside the tile is the same for the whole tile.
+                    const size_t outside = parity(base & term.global_sign);
+                    for (std::uint64_t i = 0; i < tile_size; ++i) {
+                        local_out[i] += Kernels::multiply(term.signed_factor[outside ^ parity(i & term.sign)],
+                                                          local_state[i ^ term.flip]);
+                    }
+                }
+                if (!in_place) layout.scatter(local_out, base, out.data());
+            }
+        });
+    }
+}
+
+}  // namespace Vantor3::adjoint_kernels

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "Core/Hamiltonian/PauliMasks.h"
+
+namespace Vantor3::adjoint_kernels {
+
+// out += sum over the terms of factor * P * state, P given by its masks and factor holding the coefficient
+// and the phase of its Y letters. The terms are gathered into groups whose flipped qubits fit a tile of
+// tile_qubits qubits (every term without flips joins the first), and each group costs one pass over state
+// and out instead of one per term. out and state have the same power-of-two length; every mask lies
+// inside it.
+void add_operator_in_tiles(const std::vector<std::complex<double>>& state,
+                           const std::vector<HamiltonianPauli::PauliMasks>& masks,
+                           const std::vector<std::complex<double>>& factors, std::vector<std::complex<double>>& out,
+                           size_t tile_qubits);
+
+}  // namespace Vantor3::adjoint_kernels
