@@ -22,7 +22,11 @@
 //     std::vector<std::complex<double>> amplitudes();
 //                                          the current state, bit q of an index the value of qubit q
 //
-// The states span 12 qubits, so that the backends' parallel loops split even under two controls.
+// The states of the single-gate cases span 12 qubits, so that the backends' parallel loops split even
+// under two controls; the random programs span 11 unless the adapter sets
+//
+//     static constexpr std::size_t program_qubits = ...;
+//                                          fewer qubits for its random programs
 
 #include <algorithm>
 #include <complex>
@@ -37,6 +41,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Support/Assertions.h"
 #include "Support/DenseReference.h"
+#include "Support/ProgramBuilders.h"
 #include "Support/RandomStates.h"
 
 namespace test_support {
@@ -59,6 +64,18 @@ inline std::vector<ConformanceKind> conformance_kinds() {
         }
     }
     return kinds;
+}
+
+// Eleven qubits keep the reference quick and still spread a state over two or three emulated devices;
+// an adapter whose backend grows costly with entanglement may ask for fewer with a static member
+// `program_qubits`.
+template <typename Adapter>
+constexpr std::size_t conformance_program_qubits() {
+    if constexpr (requires { Adapter::program_qubits; }) {
+        return Adapter::program_qubits;
+    } else {
+        return 11;
+    }
 }
 
 template <typename Adapter>
@@ -161,7 +178,32 @@ TYPED_TEST_P(BackendConformance, OracleGatesMatchTheDenseReference) {
     }
 }
 
+// Five hundred random programs of 4 to 20 gates in every convention (asymmetric two-qubit kinds either
+// way round, extra controls, dagger flags, Toffoli and doubly controlled gates, oracles over unsorted
+// qubits, barriers), each from its own random start. The same seed gives every backend the same programs,
+// over as many qubits as its adapter asks for.
+TYPED_TEST_P(BackendConformance, RandomProgramsMatchTheDenseReference) {
+    const std::size_t program_qubits = conformance_program_qubits<TypeParam>();
+    TypeParam backend;
+    std::mt19937_64 rng(500);
+    for (int program = 0; program < 500; ++program) {
+        const std::vector<Vantor3::QGate> gates =
+            random_gates(rng, program_qubits, 4 + rng() % 17, {.wide = true, .barriers = true});
+        const FlatMatrix start = to_std(random_state(program_qubits, rng));
+        backend.init(program_qubits, start);
+        for (const Vantor3::QGate& gate : gates) {
+            backend.apply(gate);
+        }
+        std::string listing;
+        for (const std::string& text : describe(gates)) {
+            listing += " " + text;
+        }
+        this->expect_near(backend, apply(gates, start), "program " + std::to_string(program) + ":" + listing);
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(BackendConformance, EveryGateKindMatchesTheDenseReference,
-                            DenseMatricesMatchTheDenseReference, OracleGatesMatchTheDenseReference);
+                            DenseMatricesMatchTheDenseReference, OracleGatesMatchTheDenseReference,
+                            RandomProgramsMatchTheDenseReference);
 
 }  // namespace test_support

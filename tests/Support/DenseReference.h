@@ -226,6 +226,24 @@ inline Mat gate_matrix(Vantor3::GateType type, const std::vector<double>& p, int
     return gate_operator(type, p, own, k, oracle);
 }
 
+// What a gate does, apart from its controls: its matrix with its dagger flag applied, and the qubits its
+// matrix index bits belong to, bit j on bit_order[j]. An oracle over three or more qubits is written in
+// ascending qubit order, whatever the order of its list; over two qubits, in the order of its list.
+struct GateAction {
+    Qubits bit_order;
+    Mat matrix;
+};
+
+inline GateAction gate_action(const Vantor3::QGate& gate) {
+    Qubits bit_order = gate.target_qubits();
+    if (gate.gate_type() == Vantor3::GateType::ORACLE && bit_order.size() >= 3) {
+        std::sort(bit_order.begin(), bit_order.end());
+    }
+    const Mat own = gate_matrix(gate.gate_type(), gate.parameters(), static_cast<int>(bit_order.size()),
+                                gate.oracle_matrix());
+    return {bit_order, gate.is_dagger() ? Mat(own.adjoint()) : own};
+}
+
 // A gate's operator on the qubits `in_use`, in_use[k] taken as bit k of an index, with its own controls
 // and dagger flag. Barriers act as the identity.
 inline Mat gate_operator(const Vantor3::QGate& gate, const Qubits& in_use) {
@@ -242,15 +260,8 @@ inline Mat gate_operator(const Vantor3::QGate& gate, const Qubits& in_use) {
     if (gate.gate_type() == GateType::BARRIER) {
         return Mat::Identity(side, side);
     }
-    std::vector<int> targets = local(gate.target_qubits());
-    // An oracle over three or more qubits is written in ascending qubit order, whatever the order of its
-    // list; over two qubits, in the order of its list.
-    if (gate.gate_type() == GateType::ORACLE && targets.size() >= 3) {
-        std::sort(targets.begin(), targets.end());
-    }
-    const Mat own = gate_matrix(gate.gate_type(), gate.parameters(), static_cast<int>(targets.size()),
-                                gate.oracle_matrix());
-    Mat op = on_qubits(own, targets, n);
+    const GateAction action = gate_action(gate);
+    Mat op = on_qubits(action.matrix, local(action.bit_order), n);
     // The operator where every control qubit is 1, the identity elsewhere, set entry by entry.
     Eigen::Index control_mask = 0;
     for (const int control : local(gate.control_qubits())) {
@@ -263,7 +274,7 @@ inline Mat gate_operator(const Vantor3::QGate& gate, const Qubits& in_use) {
             }
         }
     }
-    return gate.is_dagger() ? Mat(op.adjoint()) : op;
+    return op;
 }
 
 // The qubits 0 .. n - 1, each on its own bit.
@@ -330,6 +341,18 @@ inline FlatMatrix apply_matrix(const FlatMatrix& state, const Qubits& bit_order,
         result[index] = sum;
     }
     return result;
+}
+
+// The gates applied in order to a state over the qubits 0 .. n - 1, each by its action on the state
+// alone, for states too large for a full operator. Barriers leave the state alone.
+inline FlatMatrix apply(const std::vector<Vantor3::QGate>& gates, FlatMatrix state) {
+    for (const Vantor3::QGate& gate : gates) {
+        if (gate.gate_type() != Vantor3::GateType::BARRIER) {
+            const GateAction action = gate_action(gate);
+            state = apply_matrix(state, action.bit_order, gate.control_qubits(), action.matrix);
+        }
+    }
+    return state;
 }
 
 // The library's flat forms: matrices row by row, states as std::vector.

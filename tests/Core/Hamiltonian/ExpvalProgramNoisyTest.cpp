@@ -47,11 +47,7 @@ const ReadOut kQubitOneReadOut{{0.97, 0.03}, {0.1, 0.9}};
 constexpr double kAmplitudeDamping = 0.1;  // after every RY
 constexpr double kDepolarizing = 0.08;     // on both qubits after every CNOT
 
-void seed_every_engine(std::uint64_t seed) {
-    noise_circuit_engine().seed(seed);
-    seed_random_generator19937(seed + 1);
-    seed_read_out_engine(seed + 2);
-}
+using machine_test::seed_every_engine;
 
 NoiseModel gate_and_read_out_noise() {
     NoiseModel model;

@@ -29,11 +29,15 @@ PauliOperator pauli(const std::string& text) { return PauliOperator({text}, {1.0
 
 using RandomVariationalCircuit::random_values;
 
+// A thousand circuits over 1 to 8 qubits and 1 to 3 layers, every differentiable kind with dagger flags,
+// extra controls, shared elements and products of elements. Central differences with step 1e-5 are
+// good to about 1e-9 here (truncation h^2/6 times the third derivative, rounding eps |E| / h), so 1e-6
+// leaves room for the steepest product angles and none for a wrong sign, factor or term.
 TEST(AdjointGradientTest, RandomCircuitsMatchDenseValuesAndFiniteDifferences) {
-    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937_64 rng(seed);
-        RandomVariationalCircuit::Circuit c(rng, 1 + (seed - 1) % 8, 2);
+        RandomVariationalCircuit::Circuit c(rng, 1 + (seed - 1) % 8, 1 + seed % 3);
         const std::vector<double> values = random_values(rng, 6);
 
         const auto result = c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);

@@ -11,12 +11,9 @@
 
 #include "Core/Noise/ErrorFactories.h"
 #include "Core/Noise/NoiseModel.h"
-#include "Core/Noise/NoiseRandom.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/CPUQVM/MachineReference.h"
-#include "Core/QuantumMachine/RandomGeneratorSeed.h"
-#include "Core/QuantumMachine/ReadOutRandom.h"
 
 using namespace Vantor3;
 using namespace machine_test;
@@ -27,12 +24,6 @@ constexpr std::size_t kQubits = 3;
 using ReadOut = NoiseModel::ReadOutMatrix;
 const ReadOut kAllQubitsReadOut{{0.95, 0.05}, {0.1, 0.9}};
 const ReadOut kQubitTwoReadOut{{0.8, 0.2}, {0.3, 0.7}};
-
-void seed_every_engine(std::uint64_t seed) {
-    noise_circuit_engine().seed(seed);
-    seed_random_generator19937(seed + 1);
-    seed_read_out_engine(seed + 2);
-}
 
 // A density matrix evolving through gates and channels written from the textbook, apart from the
 // library's error tables: a one-qubit error on a pair of qubits acts on each of them independently.

@@ -5,6 +5,7 @@
 // circuit it wraps, so that nothing is taken from the circuit model's own reading of its marks.
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -12,13 +13,24 @@
 
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/Noise/NoiseRandom.h"
 #include "Core/QuantumMachine/CPUQVM.h"
+#include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Core/QuantumMachine/ReadOutRandom.h"
 #include "Support/DenseReference.h"
 #include "Support/RandomStates.h"
 
 namespace machine_test {
 
 using namespace test_support;
+
+// Seeds every engine a run of the calling thread draws from: gate errors and Kraus choices,
+// measurements, read-out errors.
+inline void seed_every_engine(std::uint64_t seed) {
+    Vantor3::noise_circuit_engine().seed(seed);
+    Vantor3::seed_random_generator19937(seed + 1);
+    Vantor3::seed_read_out_engine(seed + 2);
+}
 
 // The operator of one gate on the qubits 0 .. n - 1: its own dagger flag and control qubits applied.
 inline Mat gate_operator(const Vantor3::QGate& gate, std::size_t n) { return test_support::gate_operator(gate, all_qubits(n)); }

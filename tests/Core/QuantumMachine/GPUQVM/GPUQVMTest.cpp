@@ -28,11 +28,7 @@ namespace {
 using namespace Vantor3;
 using gpu_test::EmulatedGpu;
 
-void seed_every_engine(std::uint64_t seed) {
-    noise_circuit_engine().seed(seed);
-    seed_random_generator19937(seed + 1);
-    seed_read_out_engine(seed + 2);
-}
+using machine_test::seed_every_engine;
 
 constexpr size_t kQubits = 4;
 

@@ -12,6 +12,8 @@ namespace {
 class MpsStateAdapter {
   public:
     using Precision = double;
+    // A random start is fully entangled: eight qubits keep its chains short.
+    static constexpr std::size_t program_qubits = 8;
 
     void init(std::size_t qubits, const std::vector<std::complex<double>>& amplitudes) {
         m_executor.state().set_qubits_num(qubits);
