@@ -100,7 +100,8 @@ struct Circuit {
     size_t qubits;
     VariationalQuantumCircuit vqc;
     PauliOperator op;
-    test_support::Mat dense_op;
+    // The dense observable, built at the first dense value: wide circuits are only run, never densified.
+    mutable test_support::Mat dense_op;
     std::vector<Rotation> rotations;
     size_t gate_total = 0;
 
@@ -151,7 +152,6 @@ struct Circuit {
             }
         }
         op = DensePauliOracle::build(DensePauliOracle::random_terms(rng, qubits, 6), qubits);
-        dense_op = DensePauliOracle::dense(op, qubits);
     }
 
     ParamExpression placeholder(size_t pos) const { return vqc.Param({pos / 3, pos % 3}); }
@@ -183,6 +183,9 @@ struct Circuit {
         test_support::FlatMatrix start(size_t{1} << qubits, 0.0);
         start[0] = 1;
         const test_support::Vec psi = test_support::to_dense(test_support::apply(gates, start));
+        if (dense_op.size() == 0) {
+            dense_op = DensePauliOracle::dense(op, qubits);
+        }
         return (psi.adjoint() * dense_op * psi)(0, 0).real();
     }
 
