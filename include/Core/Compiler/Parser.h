@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -40,9 +42,16 @@ class Parser {
   public:
     struct ScannerState {
         std::shared_ptr<Scanner> scanner;
-        Token current;
-        Token next;
+        // The current token and the one after it, in two slots that trade places on each scan, so that a
+        // scan moves one token instead of two.
+        std::array<Token, 2> tokens;
+        std::size_t current_slot = 0;
         std::optional<std::string> fileName;
+
+        Token& current() { return tokens[current_slot]; }
+        const Token& current() const { return tokens[current_slot]; }
+        Token& next() { return tokens[current_slot ^ 1]; }
+        const Token& next() const { return tokens[current_slot ^ 1]; }
     };
 
     Parser(Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree> callTree, bool option);
@@ -73,11 +82,13 @@ class Parser {
     // Pushes a scanner whose tokens come first; both of its tokens start as None.
     void set_scanner(std::shared_ptr<Scanner> scanner);
     // The reference stands until the next scan.
-    const Token& current() const { return top().current; }
+    const Token& current() const { return top().current(); }
     // Advances one token; true when it has just dropped a finished inner scanner. Comment tokens are
     // dropped here: no statement reads them.
     bool scan();
     Token expect(const Token::Kind& kind, const std::optional<std::string>& context = std::nullopt);
+    // `expect` for a token whose value nobody reads.
+    void skip(Token::Kind kind);
     [[noreturn]] void error(const Token& token, const std::string& message);
     std::shared_ptr<DebugInfo> makeDebugInfo(const Token& token);
     std::shared_ptr<DebugInfo> makeDebugInfo(const Token& first, const Token& last);
@@ -95,7 +106,7 @@ class Parser {
     // tree; nothing is read where the expression goes on.
     std::optional<Constant> lone_literal();
     // The look-ahead token, for the statements that decide on two tokens.
-    const Token& lookahead() const { return top().next; }
+    const Token& lookahead() const { return top().next(); }
     // Counts one level of recursion and refuses the level past the reader's bound.
     class NestingGuard {
       public:
@@ -122,6 +133,7 @@ class Parser {
         return m_scanners.back();
     }
     [[noreturn]] static void no_scanner();
+    [[noreturn]] void unexpected(Token::Kind kind, const std::optional<std::string>& context);
     // Refuses a tree deeper than the reader walks.
     std::shared_ptr<Expression> checked(std::shared_ptr<Expression> node);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -78,15 +79,37 @@ class Scanner {
     std::uint64_t column() const { return m_column; }
 
   protected:
-    std::unordered_map<std::string, Token::Kind> m_keywords;
+    // Every name read is looked up: keywords are a few bytes long, for which a byte-wise hash costs less
+    // than the library's general one.
+    struct KeywordHash {
+        std::size_t operator()(const std::string& text) const noexcept {
+            std::uint64_t hash = 14695981039346656037ULL;
+            for (const char c : text) {
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+            }
+            return static_cast<std::size_t>(hash);
+        }
+    };
+    std::unordered_map<std::string, Token::Kind, KeywordHash> m_keywords;
     // The current byte, 0 once the input is exhausted.
     char m_ch = 0;
 
     // The letter test on the unsigned byte, ASCII only: what the C classification gives in the usual
     // locales, without its undefined behaviour for bytes above 127.
-    static bool isLetter(char c);
-    Token startToken() const;
-    void finishToken(Token& token) const;
+    static bool isLetter(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    }
+    Token startToken() const {
+        Token token;
+        token.line = m_line;
+        token.column = m_column;
+        return token;
+    }
+    void finishToken(Token& token) const {
+        token.endLine = m_line;
+        token.endColumn = m_column;
+    }
     bool atEnd() const { return !m_haveCh; }
 
   private:

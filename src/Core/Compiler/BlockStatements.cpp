@@ -25,14 +25,14 @@ bool IRQProgNodeCollectorParser::parse_block_body() {
     }
     parse_body([](size_t) {});
     if (braced) {
-        expect(Token::RBrace);
+        skip(Token::RBrace);
     }
     return braced;
 }
 
 bool IRQProgNodeCollectorParser::parse_dagger_statement() {
     const NestingGuard guard(*this, current());
-    expect(Token::Dagger);
+    skip(Token::Dagger);
     m_collector.start_add_block_qprog_nodes();
     if (!parse_block_body()) {
         if (current().kind != Token::EndDagger) {
@@ -46,11 +46,11 @@ bool IRQProgNodeCollectorParser::parse_dagger_statement() {
 
 bool IRQProgNodeCollectorParser::parse_control_statement() {
     const NestingGuard guard(*this, current());
-    expect(Token::Control);
+    skip(Token::Control);
     const std::vector<size_t> controls = parse_controlbit_list();
     m_collector.start_add_block_qprog_nodes();
     if (!parse_block_body()) {
-        expect(Token::EndControl);
+        skip(Token::EndControl);
     }
     m_collector.end_add_block_qprog_nodes(controls, false);
     return true;
@@ -70,7 +70,7 @@ std::vector<size_t> IRQProgNodeCollectorParser::parse_controlbit_list() {
 }
 
 std::vector<size_t> IRQProgNodeCollectorParser::parse_condition_expression() {
-    expect(Token::CRegister);
+    skip(Token::CRegister);
     std::vector<size_t> cbits;
     if (current().kind != Token::LBracket) {
         return cbits;
@@ -78,7 +78,7 @@ std::vector<size_t> IRQProgNodeCollectorParser::parse_condition_expression() {
     cbits.push_back(parse_index());
     while (current().kind == Token::Comma) {
         scan();
-        expect(Token::CRegister);
+        skip(Token::CRegister);
         if (current().kind == Token::LBracket) {
             cbits.push_back(parse_index());
         }
@@ -110,7 +110,7 @@ void IRQProgNodeCollectorParser::parse_branch_operations(QWhileNode& node, size_
 
 int IRQProgNodeCollectorParser::parse_qif_statement() {
     const NestingGuard guard(*this, current());
-    expect(Token::QIf);
+    skip(Token::QIf);
     QIFNode statement;
     statement.branch_kind = 1;
     statement.cbits = parse_condition_expression();
@@ -133,18 +133,18 @@ int IRQProgNodeCollectorParser::parse_qif_statement() {
         read_arm(arm);
         statement.branches.push_back(std::move(arm));
     }
-    expect(Token::QEndIf);
+    skip(Token::QEndIf);
     m_collector.add_qif_literal(statement);
     return 1;
 }
 
 int IRQProgNodeCollectorParser::parse_qwhile_statement() {
     const NestingGuard guard(*this, current());
-    expect(Token::QWhile);
+    skip(Token::QWhile);
     QWhileNode loop;
     loop.cbits = parse_condition_expression();
     parse_body([this, &loop](size_t noted) { parse_branch_operations(loop, noted); });
-    expect(Token::QEndWhile);
+    skip(Token::QEndWhile);
     m_collector.add_qwhile_literal(loop);
     return 1;
 }

@@ -25,7 +25,7 @@ std::vector<size_t> IRQProgNodeCollectorParser::parse_call_operands() {
         if (current().kind != Token::Comma) {
             break;
         }
-        expect(Token::Comma);
+        skip(Token::Comma);
     }
     return qubits;
 }
@@ -41,15 +41,15 @@ bool IRQProgNodeCollectorParser::parse_custom_gate_call_statement() {
     bind_qubits(definition, qubits);
     std::vector<double> arguments;
     if (current().kind == Token::LParen) {
-        expect(Token::LParen);
+        skip(Token::LParen);
         while (true) {
             arguments.push_back(parse_fp_expression());
             if (current().kind == Token::RParen) {
                 break;
             }
-            expect(Token::Comma);
+            skip(Token::Comma);
         }
-        expect(Token::RParen);
+        skip(Token::RParen);
     }
     if (arguments.size() != definition.gate_params.size()) {
         throw Errors::custom_parameter_count("parse_custom_gate_call_statement", definition.gate_name);

@@ -82,7 +82,7 @@ std::shared_ptr<IdentifierList> IRQProgNodeCollectorParser::parse_identifier_lis
             text.clear();
             scan();
         } else if (token.kind == Token::Eof) {
-            expect(Token::RParen);
+            skip(Token::RParen);
         } else {
             // A blank between tokens keeps them apart when the text is read again.
             if (!text.empty()) {
@@ -95,7 +95,7 @@ std::shared_ptr<IdentifierList> IRQProgNodeCollectorParser::parse_identifier_lis
 }
 
 bool IRQProgNodeCollectorParser::parse_custom_gate_definition() {
-    expect(Token::QGate);
+    skip(Token::QGate);
     CompilerParser::CustomTamrelIRGate& definition = m_working_definition;
     definition.gate_name = expect(Token::Identifier).text;
     if (definition.built_in_gates.count(definition.gate_name) > 0) {
@@ -106,17 +106,17 @@ bool IRQProgNodeCollectorParser::parse_custom_gate_definition() {
         definition.qubit_param_values[name] = 0;
     }
     if (current().kind == Token::LParen) {
-        expect(Token::LParen);
+        skip(Token::LParen);
         for (const std::string& name : names_of(*parse_identifier_list())) {
             definition.gate_params.push_back(name);
             definition.gate_param_values[name] = 0.0;
         }
-        expect(Token::RParen);
+        skip(Token::RParen);
     }
     while (current().kind != Token::EndQGate) {
         parse_custom_gate_operations();
     }
-    expect(Token::EndQGate);
+    skip(Token::EndQGate);
     return true;
 }
 
@@ -133,9 +133,9 @@ bool IRQProgNodeCollectorParser::parse_custom_gate_operations() {
     scan();
     operation.qubit_names = names_of(*parse_identifier_list());
     if (current().kind == Token::LParen) {
-        expect(Token::LParen);
+        skip(Token::LParen);
         operation.param_exprs = names_of(*parse_identifier_list_of_gate_params());
-        expect(Token::RParen);
+        skip(Token::RParen);
     }
     const size_t qubit_count = operation.qubit_names.size();
     const size_t parameter_count = operation.param_exprs.size();

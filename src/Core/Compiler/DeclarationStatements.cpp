@@ -18,7 +18,7 @@ bool IRQProgNodeCollectorParser::parse_declaration(bool) {
 }
 
 bool IRQProgNodeCollectorParser::parse_qinit_declaration() {
-    expect(Token::QInit);
+    skip(Token::QInit);
     const Token count = expect(Token::IntegerLiteral);
     if (count.intValue < 0) {
         throw Errors::negative_register("QINIT", count.intValue);
@@ -28,7 +28,7 @@ bool IRQProgNodeCollectorParser::parse_qinit_declaration() {
 }
 
 bool IRQProgNodeCollectorParser::parse_cinit_declaration() {
-    expect(Token::CReg);
+    skip(Token::CReg);
     const Token count = expect(Token::IntegerLiteral);
     if (count.intValue < 0) {
         throw Errors::negative_register("CREG", count.intValue);
@@ -38,24 +38,24 @@ bool IRQProgNodeCollectorParser::parse_cinit_declaration() {
 }
 
 void IRQProgNodeCollectorParser::parseInclude() {
-    expect(Token::Include);
-    expect(Token::StringLiteral);
+    skip(Token::Include);
+    skip(Token::StringLiteral);
     scan();
 }
 
 size_t IRQProgNodeCollectorParser::parse_index() {
-    expect(Token::LBracket);
+    skip(Token::LBracket);
     if (const auto literal = lone_literal()) {
-        expect(Token::RBracket);
+        skip(Token::RBracket);
         return literal->getUInt();
     }
     const std::shared_ptr<CompilerParser::Expression> index = parseExpression();
-    expect(Token::RBracket);
+    skip(Token::RBracket);
     return index->getUInt();
 }
 
 size_t IRQProgNodeCollectorParser::parse_qbit_index() {
-    expect(Token::QRegister);
+    skip(Token::QRegister);
     return parse_index();
 }
 
@@ -67,18 +67,18 @@ double IRQProgNodeCollectorParser::parse_fp_expression() {
 }
 
 bool IRQProgNodeCollectorParser::parse_measure_statement() {
-    expect(Token::Measure);
-    expect(Token::QRegister);
+    skip(Token::Measure);
+    skip(Token::QRegister);
     if (current().kind == Token::LBracket) {
         const size_t qubit = parse_index();
-        expect(Token::Comma);
-        expect(Token::CRegister);
+        skip(Token::Comma);
+        skip(Token::CRegister);
         const size_t cbit = parse_index();
         m_collector.add_measure_literal(qubit, cbit);
         return true;
     }
-    expect(Token::Comma);
-    expect(Token::CRegister);
+    skip(Token::Comma);
+    skip(Token::CRegister);
     if (m_collector.get_qubits_size() != m_collector.get_cbits_size()) {
         throw Errors::measure_totals_differ();
     }
@@ -90,8 +90,8 @@ bool IRQProgNodeCollectorParser::parse_measure_statement() {
 }
 
 bool IRQProgNodeCollectorParser::parse_reset_statement() {
-    expect(Token::Reset);
-    expect(Token::QRegister);
+    skip(Token::Reset);
+    skip(Token::QRegister);
     if (current().kind == Token::LBracket) {
         parse_index();
         while (current().kind == Token::Comma) {
@@ -103,8 +103,8 @@ bool IRQProgNodeCollectorParser::parse_reset_statement() {
 }
 
 bool IRQProgNodeCollectorParser::parse_barrier_statement() {
-    expect(Token::Barrier);
-    expect(Token::QRegister);
+    skip(Token::Barrier);
+    skip(Token::QRegister);
     std::vector<size_t> qubits;
     if (current().kind == Token::LBracket) {
         qubits.push_back(parse_index());
@@ -122,9 +122,9 @@ bool IRQProgNodeCollectorParser::parse_barrier_statement() {
 }
 
 bool IRQProgNodeCollectorParser::parse_assign_statement() {
-    expect(Token::CRegister);
+    skip(Token::CRegister);
     parse_index();
-    expect(Token::Equal);
+    skip(Token::Equal);
     parse_fp_expression();
     return true;
 }
@@ -145,9 +145,9 @@ std::shared_ptr<CompilerParser::DeclarationExpression> IRQProgNodeCollectorParse
 }
 
 std::shared_ptr<CompilerParser::Expression> IRQProgNodeCollectorParser::parseTypeDesignator() {
-    expect(Token::LBracket);
+    skip(Token::LBracket);
     std::shared_ptr<CompilerParser::Expression> expression = parseExpression();
-    expect(Token::RBracket);
+    skip(Token::RBracket);
     return expression;
 }
 

@@ -129,7 +129,7 @@ std::shared_ptr<Expression> Parser::exponentiation() {
         case Token::LParen: {
             scan();
             std::shared_ptr<Expression> inner = parseExpression();
-            expect(Token::RParen);
+            skip(Token::RParen);
             return inner;
         }
         case Token::Minus: {
@@ -144,9 +144,9 @@ std::shared_ptr<Expression> Parser::exponentiation() {
         case Token::Ln:
         case Token::Sqrt: {
             scan();
-            expect(Token::LParen);
+            skip(Token::LParen);
             std::shared_ptr<Expression> inner = parseExpression();
-            expect(Token::RParen);
+            skip(Token::RParen);
             return checked(std::make_shared<UnaryExpression>(inner, token.kind - 114));
         }
         case Token::TrueLiteral:

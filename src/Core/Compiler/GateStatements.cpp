@@ -6,7 +6,7 @@ namespace CompilerTamrelIR {
 namespace Errors = CompilerParser::Errors;
 
 void IRQProgNodeCollectorParser::parse_operand(std::vector<size_t>& qubits) {
-    expect(Token::QRegister);
+    skip(Token::QRegister);
     if (current().kind == Token::LBracket) {
         qubits.push_back(parse_index());
         return;
@@ -22,7 +22,7 @@ void IRQProgNodeCollectorParser::parse_parameter_values(size_t k, std::vector<do
     values.clear();
     for (size_t i = 0; i < k; ++i) {
         if (i > 0) {
-            expect(Token::Comma);
+            skip(Token::Comma);
         }
         values.push_back(parse_fp_expression());
     }
@@ -82,15 +82,15 @@ bool IRQProgNodeCollectorParser::parse_echo_gate() {
     scan();
     std::vector<size_t>& qubits = parse_first_operand();
     while (current().kind == Token::Comma && lookahead().kind == Token::QRegister) {
-        expect(Token::Comma);
+        skip(Token::Comma);
         parse_operand(qubits);
     }
     m_values.clear();
     if (current().kind == Token::Comma) {
-        expect(Token::Comma);
-        expect(Token::LParen);
+        skip(Token::Comma);
+        skip(Token::LParen);
         m_values.push_back(parse_fp_expression());
-        expect(Token::RParen);
+        skip(Token::RParen);
     }
     add_gates(gate, qubits, m_values);
     return true;
@@ -100,14 +100,14 @@ bool IRQProgNodeCollectorParser::parse_single_gate_with_one_parameter() {
     const StatementGate gate = statement_gate();
     scan();
     const std::vector<size_t>& qubits = parse_first_operand();
-    expect(Token::Comma);
+    skip(Token::Comma);
     const bool enclosed = current().kind == Token::LParen;
     if (enclosed) {
         scan();
     }
     m_values.assign(1, parse_fp_expression());
     if (enclosed) {
-        expect(Token::RParen);
+        skip(Token::RParen);
     }
     add_gates(gate, qubits, m_values);
     return true;
@@ -117,10 +117,10 @@ bool IRQProgNodeCollectorParser::parse_single_gate_with_parameters(size_t k) {
     const StatementGate gate = statement_gate();
     scan();
     const std::vector<size_t>& qubits = parse_first_operand();
-    expect(Token::Comma);
-    expect(Token::LParen);
+    skip(Token::Comma);
+    skip(Token::LParen);
     parse_parameter_values(k, m_values);
-    expect(Token::RParen);
+    skip(Token::RParen);
     add_gates(gate, qubits, m_values);
     return true;
 }
@@ -137,7 +137,7 @@ bool IRQProgNodeCollectorParser::parse_single_gate_with_four_parameter() {
 
 const std::vector<size_t>& IRQProgNodeCollectorParser::parse_two_qubits(const char* equal_message) {
     const size_t first = parse_qbit_index();
-    expect(Token::Comma);
+    skip(Token::Comma);
     const size_t second = parse_qbit_index();
     if (first == second) {
         throw std::runtime_error(equal_message);
@@ -158,10 +158,10 @@ bool IRQProgNodeCollectorParser::parse_double_gate_with_parameters(size_t k) {
     scan();
     // The qubits are compared before any parameter is read.
     const std::vector<size_t>& qubits = parse_two_qubits(Errors::double_gate_same_qubits);
-    expect(Token::Comma);
-    expect(Token::LParen);
+    skip(Token::Comma);
+    skip(Token::LParen);
     parse_parameter_values(k, m_values);
-    expect(Token::RParen);
+    skip(Token::RParen);
     add_gate(gate, qubits, m_values);
     return true;
 }
@@ -176,9 +176,9 @@ bool IRQProgNodeCollectorParser::parse_triple_gate_without_parameter() {
     const StatementGate gate = statement_gate();
     scan();
     const size_t a = parse_qbit_index();
-    expect(Token::Comma);
+    skip(Token::Comma);
     const size_t b = parse_qbit_index();
-    expect(Token::Comma);
+    skip(Token::Comma);
     const size_t c = parse_qbit_index();
     if (a == b || a == c || b == c) {
         throw Errors::triple_gate_same_qubits();

@@ -183,7 +183,7 @@ std::vector<std::shared_ptr<Statement>> IRQProgNodeCollectorParser::parseBlockOr
         while (!ends_body(current().kind)) {
             statements.push_back(parseStatement());
         }
-        expect(Token::RBrace);
+        skip(Token::RBrace);
     } else {
         statements.push_back(parseStatement());
     }

@@ -10,18 +10,18 @@ Parser::Parser(Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree>
     : m_kindText(std::move(kindText)), m_callTree(std::move(callTree)), m_option(option) {}
 
 void Parser::set_scanner(std::shared_ptr<Scanner> scanner) {
-    m_scanners.push_back(ScannerState{std::move(scanner), Token{}, Token{}, std::nullopt});
+    m_scanners.push_back(ScannerState{std::move(scanner), {}, 0, std::nullopt});
 }
 
 void Parser::no_scanner() { throw Errors::no_scanner(); }
 
 bool Parser::scan() {
     ScannerState& state = top();
-    state.current = std::move(state.next);
+    state.current_slot ^= 1;
     do {
-        state.next = state.scanner->next();
-    } while (state.next.kind == Token::ICommentToken || state.next.kind == Token::OCommentToken);
-    if (state.current.kind == Token::Eof && m_scanners.size() > 1) {
+        state.next() = state.scanner->next();
+    } while (state.next().kind == Token::ICommentToken || state.next().kind == Token::OCommentToken);
+    if (state.current().kind == Token::Eof && m_scanners.size() > 1) {
         m_scanners.pop_back();
         if (m_includedFrom) {
             m_includedFrom = m_includedFrom->parent;
@@ -32,12 +32,23 @@ bool Parser::scan() {
 }
 
 Token Parser::expect(const Token::Kind& kind, const std::optional<std::string>& context) {
-    const Token& token = current();
-    if (token.kind == kind) {
-        Token taken = std::move(top().current);
-        scan();
-        return taken;
+    if (current().kind != kind) {
+        unexpected(kind, context);
     }
+    Token taken = std::move(top().current());
+    scan();
+    return taken;
+}
+
+void Parser::skip(Token::Kind kind) {
+    if (current().kind != kind) {
+        unexpected(kind, std::nullopt);
+    }
+    scan();
+}
+
+void Parser::unexpected(Token::Kind kind, const std::optional<std::string>& context) {
+    const Token& token = current();
     const std::string expected = token.kindToString(kind, m_kindText);
     const std::string found = token.kindToString(token.kind, m_kindText);
     error(token, Errors::expected_token(expected, found, context, kind, token.kind));

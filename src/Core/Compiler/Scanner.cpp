@@ -69,11 +69,6 @@ Scanner::Scanner(std::shared_ptr<std::istream> stream, Token::KindText kindText,
 
 Token Scanner::next() { return Token{}; }
 
-bool Scanner::isLetter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-}
-
 unsigned char Scanner::readUtf8Codepoint(std::shared_ptr<std::istream> stream) {
     char c = 0;
     if (!stream->get(c)) {
@@ -108,18 +103,6 @@ void Scanner::expect(char c) {
         return;
     }
     error(Errors::expected_character(c, m_ch));
-}
-
-Token Scanner::startToken() const {
-    Token token;
-    token.line = m_line;
-    token.column = m_column;
-    return token;
-}
-
-void Scanner::finishToken(Token& token) const {
-    token.endLine = m_line;
-    token.endColumn = m_column;
 }
 
 bool Scanner::take(char c) {

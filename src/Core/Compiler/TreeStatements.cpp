@@ -56,7 +56,7 @@ std::shared_ptr<GateCallStatement> IRQProgNodeCollectorParser::parseGateCallStat
     std::vector<std::shared_ptr<GateModifier>> modifiers;
     while (is_modifier(current().kind)) {
         modifiers.push_back(parseGateModifier());
-        expect(Token::At);
+        skip(Token::At);
     }
     const Token::Kind kind = current().kind;
     const bool may_have_no_operands = kind == Token::GPhaseKeyword;
@@ -74,9 +74,9 @@ std::shared_ptr<GateCallStatement> IRQProgNodeCollectorParser::parseGateCallStat
             if (current().kind == Token::RParen) {
                 break;
             }
-            expect(Token::Comma);
+            skip(Token::Comma);
         }
-        expect(Token::RParen);
+        skip(Token::RParen);
     }
     if (current().kind == Token::LBracket) {
         error(current(), Errors::gate_call_designator);
@@ -98,9 +98,9 @@ std::shared_ptr<GateModifier> IRQProgNodeCollectorParser::parseGateModifier() {
     }
     if (kind == Token::PowModifier) {
         scan();
-        expect(Token::LParen);
+        skip(Token::LParen);
         std::shared_ptr<Expression> exponent = parseExpression();
-        expect(Token::RParen);
+        skip(Token::RParen);
         return std::make_shared<PowGateModifier>(std::move(exponent));
     }
     if (kind == Token::CtrlModifier || kind == Token::NegCtrlModifier) {
@@ -109,7 +109,7 @@ std::shared_ptr<GateModifier> IRQProgNodeCollectorParser::parseGateModifier() {
         if (current().kind == Token::LParen) {
             scan();
             count = parseExpression();
-            expect(Token::RParen);
+            skip(Token::RParen);
         }
         return std::make_shared<CtrlGateModifier>(kind == Token::CtrlModifier, std::move(count));
     }
@@ -129,7 +129,7 @@ std::shared_ptr<Expression> IRQProgNodeCollectorParser::parse_optional_index() {
     }
     scan();
     std::shared_ptr<Expression> index = parseExpression();
-    expect(Token::RBracket);
+    skip(Token::RBracket);
     return index;
 }
 
@@ -140,7 +140,7 @@ std::vector<std::shared_ptr<GateOperand>> IRQProgNodeCollectorParser::parse_oper
         if (current().kind == Token::Semicolon) {
             break;
         }
-        expect(Token::Comma);
+        skip(Token::Comma);
     }
     return operands;
 }
@@ -170,14 +170,14 @@ std::shared_ptr<ResetStatement> IRQProgNodeCollectorParser::parseResetStatement(
 }
 
 std::shared_ptr<Expression> IRQProgNodeCollectorParser::parseMeasureExpression() {
-    expect(Token::MeasureKeyword);
+    skip(Token::MeasureKeyword);
     return std::make_shared<MeasureExpression>(parseGateOperand());
 }
 
 std::shared_ptr<AssignmentStatement> IRQProgNodeCollectorParser::parseMeasureStatement() {
     const Token first = expect(Token::MeasureKeyword);
     std::shared_ptr<GateOperand> measured = parseGateOperand();
-    expect(Token::Arrow);
+    skip(Token::Arrow);
     auto target = std::make_shared<IdentifierExpression>(expect(Token::Identifier).text);
     std::shared_ptr<Expression> index = parse_optional_index();
     const Token last = expect(Token::Semicolon);
@@ -248,14 +248,14 @@ std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseOpaqueGateDefi
 
 std::shared_ptr<GateDeclaration> IRQProgNodeCollectorParser::parseGateDefinition() {
     GateHeader header = parse_gate_header(*this, Token::GateDefinitionKeyword);
-    expect(Token::LBrace);
+    skip(Token::LBrace);
     std::vector<std::shared_ptr<QuantumStatement>> body;
     while (current().kind != Token::RBrace) {
         std::shared_ptr<QuantumStatement> statement = parseQuantumStatement();
         // A token that starts no quantum statement (the end of input among them) can only be the
         // missing "}".
         if (!statement) {
-            expect(Token::RBrace);
+            skip(Token::RBrace);
         }
         body.push_back(std::move(statement));
     }
