@@ -1,10 +1,12 @@
-// One- and two-qubit gates of the CPU state vector against the memory-bandwidth roofline: H, RX, CNOT,
-// CZ and a controlled RY through the public gate dispatch of QStateCPU, in double and single precision,
-// on one thread and on all of them, beside a streaming copy of the same state.
+// One- and two-qubit gates of the CPU state vector against the memory-bandwidth roofline: H, RX, RZ,
+// CNOT, CZ, SWAP and a controlled RY through the public gate dispatch of QStateCPU, in double and single
+// precision, on one thread and on all of them, beside a streaming copy of the same state.
 //
-// Arguments: n (qubits), threads (1 or all), and the placement of the gate's qubits: 0 puts them on
-// qubits 0 and 1 (control first), 1 on qubits n-1 and n-2. Counters: ns_per_amp, the time of one gate
-// over 2^n, and x_roofline, the time of one gate over the time of one streaming copy of the same state
+// Arguments: n (qubits), threads (1 or all), and the placement of the gate's qubits. A one-qubit gate acts
+// on qubit 0, 1 or 2 (inside the 64-byte block of amplitudes, or just above it in double precision) for
+// placements 0 to 2, on qubit n-1 for 3. A two-qubit gate (control first) acts on qubits 0 and 1 for
+// placement 0, n-1 and n-2 for 1, 0 and n-1 for 2, n-1 and 0 for 3. Counters: ns_per_amp, the time of one
+// gate over 2^n, and x_roofline, the time of one gate over the time of one streaming copy of the same state
 // on the same team, measured by the same run just before the gate's.
 
 #include <benchmark/benchmark.h>
@@ -24,7 +26,11 @@ using Vantor3::QStateCPU;
 using Vantor3::Bench::BM_StreamingCopy;
 using Matrix = std::vector<std::complex<double>>;
 
-enum class Gate { H, RX, CNOT, CZ, CRY };
+enum class Gate { H, RX, RZ, CNOT, CZ, SWAP, CRY };
+
+constexpr bool acts_on_one_qubit(Gate gate) {
+    return gate == Gate::H || gate == Gate::RX || gate == Gate::RZ;
+}
 
 constexpr double angle = 0.3;
 
@@ -32,6 +38,8 @@ Matrix rotation_x() {
     const double c = std::cos(angle / 2), s = std::sin(angle / 2);
     return {c, {0, -s}, {0, -s}, c};
 }
+
+Matrix rotation_z() { return {std::polar(1.0, -angle / 2), 0, 0, std::polar(1.0, angle / 2)}; }
 
 Matrix rotation_y() {
     const double c = std::cos(angle / 2), s = std::sin(angle / 2);
@@ -61,6 +69,11 @@ void apply(QStateCPU<T>& qstate, Gate gate, std::size_t first, std::size_t secon
             qstate.apply_single_gate(first, m, false, GateType::RX);
             break;
         }
+        case Gate::RZ: {
+            Matrix m = rotation_z();
+            qstate.apply_single_gate(first, m, false, GateType::RZ);
+            break;
+        }
         case Gate::CNOT: {
             Matrix m = identity_4x4();
             qstate.apply_double_gate(first, second, m, false, GateType::CNOT);
@@ -69,6 +82,11 @@ void apply(QStateCPU<T>& qstate, Gate gate, std::size_t first, std::size_t secon
         case Gate::CZ: {
             Matrix m = identity_4x4();
             qstate.apply_double_gate(first, second, m, false, GateType::CZ);
+            break;
+        }
+        case Gate::SWAP: {
+            Matrix m = identity_4x4();
+            qstate.apply_double_gate(first, second, m, false, GateType::SWAP);
             break;
         }
         case Gate::CRY: {
@@ -93,10 +111,12 @@ template <class T, Gate gate>
 void BM_Gate(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const Vantor3::Bench::TeamSize team(static_cast<int>(state.range(1)));
-    const bool high = state.range(2) != 0;
+    const auto placement = static_cast<std::size_t>(state.range(2));
     // Control (or the one target) first, target second.
-    const std::size_t first = high ? n - 1 : 0;
-    const std::size_t second = high ? n - 2 : 1;
+    const std::size_t one_qubit[] = {0, 1, 2, n - 1};
+    const std::size_t two_qubits[][2] = {{0, 1}, {n - 1, n - 2}, {0, n - 1}, {n - 1, 0}};
+    const std::size_t first = acts_on_one_qubit(gate) ? one_qubit[placement] : two_qubits[placement][0];
+    const std::size_t second = two_qubits[placement][1];
 
     QStateCPU<T> qstate = uniform_state<T>(n);
     const double copy_seconds = Vantor3::Bench::roofline_seconds(qstate.current_state());
@@ -108,11 +128,11 @@ void BM_Gate(benchmark::State& state) {
 }
 
 void gate_arguments(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"n", "threads", "high"});
+    bench->ArgNames({"n", "threads", "placement"});
     for (const int n : {20, 24}) {
         for (const int threads : {1, Vantor3::Bench::all_threads()}) {
-            for (const int high : {0, 1}) {
-                bench->Args({n, threads, high});
+            for (int placement = 0; placement < 4; ++placement) {
+                bench->Args({n, threads, placement});
             }
         }
     }
@@ -137,7 +157,9 @@ BENCHMARK_TEMPLATE(BM_StreamingCopy, double)
 VANTOR3_GATE_BENCH(double, H);
 VANTOR3_GATE_BENCH(double, RX);
 VANTOR3_GATE_BENCH(double, CNOT);
+VANTOR3_GATE_BENCH(double, RZ);
 VANTOR3_GATE_BENCH(double, CZ);
+VANTOR3_GATE_BENCH(double, SWAP);
 VANTOR3_GATE_BENCH(double, CRY);
 BENCHMARK_TEMPLATE(BM_StreamingCopy, float)
     ->Apply(copy_arguments)
@@ -146,7 +168,9 @@ BENCHMARK_TEMPLATE(BM_StreamingCopy, float)
 VANTOR3_GATE_BENCH(float, H);
 VANTOR3_GATE_BENCH(float, RX);
 VANTOR3_GATE_BENCH(float, CNOT);
+VANTOR3_GATE_BENCH(float, RZ);
 VANTOR3_GATE_BENCH(float, CZ);
+VANTOR3_GATE_BENCH(float, SWAP);
 VANTOR3_GATE_BENCH(float, CRY);
 
 BENCHMARK_MAIN();

@@ -1,117 +1,211 @@
 #pragma once
 
-// The AVX2 pair machinery shared by the double and single precision units, which alone include this
-// header; internal linkage throughout, as in DenseKernelsAvx2Common.h.
+// The AVX2 walk over amplitude pairs shared by the double and single precision units, which alone include
+// this header; internal linkage throughout, as in LanesAvx2.h.
 //
-// A block is 64 bytes: two vectors v (its first half) and w (its second). Seen as four 128-bit halves or
-// eight 64-bit elements, a complex double fills a half and a complex float an element, so one regrouping
-// per target serves both precisions: the target on the block's top qubit splits v from w, on the qubit
-// below it pairs the 128-bit halves, on the one below that (single precision only) the 64-bit elements.
-// The regrouped vectors a0 (target bit 0) and a1 (target bit 1) hold partners in the same lanes.
-
-#include <immintrin.h>
+// A target inside the block pairs amplitudes of one block: it is loaded, regrouped on the target and
+// updated as two vectors a0 and a1. A target above the block pairs whole blocks, whose vectors are partners
+// lane by lane as they stand. Controls above the block choose the blocks walked; controls inside it choose
+// lanes, and the other lanes are written back as they were read.
 
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Core/Kernels/GroupWalk.h"
+#include "Core/Kernels/LanesAvx2.h"
+#include "Core/Kernels/QuadKernelsAvx2Common.h"
 
 namespace Vantor3::Kernels {
 namespace {
 
-// How far below the block's top qubit the target lies.
-enum class Regrouping { whole_vectors = 0, halves = 1, elements = 2 };
-
-template <Regrouping Kind>
-inline void regroup(__m256d& first, __m256d& second) {
-    const __m256d x = first, y = second;
-    if constexpr (Kind == Regrouping::halves) {
-        first = _mm256_permute2f128_pd(x, y, 0x20);
-        second = _mm256_permute2f128_pd(x, y, 0x31);
-    } else if constexpr (Kind == Regrouping::elements) {
-        first = _mm256_unpacklo_pd(x, y);
-        second = _mm256_unpackhi_pd(x, y);
-    }
-}
-
-// Regrouping undone: each of the three is its own inverse in this lane order.
-template <Regrouping Kind>
-inline void ungroup(__m256d& first, __m256d& second) {
-    regroup<Kind>(first, second);
-}
-
-// Lanes: Real, Vec, block_bits, from_bits(__m256d) -> Vec, to_bits(Vec) -> __m256d, set1, add, mul,
-// swap_parts (exchanges the real and imaginary part of every amplitude) and signed_imag(Real x), the
-// vector (-x, x, -x, x, ...).
-template <class Lanes, Regrouping Kind, class Update>
-void update_pair_blocks(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
-                        std::uint64_t control_mask, const Update& update) {
-    using Vec = typename Lanes::Vec;
-    // The block's qubits taken as the walk's targets: each group is one block, named by its first amplitude.
-    constexpr std::uint64_t block_qubits = (std::uint64_t{1} << Lanes::block_bits) - 1;
-    walk_controlled_groups(qubit_num, block_qubits, control_mask,
-                           [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
-                               for (std::int64_t j = 0; j < count; ++j) {
-                                   const std::uint64_t index = first + static_cast<std::uint64_t>(j) * step;
-                                   double* const at = reinterpret_cast<double*>(state + index);
-                                   __m256d a0 = _mm256_loadu_pd(at), a1 = _mm256_loadu_pd(at + 4);
-                                   regroup<Kind>(a0, a1);
-                                   Vec new0 = Lanes::from_bits(a0), new1 = Lanes::from_bits(a1);
-                                   update(new0, new1);
-                                   a0 = Lanes::to_bits(new0);
-                                   a1 = Lanes::to_bits(new1);
-                                   ungroup<Kind>(a0, a1);
-                                   _mm256_storeu_pd(at, a0);
-                                   _mm256_storeu_pd(at + 4, a1);
-                               }
-                           });
-}
-
+// Lanes: as in LanesAvx2.h. update(Vec& a0, Vec& a1) maps partners lane by lane.
 template <class Lanes, class Update>
 void update_pairs_avx2(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t qubit,
                        std::uint64_t control_mask, const Update& update) {
-    switch (Lanes::block_bits - 1 - qubit) {
-        case 0:
-            update_pair_blocks<Lanes, Regrouping::whole_vectors>(state, qubit_num, control_mask, update);
-            break;
-        case 1:
-            update_pair_blocks<Lanes, Regrouping::halves>(state, qubit_num, control_mask, update);
-            break;
-        default:
-            update_pair_blocks<Lanes, Regrouping::elements>(state, qubit_num, control_mask, update);
-            break;
+    using Vec = typename Lanes::Vec;
+    const std::uint64_t target_bit = std::uint64_t{1} << qubit;
+    if ((control_mask & target_bit) != 0) {
+        return;
     }
+    const std::uint64_t block_controls = control_mask & block_mask<Lanes>;
+    const std::uint64_t outer_controls = control_mask & ~block_mask<Lanes>;
+    const ControlledLanes lanes = ControlledLanes::of<Lanes>(block_controls);
+    with_flag(block_controls != 0, [&](auto controlled) {
+        using Block = BlockInRegisters<decltype(controlled)::value>;
+        if (qubit >= Lanes::block_bits) {
+            walk_block_groups(state, qubit_num, block_mask<Lanes>, target_bit, outer_controls, [&](auto* at) {
+                Block zero(at), one(at + target_bit);
+                Vec v0 = Lanes::from_bits(zero.first), v1 = Lanes::from_bits(one.first);
+                Vec w0 = Lanes::from_bits(zero.second), w1 = Lanes::from_bits(one.second);
+                update(v0, v1);
+                update(w0, w1);
+                zero.first = Lanes::to_bits(v0);
+                zero.second = Lanes::to_bits(w0);
+                one.first = Lanes::to_bits(v1);
+                one.second = Lanes::to_bits(w1);
+                zero.store(lanes);
+                one.store(lanes);
+            });
+            return;
+        }
+        with_regrouping(regrouping_for<Lanes>(qubit), [&](auto kind) {
+            constexpr Regrouping Kind = decltype(kind)::value;
+            walk_block_groups(state, qubit_num, block_mask<Lanes>, 0, outer_controls, [&](auto* at) {
+                Block block(at);
+                regroup<Kind>(block.first, block.second);
+                Vec a0 = Lanes::from_bits(block.first), a1 = Lanes::from_bits(block.second);
+                update(a0, a1);
+                block.first = Lanes::to_bits(a0);
+                block.second = Lanes::to_bits(a1);
+                ungroup<Kind>(block.first, block.second);
+                block.store(lanes);
+            });
+        });
+    });
 }
 
-// The product m a, per amplitude, as ComplexArithmetic.h's multiply rounds it: re = m.re a.re + m.im (-a.im),
-// im = m.re a.im + m.im a.re, each product rounded, then the sum.
 template <class Lanes>
-struct LaneFactor {
-    typename Lanes::Vec real;
-    typename Lanes::Vec signed_imag;
-
-    explicit LaneFactor(const std::complex<typename Lanes::Real>& m)
-        : real(Lanes::set1(m.real())), signed_imag(Lanes::signed_imag(m.imag())) {}
-
-    typename Lanes::Vec times(typename Lanes::Vec a, typename Lanes::Vec a_swapped) const {
-        return Lanes::add(Lanes::mul(real, a), Lanes::mul(signed_imag, a_swapped));
-    }
-};
+void two_qubit_controlled_block_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                                      std::size_t q0, std::size_t q1, std::uint64_t control_mask,
+                                      const std::complex<typename Lanes::Real>* u);
 
 template <class Lanes>
 void one_qubit_matrix_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
                             std::size_t qubit, std::uint64_t control_mask,
                             const std::complex<typename Lanes::Real>* m) {
     using Vec = typename Lanes::Vec;
-    const LaneFactor<Lanes> m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
+    // Under a control inside the block the pair walk would throw half its products away: as the block the
+    // lowest such control holds on the target, only the pairs that change are multiplied.
+    const std::uint64_t block_controls = control_mask & block_mask<Lanes>;
+    if (block_controls != 0 && (control_mask & (std::uint64_t{1} << qubit)) == 0) {
+        const std::uint64_t control_bit = block_controls & (~block_controls + 1);
+        const auto control = static_cast<std::size_t>(__builtin_ctzll(control_bit));
+        if (quad_kernels_fit_avx2<typename Lanes::Real>(qubit_num, control, qubit,
+                                                        control_mask & ~control_bit)) {
+            two_qubit_controlled_block_lanes<Lanes>(state, qubit_num, control, qubit,
+                                                    control_mask & ~control_bit, m);
+            return;
+        }
+    }
+    const LaneMatrix2x2<Lanes> matrix(m[0], m[1], m[2], m[3]);
+    update_pairs_avx2<Lanes>(state, qubit_num, qubit, control_mask,
+                             [&](Vec& a0, Vec& a1) { matrix.mix(a0, a1); });
+}
+
+// The Hadamard as one_qubit_h rounds it: the sum and the difference, each times 1/sqrt(2) rounded to Real.
+template <class Lanes>
+void one_qubit_h_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t qubit,
+                       std::uint64_t control_mask) {
+    using Vec = typename Lanes::Vec;
+    const Vec factor = Lanes::set1(static_cast<typename Lanes::Real>(0.7071067811865476));
     update_pairs_avx2<Lanes>(state, qubit_num, qubit, control_mask, [&](Vec& a0, Vec& a1) {
-        const Vec s0 = Lanes::swap_parts(a0), s1 = Lanes::swap_parts(a1);
-        const Vec new0 = Lanes::add(m0.times(a0, s0), m1.times(a1, s1));
-        a1 = Lanes::add(m2.times(a0, s0), m3.times(a1, s1));
-        a0 = new0;
+        const Vec sum = Lanes::add(a0, a1);
+        a1 = Lanes::mul(Lanes::sub(a0, a1), factor);
+        a0 = Lanes::mul(sum, factor);
     });
+}
+
+template <class Lanes>
+void one_qubit_x_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t qubit,
+                       std::uint64_t control_mask) {
+    using Vec = typename Lanes::Vec;
+    update_pairs_avx2<Lanes>(state, qubit_num, qubit, control_mask, [](Vec& a0, Vec& a1) {
+        const Vec old0 = a0;
+        a0 = a1;
+        a1 = old0;
+    });
+}
+
+template <class Lanes>
+void one_qubit_y_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t qubit,
+                       std::uint64_t control_mask) {
+    using Vec = typename Lanes::Vec;
+    update_pairs_avx2<Lanes>(state, qubit_num, qubit, control_mask, [](Vec& a0, Vec& a1) {
+        const Vec old0 = a0;
+        a0 = times_minus_i<Lanes>(a1);
+        a1 = times_i<Lanes>(old0);
+    });
+}
+
+template <class Lanes>
+void one_qubit_diagonal_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                              std::size_t qubit, std::uint64_t control_mask,
+                              std::complex<typename Lanes::Real> d0, std::complex<typename Lanes::Real> d1) {
+    using Vec = typename Lanes::Vec;
+    const LaneFactor<Lanes> factor0(d0), factor1(d1);
+    update_pairs_avx2<Lanes>(state, qubit_num, qubit, control_mask, [&](Vec& a0, Vec& a1) {
+        a0 = factor0.times(a0);
+        a1 = factor1.times(a1);
+    });
+}
+
+// q0 controls an X on q1. With q0 above the block, as the X under one more control: only the blocks where
+// q0 is 1 are read and written.
+template <class Lanes>
+void two_qubit_cnot_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t q0,
+                          std::size_t q1, std::uint64_t control_mask) {
+    using Vec = typename Lanes::Vec;
+    const std::uint64_t bit0 = std::uint64_t{1} << q0;
+    if (q0 >= Lanes::block_bits) {
+        if ((control_mask & bit0) == 0) {
+            one_qubit_x_lanes<Lanes>(state, qubit_num, q1, control_mask | bit0);
+        }
+        return;
+    }
+    update_quads_avx2<Lanes>(state, qubit_num, q0, q1, control_mask, [](Vec&, Vec& a10, Vec&, Vec& a11) {
+        const Vec old10 = a10;
+        a10 = a11;
+        a11 = old10;
+    });
+}
+
+// q0 controls the 2x2 block u on q1; with q0 above the block, as the one-qubit matrix under one more control.
+template <class Lanes>
+void two_qubit_controlled_block_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                                      std::size_t q0, std::size_t q1, std::uint64_t control_mask,
+                                      const std::complex<typename Lanes::Real>* u) {
+    using Vec = typename Lanes::Vec;
+    const std::uint64_t bit0 = std::uint64_t{1} << q0;
+    if (q0 >= Lanes::block_bits) {
+        if ((control_mask & bit0) == 0) {
+            one_qubit_matrix_lanes<Lanes>(state, qubit_num, q1, control_mask | bit0, u);
+        }
+        return;
+    }
+    const LaneMatrix2x2<Lanes> block(u[0], u[1], u[2], u[3]);
+    update_quads_avx2<Lanes>(state, qubit_num, q0, q1, control_mask,
+                             [&](Vec&, Vec& a10, Vec&, Vec& a11) { block.mix(a10, a11); });
 }
 
 }  // namespace
 }  // namespace Vantor3::Kernels
+
+// The entries of PairKernelsAvx2.h for one precision's lanes, defined once per unit.
+#define VANTOR3_DEFINE_PAIR_KERNELS_AVX2(LANES)                                                              \
+    void one_qubit_matrix_avx2(std::complex<LANES::Real>* state, std::size_t qubit_num, std::size_t qubit,   \
+                               std::uint64_t control_mask, const std::complex<LANES::Real>* m) {             \
+        one_qubit_matrix_lanes<LANES>(state, qubit_num, qubit, control_mask, m);                             \
+    }                                                                                                        \
+                                                                                                             \
+    void one_qubit_h_avx2(std::complex<LANES::Real>* state, std::size_t qubit_num, std::size_t qubit,        \
+                          std::uint64_t control_mask) {                                                      \
+        one_qubit_h_lanes<LANES>(state, qubit_num, qubit, control_mask);                                     \
+    }                                                                                                        \
+                                                                                                             \
+    void one_qubit_x_avx2(std::complex<LANES::Real>* state, std::size_t qubit_num, std::size_t qubit,        \
+                          std::uint64_t control_mask) {                                                      \
+        one_qubit_x_lanes<LANES>(state, qubit_num, qubit, control_mask);                                     \
+    }                                                                                                        \
+                                                                                                             \
+    void one_qubit_y_avx2(std::complex<LANES::Real>* state, std::size_t qubit_num, std::size_t qubit,        \
+                          std::uint64_t control_mask) {                                                      \
+        one_qubit_y_lanes<LANES>(state, qubit_num, qubit, control_mask);                                     \
+    }                                                                                                        \
+                                                                                                             \
+    void one_qubit_diagonal_avx2(std::complex<LANES::Real>* state, std::size_t qubit_num, std::size_t qubit, \
+                                 std::uint64_t control_mask, std::complex<LANES::Real> d0,                   \
+                                 std::complex<LANES::Real> d1) {                                             \
+        one_qubit_diagonal_lanes<LANES>(state, qubit_num, qubit, control_mask, d0, d1);                      \
+    }

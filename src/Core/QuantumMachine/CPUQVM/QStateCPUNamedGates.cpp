@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
 
 #include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/KernelDispatch.h"
 #include "Core/Kernels/OneQubitKernels.h"
 #include "Core/Kernels/PairKernelsAvx2.h"
+#include "Core/Kernels/QuadKernelsAvx2.h"
 #include "Core/Kernels/TwoQubitKernels.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPUErrors.h"
@@ -23,6 +23,7 @@ using qstate_cpu::Matrix;
 using qstate_cpu::narrow;
 using qstate_cpu::run_one_qubit_kernel;
 using qstate_cpu::run_two_qubit_kernel;
+using qstate_cpu::with_control_mask;
 
 const qstate_cpu::Qubits no_controls;
 
@@ -56,15 +57,49 @@ Matrix with_swapped_bits_4x4(const Matrix& m) {
     return result;
 }
 
-// Whether the AVX2 pair kernels take a gate: a target whose partners share a 64-byte block, which the
-// portable loops reach only through shuffles, and no control inside that block.
+// The AVX2 pair and quad kernels take a gate when the processor has AVX2 and FMA and the state fills a
+// block: where a target or a control lies inside the block the portable loops shuffle every pair, and
+// elsewhere the lanes are faster for the arithmetic gates and as fast for the others. The gates that only
+// move or negate a part of the amplitudes (X and CNOT under a control inside the block, Z, S, the phases
+// and CZ) stay with the portable loops, which read and write only the amplitudes they change: the lanes
+// would move whole blocks and, on one thread, lose to them.
 template <typename T>
-bool pairs_share_avx2_block(size_t qubit_num, size_t q, const std::vector<size_t>& controls) {
-    constexpr size_t block_bits = Kernels::pair_block_bits<T>;
-    return q < block_bits && qubit_num >= block_bits && is_supported_avx2() &&
-           std::all_of(controls.begin(), controls.end(),
-                       [](size_t control) { return control >= block_bits; });
+bool lanes_take_pairs(size_t qubit_num) {
+    return qubit_num >= Kernels::pair_block_bits<T> && is_supported_avx2();
 }
+
+template <typename T>
+bool any_inside_block(const std::vector<size_t>& qubits) {
+    return std::any_of(qubits.begin(), qubits.end(),
+                       [](size_t q) { return q < Kernels::pair_block_bits<T>; });
+}
+
+// The raw one-qubit kernel, portable or AVX2 (called with the same arguments), where every control is 1.
+template <typename T, typename Portable, typename Lanes, typename... Data>
+void run_pair_kernel(std::vector<std::complex<T>>& state, size_t qubit_num, Portable portable, Lanes lanes,
+                     size_t q, const std::vector<size_t>& controls, const Data&... data) {
+    if (lanes_take_pairs<T>(qubit_num)) {
+        run_one_qubit_kernel(state, qubit_num, lanes, q, controls, data...);
+    } else {
+        run_one_qubit_kernel(state, qubit_num, portable, q, controls, data...);
+    }
+}
+
+// The same for two-qubit kernels.
+template <typename T, typename Portable, typename Lanes, typename... Data>
+void run_quad_kernel(std::vector<std::complex<T>>& state, size_t qubit_num, Portable portable, Lanes lanes,
+                     size_t q0, size_t q1, const std::vector<size_t>& controls, const Data&... data) {
+    with_control_mask(controls, [&](std::uint64_t mask) {
+        if (lanes_take_pairs<T>(qubit_num) && Kernels::quad_kernels_fit_avx2<T>(qubit_num, q0, q1, mask)) {
+            lanes(state.data(), qubit_num, q0, q1, mask, data...);
+        } else {
+            portable(state.data(), qubit_num, q0, q1, mask, data...);
+        }
+    });
+}
+
+// The overloaded AVX2 entries as callables.
+#define VANTOR3_LANE_KERNEL(name) [](auto&&... arguments) { Kernels::name(arguments...); }
 
 }  // namespace
 
@@ -82,25 +117,24 @@ void QStateCPU<T>::_single_qubit_normal_unitary(size_t q, const std::vector<size
         conjugate_transpose_2x2(matrix);
     }
     const std::vector<Amplitude> m = convert(matrix);
-    if (pairs_share_avx2_block<T>(m_qubit_num, q, controls)) {
-        const auto kernel = [](Amplitude* state, size_t qubit_num, size_t qubit, std::uint64_t mask,
-                               const Amplitude* entries) {
-            Kernels::one_qubit_matrix_avx2(state, qubit_num, qubit, mask, entries);
-        };
-        run_one_qubit_kernel(m_state, m_qubit_num, kernel, q, controls, m.data());
-        return;
-    }
-    run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_matrix<T>, q, controls, m.data());
+    run_pair_kernel(m_state, m_qubit_num, Kernels::one_qubit_matrix<T>,
+                    VANTOR3_LANE_KERNEL(one_qubit_matrix_avx2), q, controls, m.data());
 }
 
 template <typename T>
 void QStateCPU<T>::_X(size_t q, const std::vector<size_t>& controls) {
-    run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_x<T>, q, controls);
+    if (any_inside_block<T>(controls)) {
+        run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_x<T>, q, controls);
+        return;
+    }
+    run_pair_kernel(m_state, m_qubit_num, Kernels::one_qubit_x<T>, VANTOR3_LANE_KERNEL(one_qubit_x_avx2), q,
+                    controls);
 }
 
 template <typename T>
 void QStateCPU<T>::_Y(size_t q, const std::vector<size_t>& controls) {
-    run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_y<T>, q, controls);
+    run_pair_kernel(m_state, m_qubit_num, Kernels::one_qubit_y<T>, VANTOR3_LANE_KERNEL(one_qubit_y_avx2), q,
+                    controls);
 }
 
 template <typename T>
@@ -115,16 +149,8 @@ void QStateCPU<T>::_S(size_t q, bool dagger, const std::vector<size_t>& controls
 
 template <typename T>
 void QStateCPU<T>::_H(size_t q, Matrix&, const std::vector<size_t>& controls) {
-    if constexpr (std::is_same_v<T, float>) {
-        if (pairs_share_avx2_block<T>(m_qubit_num, q, controls)) {
-            const auto kernel = [](Amplitude* state, size_t qubit_num, size_t qubit, std::uint64_t mask) {
-                Kernels::one_qubit_h_avx2(state, qubit_num, qubit, mask);
-            };
-            run_one_qubit_kernel(m_state, m_qubit_num, kernel, q, controls);
-            return;
-        }
-    }
-    run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_h<T>, q, controls);
+    run_pair_kernel(m_state, m_qubit_num, Kernels::one_qubit_h<T>, VANTOR3_LANE_KERNEL(one_qubit_h_avx2), q,
+                    controls);
 }
 
 template <typename T>
@@ -147,8 +173,9 @@ void QStateCPU<T>::_RZ(size_t q, Matrix& matrix, bool dagger, const std::vector<
         matrix[0] = std::conj(matrix[0]);
         matrix[3] = std::conj(matrix[3]);
     }
-    run_one_qubit_kernel(m_state, m_qubit_num, Kernels::one_qubit_diagonal<T>, q, controls,
-                         narrow<T>(matrix[0]), narrow<T>(matrix[3]));
+    run_pair_kernel(m_state, m_qubit_num, Kernels::one_qubit_diagonal<T>,
+                    VANTOR3_LANE_KERNEL(one_qubit_diagonal_avx2), q, controls, narrow<T>(matrix[0]),
+                    narrow<T>(matrix[3]));
 }
 
 template <typename T>
@@ -186,12 +213,18 @@ void QStateCPU<T>::_double_qubit_normal_unitary(size_t q0, size_t q1, const std:
         return;
     }
     const std::vector<Amplitude> m = convert(matrix);
-    run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_matrix<T>, q0, q1, controls, m.data());
+    run_quad_kernel(m_state, m_qubit_num, Kernels::two_qubit_matrix<T>,
+                    VANTOR3_LANE_KERNEL(two_qubit_matrix_avx2), q0, q1, controls, m.data());
 }
 
 template <typename T>
 void QStateCPU<T>::_CNOT(size_t q0, size_t q1, const std::vector<size_t>& controls) {
-    run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_cnot<T>, q0, q1, controls);
+    if (q0 < Kernels::pair_block_bits<T> || any_inside_block<T>(controls)) {
+        run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_cnot<T>, q0, q1, controls);
+        return;
+    }
+    run_quad_kernel(m_state, m_qubit_num, Kernels::two_qubit_cnot<T>,
+                    VANTOR3_LANE_KERNEL(two_qubit_cnot_avx2), q0, q1, controls);
 }
 
 template <typename T>
@@ -201,7 +234,8 @@ void QStateCPU<T>::_CZ(size_t q0, size_t q1, const std::vector<size_t>& controls
 
 template <typename T>
 void QStateCPU<T>::_SWAP(size_t q0, size_t q1, const std::vector<size_t>& controls) {
-    run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_swap<T>, q0, q1, controls);
+    run_quad_kernel(m_state, m_qubit_num, Kernels::two_qubit_swap<T>,
+                    VANTOR3_LANE_KERNEL(two_qubit_swap_avx2), q0, q1, controls);
 }
 
 template <typename T>
@@ -216,8 +250,9 @@ void QStateCPU<T>::_CU(size_t q0, size_t q1, Matrix& matrix, bool dagger,
     }
     const Amplitude block[4] = {narrow<T>(matrix[10]), narrow<T>(matrix[11]), narrow<T>(matrix[14]),
                                 narrow<T>(matrix[15])};
-    run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_controlled_block<T>, q0, q1, controls,
-                         static_cast<const Amplitude*>(block));
+    run_quad_kernel(m_state, m_qubit_num, Kernels::two_qubit_controlled_block<T>,
+                    VANTOR3_LANE_KERNEL(two_qubit_controlled_block_avx2), q0, q1, controls,
+                    static_cast<const Amplitude*>(block));
 }
 
 template <typename T>
@@ -246,8 +281,9 @@ void QStateCPU<T>::_iSWAP(size_t q0, size_t q1, Matrix& matrix, bool dagger,
         matrix[6] = {0.0, -1.0};
         matrix[9] = {0.0, -1.0};
     }
-    run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_cross<T>, q0, q1, controls,
-                         narrow<T>(matrix[6]), narrow<T>(matrix[9]));
+    run_quad_kernel(m_state, m_qubit_num, Kernels::two_qubit_cross<T>,
+                    VANTOR3_LANE_KERNEL(two_qubit_cross_avx2), q0, q1, controls, narrow<T>(matrix[6]),
+                    narrow<T>(matrix[9]));
 }
 
 template <typename T>
@@ -257,10 +293,12 @@ void QStateCPU<T>::_iSWAP_theta(size_t q0, size_t q1, Matrix& matrix, bool dagge
         matrix[6] = std::conj(matrix[6]);
         matrix[9] = std::conj(matrix[9]);
     }
-    run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_exchange<T>, q0, q1, controls,
-                         narrow<T>(matrix[5]), narrow<T>(matrix[6]), narrow<T>(matrix[9]),
-                         narrow<T>(matrix[10]));
+    run_quad_kernel(m_state, m_qubit_num, Kernels::two_qubit_exchange<T>,
+                    VANTOR3_LANE_KERNEL(two_qubit_exchange_avx2), q0, q1, controls, narrow<T>(matrix[5]),
+                    narrow<T>(matrix[6]), narrow<T>(matrix[9]), narrow<T>(matrix[10]));
 }
+
+#undef VANTOR3_LANE_KERNEL
 
 #define VANTOR3_NAMED_GATE_MEMBERS(T)                                                                     \
     template void QStateCPU<T>::_single_qubit_normal_unitary(size_t, Matrix&, bool);                      \

@@ -1,0 +1,8 @@
+#include "Core/Kernels/PairKernelsAvx2Common.h"
+#include "Core/Kernels/QuadKernelsAvx2.h"
+
+namespace Vantor3::Kernels {
+
+VANTOR3_DEFINE_QUAD_KERNELS_AVX2(FloatLanes)
+
+}  // namespace Vantor3::Kernels
