@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "AdjointTileKernels.h"
 #include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/IndexInsertion.h"
 #include "Core/Kernels/KernelDispatch.h"
@@ -126,7 +127,7 @@ Amplitude tile_overlap(Amplitude* bra, Amplitude* ket, size_t size, const TileSt
 }
 
 template <bool Rotate>
-Amplitude overlap_of(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step) {
+Amplitude portable_overlap_of(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step) {
     switch (step.letter) {
         case GateType::X:
             return tile_overlap<GateType::X, Rotate>(bra, ket, size, step);
@@ -137,9 +138,17 @@ Amplitude overlap_of(Amplitude* bra, Amplitude* ket, size_t size, const TileStep
     }
 }
 
+Amplitude overlap_on_tile(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step, bool rotate,
+                          bool avx2) {
+    if (avx2 && avx2_walk_fits(size, step.target, step.local_controls)) {
+        return tile_overlap_avx2(bra, ket, size, step, rotate);
+    }
+    return tile_overlap_portable(bra, ket, size, step, rotate);
+}
+
 // A matrix step on one tile of 2^qubits amplitudes, through the library's own gate kernels (a tile is
-// below their serial limit, so they stay on the calling thread).
-void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step) {
+// below their serial limit, so they stay on the calling thread) or the engine's AVX2 pair walk.
+void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step, bool avx2) {
     const std::vector<Amplitude>& m = step.matrix;
     switch (step.kind) {
         case TileStep::Kind::diagonal:
@@ -152,8 +161,10 @@ void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step) {
             if (step.target < Kernels::pair_block_bits<double> && qubits >= Kernels::pair_block_bits<double> &&
                 (step.local_controls >> Kernels::pair_block_bits<double>) << Kernels::pair_block_bits<double> ==
                     step.local_controls &&
-                is_supported_avx2()) {
+                avx2) {
                 Kernels::one_qubit_matrix_avx2(tile, qubits, step.target, step.local_controls, m.data());
+            } else if (avx2 && avx2_walk_fits(size_t{1} << qubits, step.target, step.local_controls)) {
+                tile_matrix_avx2(tile, size_t{1} << qubits, step.target, step.local_controls, m.data());
             } else {
                 Kernels::one_qubit_matrix(tile, qubits, step.target, step.local_controls, m.data());
             }
@@ -168,6 +179,17 @@ void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step) {
 }
 
 }  // namespace
+
+Amplitude tile_overlap_portable(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step,
+                                bool rotate) {
+    return rotate ? portable_overlap_of<true>(bra, ket, size, step)
+                  : portable_overlap_of<false>(bra, ket, size, step);
+}
+
+bool avx2_walk_fits(size_t size, size_t target, std::uint64_t local_controls) {
+    const std::uint64_t neighbour = target == 0 ? 2U : 1U;
+    return size >= 4 && (local_controls & neighbour) == 0;
+}
 
 int engine_thread_count(size_t amplitudes) {
     return Kernels::state_pass_thread_count(static_cast<std::int64_t>(amplitudes));
@@ -198,6 +220,7 @@ void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVect
     std::vector<std::vector<Amplitude>> partials(static_cast<size_t>(threads),
                                                  std::vector<Amplitude>(overlaps.size()));
     const bool in_place = layout.in_place();
+    const bool avx2 = is_supported_avx2();
     Kernels::run_blocks(layout.tiles, threads, [&](int thread, std::int64_t begin, std::int64_t end) {
         std::vector<Amplitude> buffer(in_place ? 0 : vectors * tile_size);
         std::vector<Amplitude>& partial = partials[static_cast<size_t>(thread)];
@@ -209,11 +232,11 @@ void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVect
             for (const TileStep& step : window.steps) {
                 if ((base & step.outside_controls) != step.outside_controls) continue;
                 if (step.kind == TileStep::Kind::overlap) {
-                    partial[step.slot] += overlap_of<false>(local[1], local[0], tile_size, step);
+                    partial[step.slot] += overlap_on_tile(local[1], local[0], tile_size, step, false, avx2);
                 } else if (step.kind == TileStep::Kind::overlap_then_rotate) {
-                    partial[step.slot] += overlap_of<true>(local[1], local[0], tile_size, step);
+                    partial[step.slot] += overlap_on_tile(local[1], local[0], tile_size, step, true, avx2);
                 } else {
-                    for (size_t v = 0; v < vectors; ++v) apply_matrix(local[v], qubits, step);
+                    for (size_t v = 0; v < vectors; ++v) apply_matrix(local[v], qubits, step, avx2);
                 }
             }
             for (size_t v = 0; v < vectors && !in_place; ++v) layout.scatter(local[v], base, states[v]);

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "AdjointKernels.h"
+#include "AdjointTileKernels.h"
+#include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/ComplexArithmetic.h"
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/Utilities/Interruption.h"
@@ -74,6 +76,7 @@ void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vecto
                            const std::vector<Amplitude>& factors, std::vector<Amplitude>& out, size_t tile_qubits) {
     const auto qubit_count = static_cast<size_t>(std::countr_zero(state.size()));
     const int threads = engine_thread_count(state.size());
+    const bool avx2 = is_supported_avx2() && state.size() >= 2;
     for (const TermGroup& group : group_terms(masks, factors, qubit_count, tile_qubits)) {
         interruption_point();
         const TileLayout layout(group.qubits, state.size());
@@ -92,6 +95,11 @@ void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vecto
                 for (const LocalTerm& term : group.terms) {
                     // The sign of the qubits outside the tile is the same for the whole tile.
                     const size_t outside = parity(base & term.global_sign);
+                    if (avx2) {
+                        add_term_on_tile_avx2(local_state, local_out, tile_size, term.flip, term.sign,
+                                              outside, term.signed_factor);
+                        continue;
+                    }
                     for (std::uint64_t i = 0; i < tile_size; ++i) {
                         local_out[i] += Kernels::multiply(term.signed_factor[outside ^ parity(i & term.sign)],
                                                           local_state[i ^ term.flip]);
