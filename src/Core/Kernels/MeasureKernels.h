@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -70,8 +71,10 @@ inline bool is_ascending(const std::vector<std::size_t>& qubits) {
 }
 
 // Adds the marginal distribution of `qubits` (positions below 64, fewer than 64 of them) into the
-// 2^qubits.size() entries of probs. Ascending lists fill one private histogram per thread, merged in
-// thread order; other lists take one serial pass.
+// 2^qubits.size() entries of probs. Ascending lists fill one private histogram per chunk of amplitudes,
+// the chunks set by the sizes alone and merged in chunk order, so that the sums do not depend on the
+// thread count; a chunk holds at least a quarter as many amplitudes as a histogram has entries, which
+// keeps the histograms within twice the state's memory. Other lists take one serial pass.
 template <typename T>
 void add_marginal_probabilities(const std::complex<T>* state, std::size_t qubit_num,
                                 const std::vector<std::size_t>& qubits, double* probs) {
@@ -87,18 +90,22 @@ void add_marginal_probabilities(const std::complex<T>* state, std::size_t qubit_
         return;
     }
     const std::size_t outcomes = std::size_t{1} << qubits.size();
-    std::vector<std::vector<double>> histograms(static_cast<std::size_t>(work_thread_count(amplitudes)),
-                                                std::vector<double>(outcomes, 0.0));
-    parallel_blocks(amplitudes, [&](int thread, std::int64_t begin, std::int64_t end) {
-        std::vector<double>& histogram = histograms[static_cast<std::size_t>(thread)];
-        for (std::int64_t j = begin; j < end; ++j) {
-            histogram[marginal_index_ascending(static_cast<std::uint64_t>(j), qubits)] +=
-                static_cast<double>(probability(state[j]));
+    const SumChunks chunks =
+        sum_chunks(amplitudes, std::max(serial_item_limit, static_cast<std::int64_t>(outcomes / 4)));
+    std::vector<double> histograms(static_cast<std::size_t>(chunks.count) * outcomes, 0.0);
+    const int team = static_cast<int>(std::min<std::int64_t>(work_thread_count(amplitudes), chunks.count));
+    run_blocks(chunks.count, team, [&](int, std::int64_t first, std::int64_t last) {
+        for (std::int64_t chunk = first; chunk < last; ++chunk) {
+            double* const histogram = histograms.data() + static_cast<std::size_t>(chunk) * outcomes;
+            for (std::int64_t j = chunks.begin(chunk); j < chunks.end(chunk); ++j) {
+                histogram[marginal_index_ascending(static_cast<std::uint64_t>(j), qubits)] +=
+                    static_cast<double>(probability(state[j]));
+            }
         }
     });
-    for (const std::vector<double>& histogram : histograms) {
+    for (std::size_t chunk = 0; chunk < static_cast<std::size_t>(chunks.count); ++chunk) {
         for (std::size_t outcome = 0; outcome < outcomes; ++outcome) {
-            probs[outcome] += histogram[outcome];
+            probs[outcome] += histograms[chunk * outcomes + outcome];
         }
     }
 }

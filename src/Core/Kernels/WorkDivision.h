@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Vantor3::Kernels {
 
@@ -110,16 +111,48 @@ static inline void parallel_for(std::int64_t items, Body&& body) {
     });
 }
 
-// Adds up what body(begin, end) returns for each block, on a team of `threads`: one partial Sum per
-// thread, added into the total once per thread.
+// A sum splits its items into chunks set by the item count alone: at least `least` items each, at most
+// sum_chunk_limit of them. Each chunk is added up on its own, then the chunks' partials in chunk order,
+// so a sum takes the same additions in the same order on any team and its bits do not depend on the
+// thread count.
+static constexpr std::int64_t sum_chunk_limit = 1024;
+
+struct SumChunks {
+    std::int64_t items;
+    std::int64_t size;
+    std::int64_t count;
+
+    std::int64_t begin(std::int64_t chunk) const { return chunk * size; }
+    std::int64_t end(std::int64_t chunk) const { return std::min(items, (chunk + 1) * size); }
+};
+
+static inline SumChunks sum_chunks(std::int64_t items, std::int64_t least = serial_item_limit) {
+    const std::int64_t spread = (items + sum_chunk_limit - 1) / sum_chunk_limit;
+    const std::int64_t size = std::max({std::int64_t{1}, least, spread});
+    return {items, size, (items + size - 1) / size};
+}
+
+// Adds up what body(begin, end) returns for each chunk of [0, items), on a team of `threads`.
 template <typename Sum, typename Body>
 static inline Sum sum_blocks(std::int64_t items, int threads, Body&& body) {
-    Sum total{};
-    run_blocks(items, threads, [&body, &total](int, std::int64_t begin, std::int64_t end) {
-        const Sum partial = body(begin, end);
-#pragma omp critical(vantor3_sum_blocks)
-        total += partial;
+    if (items <= 0) {
+        return Sum{};
+    }
+    const SumChunks chunks = sum_chunks(items);
+    if (chunks.count == 1) {
+        return body(std::int64_t{0}, items);
+    }
+    std::vector<Sum> partials(static_cast<std::size_t>(chunks.count));
+    const int team = static_cast<int>(std::min<std::int64_t>(threads, chunks.count));
+    run_blocks(chunks.count, team, [&](int, std::int64_t first, std::int64_t last) {
+        for (std::int64_t c = first; c < last; ++c) {
+            partials[static_cast<std::size_t>(c)] = body(chunks.begin(c), chunks.end(c));
+        }
     });
+    Sum total{};
+    for (const Sum& partial : partials) {
+        total += partial;
+    }
     return total;
 }
 

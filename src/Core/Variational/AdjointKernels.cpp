@@ -215,35 +215,41 @@ void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVect
     const int threads = engine_thread_count(ket.size());
     const size_t vectors = bra == nullptr ? 1 : 2;
     Amplitude* const states[2] = {ket.data(), bra == nullptr ? nullptr : bra->data()};
-    // One row of overlap sums per thread, added up in thread order once the tiles are done.
+    // One row of overlap sums per chunk of tiles, the chunks set by the tile count alone and added up in
+    // chunk order once the tiles are done: the overlaps' bits do not depend on the thread count.
     const size_t qubits = window.qubits.size();
-    std::vector<std::vector<Amplitude>> partials(static_cast<size_t>(threads),
-                                                 std::vector<Amplitude>(overlaps.size()));
+    const size_t slots = overlaps.size();
+    const Kernels::SumChunks chunks = Kernels::sum_chunks(layout.tiles, 1);
+    std::vector<Amplitude> partials(static_cast<size_t>(chunks.count) * slots);
     const bool in_place = layout.in_place();
     const bool avx2 = is_supported_avx2();
-    Kernels::run_blocks(layout.tiles, threads, [&](int thread, std::int64_t begin, std::int64_t end) {
+    const int team = static_cast<int>(std::min<std::int64_t>(threads, chunks.count));
+    Kernels::run_blocks(chunks.count, team, [&](int, std::int64_t first, std::int64_t last) {
         std::vector<Amplitude> buffer(in_place ? 0 : vectors * tile_size);
-        std::vector<Amplitude>& partial = partials[static_cast<size_t>(thread)];
         Amplitude* const local[2] = {in_place ? states[0] : buffer.data(),
                                      in_place ? states[1] : buffer.data() + tile_size};
-        for (std::int64_t tile = begin; tile < end; ++tile) {
-            const std::uint64_t base = layout.base(tile);
-            for (size_t v = 0; v < vectors && !in_place; ++v) layout.gather(states[v], base, local[v]);
-            for (const TileStep& step : window.steps) {
-                if ((base & step.outside_controls) != step.outside_controls) continue;
-                if (step.kind == TileStep::Kind::overlap) {
-                    partial[step.slot] += overlap_on_tile(local[1], local[0], tile_size, step, false, avx2);
-                } else if (step.kind == TileStep::Kind::overlap_then_rotate) {
-                    partial[step.slot] += overlap_on_tile(local[1], local[0], tile_size, step, true, avx2);
-                } else {
-                    for (size_t v = 0; v < vectors; ++v) apply_matrix(local[v], qubits, step, avx2);
+        for (std::int64_t chunk = first; chunk < last; ++chunk) {
+            Amplitude* const partial = partials.data() + static_cast<size_t>(chunk) * slots;
+            for (std::int64_t tile = chunks.begin(chunk); tile < chunks.end(chunk); ++tile) {
+                const std::uint64_t base = layout.base(tile);
+                for (size_t v = 0; v < vectors && !in_place; ++v) layout.gather(states[v], base, local[v]);
+                for (const TileStep& step : window.steps) {
+                    if ((base & step.outside_controls) != step.outside_controls) continue;
+                    if (step.kind == TileStep::Kind::overlap ||
+                        step.kind == TileStep::Kind::overlap_then_rotate) {
+                        const bool rotate = step.kind == TileStep::Kind::overlap_then_rotate;
+                        partial[step.slot] +=
+                            overlap_on_tile(local[1], local[0], tile_size, step, rotate, avx2);
+                    } else {
+                        for (size_t v = 0; v < vectors; ++v) apply_matrix(local[v], qubits, step, avx2);
+                    }
                 }
+                for (size_t v = 0; v < vectors && !in_place; ++v) layout.scatter(local[v], base, states[v]);
             }
-            for (size_t v = 0; v < vectors && !in_place; ++v) layout.scatter(local[v], base, states[v]);
         }
     });
-    for (const std::vector<Amplitude>& partial : partials) {
-        for (size_t slot = 0; slot < overlaps.size(); ++slot) overlaps[slot] += partial[slot];
+    for (size_t chunk = 0; chunk < static_cast<size_t>(chunks.count); ++chunk) {
+        for (size_t slot = 0; slot < slots; ++slot) overlaps[slot] += partials[chunk * slots + slot];
     }
 }
 

@@ -75,8 +75,8 @@ TEST(PauliTermExpectation, RandomTermsMatchTheDenseExpectation) {
                 const double one = expval_pauli(state, term, 1, phase);
                 const double many = expval_pauli(state, term, 8, phase);
                 EXPECT_NEAR(one, expected, 1e-12) << term.compact_str();
-                EXPECT_NEAR(many, one, 1e-13) << term.compact_str();
-                EXPECT_NEAR(expval_pauli(state, term, 1000, phase), one, 1e-13) << term.compact_str();
+                EXPECT_EQ(many, one) << term.compact_str();
+                EXPECT_EQ(expval_pauli(state, term, 1000, phase), one) << term.compact_str();
             }
         }
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <random>
 #include <vector>
@@ -47,7 +48,7 @@ TEST(CpuKernelWorkDivision, TeamPoliciesKeepTheThresholdAndNeverGiveZero) {
     }
 }
 
-// Each block's partial sum counts once, whatever the team; complex partials add part by part.
+// Each chunk's partial sum counts once, whatever the team; complex partials add part by part.
 TEST(CpuKernelWorkDivision, SumBlocksAddsEveryBlockOnce) {
     for (const int team : {1, test_support::many_threads}) {
         const auto sum =
@@ -59,6 +60,28 @@ TEST(CpuKernelWorkDivision, SumBlocksAddsEveryBlockOnce) {
                 return partial;
             });
         EXPECT_EQ(sum, std::complex<double>(500500.0, 1001.0)) << team;
+    }
+}
+
+// Terms of wildly different sizes, so that any other grouping of the additions shows in the last bits:
+// a seeded run must give the same sum on any team.
+TEST(CpuKernelWorkDivision, SumsAreBitIdenticalOnEveryTeam) {
+    std::mt19937_64 rng(77);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::vector<double> terms(std::size_t{1} << 20);
+    for (double& term : terms) {
+        term = std::ldexp(mantissa(rng), static_cast<int>(rng() % 60) - 30);
+    }
+    for (const std::int64_t items : {std::int64_t{513}, std::int64_t{4099}, std::int64_t{1} << 20}) {
+        const auto sum_on = [&](int team) {
+            const test_support::ThreadCountGuard threads(team);
+            return parallel_sum(items,
+                                [&terms](std::int64_t i) { return terms[static_cast<std::size_t>(i)]; });
+        };
+        const double serial = sum_on(1);
+        for (const int team : {2, 3, 8}) {
+            EXPECT_EQ(sum_on(team), serial) << items << " items on " << team << " threads";
+        }
     }
 }
 

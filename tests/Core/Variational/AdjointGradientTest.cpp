@@ -87,9 +87,11 @@ TEST(AdjointGradientTest, ResultsDoNotDependOnTheThreadCount) {
         return c.vqc.get_gradients_and_expectation(values.data(), c.op, ADJOINT_DIFF);
     };
     const auto serial = on_threads(1);
-    const auto parallel = on_threads(std::max(omp_get_max_threads(), test_support::many_threads));
-    EXPECT_NEAR(serial.expectation, parallel.expectation, 1e-12);
-    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(serial.gradients[i], parallel.gradients[i], 1e-12);
+    for (const int threads : {2, 8}) {
+        const auto parallel = on_threads(threads);
+        EXPECT_EQ(parallel.expectation, serial.expectation) << threads << " threads";
+        EXPECT_EQ(parallel.gradients, serial.gradients) << threads << " threads";
+    }
 }
 
 // Fourteen qubits, wider than one tile of the engine's sweep, with controls from anywhere: against central

@@ -222,7 +222,9 @@ TYPED_TEST(QStateCPUMeasurement, MarginalsAddIntoTheCallersVector) {
     EXPECT_EQ(untouched, (std::vector<double>{3}));
 }
 
-TYPED_TEST(QStateCPUMeasurement, ThreadCountChangesSumsOnlyByRounding) {
+// A sum takes the same additions in the same order on any team: measurement probabilities and Kraus
+// weights, and with them every seeded run, do not depend on the thread count.
+TYPED_TEST(QStateCPUMeasurement, SumsAreBitIdenticalOnEveryTeam) {
     constexpr std::size_t n = 12;
     std::mt19937_64 rng(34);
     const Vec psi = random_state(n, rng);
@@ -241,11 +243,8 @@ TYPED_TEST(QStateCPUMeasurement, ThreadCountChangesSumsOnlyByRounding) {
         return values;
     };
     const std::vector<double> serial = sums(1);
-    const std::vector<double> parallel = sums(4);
-    ASSERT_EQ(serial.size(), parallel.size());
-    for (std::size_t i = 0; i < serial.size(); ++i) {
-        EXPECT_NEAR(serial[i], parallel[i], 1e-12 * std::max(1.0, serial[i])) << i;
-    }
+    EXPECT_EQ(sums(2), serial);
+    EXPECT_EQ(sums(8), serial);
     EXPECT_NEAR(serial[0] + serial[1] + serial[2] + serial[3] + serial[4] + serial[5] + serial[6] + serial[7],
                 1.0, tolerance<TypeParam>());
 }
