@@ -21,6 +21,32 @@ SECTIONS = {
     "gradient": ("2. Gradients of all parameters (adjoint / reverse mode)", "time against n"),
     "qft": ("3. Final state of a QFT", "time against n"),
     "sweep": ("4. Gradients against the number of parameters", "time against parameters, n = {n}"),
+    "noisy": ("5. Noisy expectation values with shots", "time against n, {shots} shots"),
+    "sampling": ("6. Sampling 10^6 shots", None),
+    "pauli": ("7. Building Pauli operators on 64 qubits", None),
+}
+
+# What each new section measures and how its results were checked, above its table.
+INTRO = {
+    "noisy": "The ansatz of section 1 with L = 1 and, after every gate on each qubit it touches, a depolarizing "
+             "channel (X, Y, Z each with probability p/4, p = 0.02) then amplitude damping (γ = 0.02); "
+             "H = Σ Z_i Z_(i+1), every term estimated from the given number of shots. Shots/s is shots of the "
+             "whole estimate per second. Check: each term's estimate against its exact value from a dense "
+             "density matrix (numpy, n ≤ 8; it agrees with Aer's density-matrix method to 1e-15) or, above, "
+             "against the median of the libraries, within 5/√shots (five standard deviations); before timing "
+             "at n = 6 with 20,000 shots (tolerance 0.035).",
+    "sampling": "10^6 shots of every qubit, counts per outcome. GHZ: H and a CNOT ladder. Random: 8 layers of RY "
+                "and RZ on every qubit (angles from equidistributed sequences) and CZ on a brickwork of "
+                "neighbours. Check: GHZ, the share of |0…0> within 2.5/√shots of 1/2 and no other outcome than "
+                "|0…0> and |1…1>; random, the total-variation distance from the exact probabilities (numpy "
+                "state vector) within 0.5·√(2^n/shots) + 5/√shots; before timing at n = 10 (tolerances 0.0025 "
+                "and 0.021).",
+    "pauli": "Terms of 4 or 64 letters (X, Y, Z) on distinct random qubits of 64, with complex normal "
+             "coefficients; the product is of two 4-local operators of the given number of terms (its "
+             "square of term products, merged). "
+             "Check: the term count, the mean |c|² and the mean of c·w(P) with w a hash of the Pauli string "
+             "in [-1, 1) agree within 1e-8, that is, the same coefficient per string; before timing at 1,000 "
+             "terms (100 for the product).",
 }
 
 TIMED = {
@@ -51,6 +77,30 @@ TIMED = {
         "qulacs": "`update_quantum_state` of a `QuantumCircuit` on a `QuantumState` reset to |0...0> "
                   "(the state stays in the `QuantumState`).",
     },
+    "noisy": {
+        "vodovere3": "`vqc(params).expval_hamiltonian(H, shots, model, threads)` with a `NoiseModel` holding "
+                     "`depolarizing_error` and `amplitude_damping_error` for RY, RZ and CNOT: every term is "
+                     "sampled from its own `shots` noisy runs (one trajectory per shot).",
+        "qiskit-aer": "`AerSimulator(method=\"statevector\")` with a `NoiseModel` of the composed channel "
+                      "(tensored with itself for `cx`), one run of `shots` shots with `measure_all`, every "
+                      "term read from the same counts.",
+    },
+    "sampling": {
+        "vodovere3": "the C++ benchmark `bench/SamplingBench.cpp`: `CPUQVM<double>::run(prog, 1000000)` of the "
+                     "program measured on every qubit, which runs it once and draws the shots from the final "
+                     "state into `result().counts` (the Python package binds no way to draw shots, so this "
+                     "row is timed from C++).",
+        "qiskit-aer": "`AerSimulator` running the circuit with `measure_all` and `shots=10**6`, then "
+                      "`get_counts()`.",
+        "qulacs": "`update_quantum_state` from |0...0> and `QuantumState.sampling(10**6)` (a list of outcomes).",
+    },
+    "pauli": {
+        "vodovere3": "`PauliOperator(terms)` from (letters, qubits, coefficient) tuples; the product "
+                     "`first * second`.",
+        "qiskit": "`SparsePauliOp.from_sparse_list(terms, num_qubits=64).simplify(atol=0)`; the product "
+                  "`first.dot(second).simplify(atol=0)` (simplify merges equal strings, as this library's "
+                  "operator does on insertion).",
+    },
 }
 
 
@@ -62,9 +112,12 @@ def fmt_time(seconds):
     return f"{seconds:.3g} s"
 
 
-def fmt_cell(result, footnotes):
+def fmt_cell(result, footnotes, shots=0):
     if result is None:
         return "n/a"
+    if result["status"] == "ok" and shots:
+        return (f"{fmt_time(result['median'])}, {shots / result['median']:.3g} shots/s "
+                f"({result['peak_bytes'] / 2**20:.0f} MiB)")
     if result["status"] == "ok":
         return f"{fmt_time(result['median'])} ({result['peak_bytes'] / 2**20:.0f} MiB)"
     if result["status"] == "mismatch":
@@ -85,21 +138,48 @@ def ratio(row):
     return ours["median"] / best[0]
 
 
+OPERATIONS = {"sample_ghz": "GHZ", "sample_random": "random circuit", "pauli_product": "product"}
+
+
 def row_label(row):
     if row["workload"] == "qft":
         return f"n={row['n']}"
+    if row["key"] == "noisy":
+        return f"n={row['n']}, {row['shots']} shots"
+    if row["key"] == "sampling":
+        return f"{OPERATIONS[row['workload']]}, n={row['n']}"
+    if row["key"] == "pauli":
+        return f"{operation(row)}, {row['n']} terms"
     return f"n={row['n']}, L={row['layers']}"
+
+
+def operation(row):
+    return OPERATIONS.get(row["workload"], f"build, {row['layers']} letters")
+
+
+# The leading columns per section: (heads, cells of a row).
+LEADING = {
+    "noisy": (["n", "shots"], lambda row: [str(row["n"]), str(row["shots"])]),
+    "sampling": (["circuit", "n"], lambda row: [OPERATIONS[row["workload"]], str(row["n"])]),
+    "pauli": (["operation", "terms"], lambda row: [operation(row), f"{row['n']:,}"]),
+}
+
+
+def default_leading(row):
+    return [str(row["n"]), str(row["layers"] or "–"), str(row["params"] or "–")]
 
 
 def table(rows, libs):
     cols = [lib for lib in libs if any(lib in row["results"] for row in rows)]
-    head = ["n", "L", "params"] + [TITLES[lib] for lib in cols] + ["best peer", "ratio"]
+    heads, leading = LEADING.get(rows[0]["key"], (["n", "L", "params"], default_leading))
+    head = heads + [TITLES[lib] for lib in cols] + ["best peer", "ratio"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     footnotes = []
     for row in rows:
         best, r = best_peer(row), ratio(row)
-        cells = [str(row["n"]), str(row["layers"] or "–"), str(row["params"] or "–")]
-        cells += [fmt_cell(row["results"].get(lib), footnotes) for lib in cols]
+        cells = leading(row)
+        shots = row.get("shots", 0) if row["key"] == "noisy" else 0
+        cells += [fmt_cell(row["results"].get(lib), footnotes, shots) for lib in cols]
         cells.append(TITLES[best[1]] if best else "–")
         cells.append("–" if r is None else (f"{r:.2f}" if r <= 1.0 else f"**{r:.2f}**"))
         lines.append("| " + " | ".join(cells) + " |")
@@ -129,7 +209,8 @@ def plot(key, rows, libs, path):
     ax.set_xlabel("parameters" if key == "sweep" else "qubits n")
     ax.set_ylabel("median time [s]")
     title, subtitle = SECTIONS[key]
-    ax.set_title(f"{title}\n{subtitle.format(layers=rows[0]['layers'], n=rows[0]['n'])}", fontsize=10)
+    ax.set_title(f"{title}\n{subtitle.format(layers=rows[0]['layers'], n=rows[0]['n'], shots=rows[0].get('shots'))}",
+                 fontsize=10)
     ax.grid(True, which="both", alpha=0.3)
     ax.legend(fontsize=8)
     fig.tight_layout()
@@ -179,14 +260,17 @@ def write_report(meta, rows, out_dir):
         "",
         f"Python {meta['python']}. Peers: {versions}.",
     ]
-    for key in ("expval", "gradient", "qft", "sweep"):
+    for key in SECTIONS:
         key_rows = [row for row in rows if row["key"] == key]
         if not key_rows:
             continue
-        title, _ = SECTIONS[key]
-        image = f"results/{key}.png"
-        plot(key, key_rows, libs, os.path.join(out_dir, image))
-        parts += ["", f"## {title}", "", table(key_rows, libs), "", f"![{title}]({image})"]
+        title, subtitle = SECTIONS[key]
+        parts += ["", f"## {title}", ""] + ([INTRO[key], ""] if key in INTRO else []) + [table(key_rows, libs)]
+        # Sampling and operator rows are a few unrelated sizes: their tables say all a plot would.
+        if subtitle:
+            image = f"results/{key}.png"
+            plot(key, key_rows, libs, os.path.join(out_dir, image))
+            parts += ["", f"![{title}]({image})"]
     parts += ["", "## Where this library is slower than the best peer", ""]
     parts += slower_lines(rows) or ["Nowhere: the ratio is at most 1.00 on every row."]
     if meta.get("notes"):

@@ -22,6 +22,7 @@ sys.path.insert(0, HERE)
 
 from libs import OURS, WORKLOADS  # noqa: E402
 from report import write_report  # noqa: E402
+from workloads import NOISE_LAYERS, SAMPLE_SHOTS, Ansatz, noisy_exact_terms, sampling_deviation  # noqa: E402
 
 TOLERANCE = 1e-8
 
@@ -34,6 +35,11 @@ SIZES = {
         "qft_n": [20, 24, 26],
         "sweep_n": 16,
         "sweep_layers": [1, 2, 4, 8, 16, 32],
+        "noisy_n": [8, 12, 16],
+        "shots": 1000,
+        "sample_n": [20],
+        "pauli_terms": 100_000,
+        "product_terms": 1000,
     },
     "quick": {
         "expval_n": [8, 10, 12],
@@ -43,11 +49,31 @@ SIZES = {
         "qft_n": [10, 12, 14],
         "sweep_n": 8,
         "sweep_layers": [1, 2, 4, 8],
+        "noisy_n": [6, 8],
+        "shots": 200,
+        "sample_n": [12],
+        "pauli_terms": 2000,
+        "product_terms": 100,
     },
 }
 
 # Small enough to run in seconds, large enough that every gate kind and term kind appears.
 PREFLIGHT = {"n": 6, "layers": 2}
+
+# The checks of the workloads whose results are statistical or large: (workload, n, layers, shots). The
+# noisy estimates are held against the exact density matrix, with enough shots to make the tolerance
+# 5 / sqrt(shots) tight; sampling needs 2^n well below the shots for the distance to mean anything.
+PREFLIGHT_SPECS = {
+    "noisy": [("noisy", 6, NOISE_LAYERS, 20_000)],
+    "sampling": [("sample_ghz", 10, 0, 1_000_000), ("sample_random", 10, 0, 1_000_000)],
+    "pauli": [("pauli_build", 1000, 4, 0), ("pauli_build", 1000, 64, 0), ("pauli_product", 100, 4, 0)],
+}
+
+# Rows whose numbers this library gets from a C++ benchmark rather than from its Python package.
+CPP_ROWS = ("qft", "sample_ghz", "sample_random")
+
+# The noisy estimates are held against the exact values up to this size, against the other libraries above.
+NOISY_EXACT_MAX_N = 8
 
 
 def int_list(text):
@@ -63,11 +89,13 @@ def parse_args():
                         help="seconds one measurement (warm-up and timed runs) may take; a library that exceeds "
                              "it, or is estimated to, skips the larger sizes of that series")
     parser.add_argument("--libs", default=",".join(WORKLOADS), help="comma-separated adapters to run")
-    parser.add_argument("--workloads", default="expval,gradient,qft,sweep", help="comma-separated workloads")
+    parser.add_argument("--workloads", default="expval,gradient,qft,sweep,noisy,sampling,pauli",
+                        help="comma-separated workloads")
     for key in SIZES["full"]:
-        kind = int if key in ("expval_layers", "sweep_n") else int_list
+        kind = int_list if isinstance(SIZES["full"][key], list) else int
         parser.add_argument("--" + key.replace("_", "-"), type=kind, help=f"overrides {key}")
     parser.add_argument("--qft-bench", help="the QftBench executable that times this library's QFT")
+    parser.add_argument("--sampling-bench", help="the SamplingBench executable that times this library's sampling")
     parser.add_argument("--out-dir", help="where RESULTS.md goes, with the plots and the raw numbers in results/ "
                                           "(default: bench/ for a full run, build/peers-quick/ for --quick)")
     parser.add_argument("--command", help="the command line to record on the results page")
@@ -83,11 +111,11 @@ def thread_env(threads):
     return env
 
 
-def run_python(lib, workload, n, layers, runs, args, env):
+def run_python(lib, workload, n, layers, runs, args, env, shots=0):
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         cmd = [sys.executable, os.path.join(HERE, "worker.py"), "--lib", lib, "--workload", workload,
                "--n", str(n), "--layers", str(layers), "--runs", str(runs), "--threads", str(args.threads),
-               "--out", out.name]
+               "--shots", str(shots), "--out", out.name]
         status = run_process(cmd, env, args.timeout)
         if status is not None:
             return status
@@ -116,6 +144,33 @@ def run_qft_bench(n, runs, args, env):
             "check": {"max_err": max(b["max_err"] for b in reps)}}
 
 
+def run_sampling_bench(workload, n, shots, runs, args, env):
+    """Times this library's sampling in SamplingBench and checks the counts of its last run."""
+    if not args.sampling_bench:
+        return {"status": "error", "error": "no --sampling-bench given"}
+    name = {"sample_ghz": "BM_SampleGhz", "sample_random": "BM_SampleRandom"}[workload]
+    with tempfile.NamedTemporaryFile(suffix=".json") as out, tempfile.NamedTemporaryFile(suffix=".txt") as counts:
+        cmd = [args.sampling_bench, f"--benchmark_filter=^{name}/{n}/{shots}/", f"--benchmark_repetitions={runs}",
+               f"--benchmark_out={out.name}", "--benchmark_out_format=json", f"--counts_out={counts.name}"]
+        status = run_process(cmd, env, args.timeout)
+        if status is not None:
+            return status
+        text = out.read().decode()
+        histogram = np.zeros(1 << n, dtype=np.int64)
+        for line in counts.read().decode().splitlines():
+            bits, count = line.split()
+            histogram[int(bits, 2)] = int(count)
+    reps = [b for b in json.loads(text)["benchmarks"] if b.get("run_type") == "iteration"] if text else []
+    if len(reps) != runs:
+        return {"status": "error", "error": f"SamplingBench reported {len(reps)} runs for n={n}"}
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[reps[0]["time_unit"]]
+    times = [b["real_time"] * scale for b in reps]
+    deviation, tolerance = sampling_deviation(workload, n, histogram)
+    return {"status": "ok", "version": "C++ SamplingBench", "median": float(np.median(times)), "times": times,
+            "peak_bytes": int(max(b["peak_bytes"] for b in reps)),
+            "check": {"deviation": deviation, "tolerance": tolerance}}
+
+
 def run_process(cmd, env, timeout):
     """Runs a measurement; returns None on success, else a failed result."""
     try:
@@ -133,12 +188,28 @@ def check_row(row):
     """Marks every library whose numbers differ from the others' by more than the tolerance.
 
     QFT states are held against the closed form; expectations and gradients against the element-wise
-    median of all libraries, so that one wrong library cannot move the reference far.
+    median of all libraries, so that one wrong library cannot move the reference far. Noisy estimates
+    per term are held against the exact values where the density matrix is small, else against the
+    median, with 5 / sqrt(shots) (five standard deviations of a mean of +-1 outcomes); sampled
+    distributions carry their own deviation and tolerance (workloads.sampling_deviation).
     """
     ok = {lib: r for lib, r in row["results"].items() if r["status"] == "ok"}
+    for r in ok.values():
+        r["tolerance"] = TOLERANCE
     if row["workload"] == "qft":
         for r in ok.values():
             r["deviation"] = r["check"]["max_err"]
+    elif row["workload"] in ("sample_ghz", "sample_random"):
+        for r in ok.values():
+            r["deviation"], r["tolerance"] = r["check"]["deviation"], r["check"]["tolerance"]
+    elif row["workload"] == "noisy" and ok:
+        exact = row["n"] <= NOISY_EXACT_MAX_N
+        reference = (np.array(noisy_exact_terms(Ansatz(row["n"], row["layers"]))) if exact
+                     else np.median(np.array([r["check"]["values"] for r in ok.values()]), axis=0))
+        row["reference"] = "exact" if exact else "median"
+        for r in ok.values():
+            r["deviation"] = float(np.max(np.abs(np.array(r["check"]["values"]) - reference)))
+            r["tolerance"] = 5.0 / np.sqrt(row["shots"])
     elif ok:
         lengths = {len(r["check"]["values"]) for r in ok.values()}
         if len(lengths) != 1:
@@ -149,7 +220,7 @@ def check_row(row):
             for r in ok.values():
                 r["deviation"] = float(np.max(np.abs(np.array(r["check"]["values"]) - reference)))
     for r in ok.values():
-        if not r["deviation"] <= TOLERANCE:
+        if not r["deviation"] <= r["tolerance"]:
             r["status"] = "mismatch"
     row["max_deviation"] = max((r["deviation"] for r in ok.values()), default=0.0)
 
@@ -164,12 +235,24 @@ def plan(sizes, workloads):
         rows += [("qft", "qft", n, 0) for n in sizes["qft_n"]]
     if "sweep" in workloads:
         rows += [("sweep", "gradient", sizes["sweep_n"], layers) for layers in sizes["sweep_layers"]]
+    rows = [row + (0,) for row in rows]
+    if "noisy" in workloads:
+        rows += [("noisy", "noisy", n, NOISE_LAYERS, sizes["shots"]) for n in sizes["noisy_n"]]
+    if "sampling" in workloads:
+        rows += [("sampling", w, n, 0, SAMPLE_SHOTS) for w in ("sample_ghz", "sample_random") for n in sizes["sample_n"]]
+    if "pauli" in workloads:
+        rows += [("pauli", "pauli_build", sizes["pauli_terms"], locality, 0) for locality in (4, 64)]
+        rows.append(("pauli", "pauli_product", sizes["product_terms"], 4, 0))
     return rows
 
 
 def work(workload, n, layers):
-    """A rough cost model: state size times gate count."""
-    return 2.0**n * n * (n if workload == "qft" else layers)
+    """A rough cost model: state size times gate count; for operators, terms times letters."""
+    if workload == "pauli_build":
+        return n * layers
+    if workload == "pauli_product":
+        return n * n
+    return 2.0**n * n * (n if workload == "qft" else max(layers, 1))
 
 
 class Budget:
@@ -198,24 +281,26 @@ class Budget:
             self.last[series] = ((n, layers), result["median"])
 
 
-def measure(key, workload, n, layers, libs, args, env, budget):
-    row = {"key": key, "workload": workload, "n": n, "layers": layers,
-           "params": 2 * n * layers if workload != "qft" else 0, "results": {}}
+def measure(key, workload, n, layers, shots, libs, args, env, budget):
+    row = {"key": key, "workload": workload, "n": n, "layers": layers, "shots": shots,
+           "params": 2 * n * layers if workload in ("expval", "gradient") else 0, "results": {}}
     for lib in libs:
-        if workload not in WORKLOADS[lib] and not (lib == OURS and workload == "qft"):
+        if workload not in WORKLOADS[lib] and not (lib == OURS and workload in CPP_ROWS):
             continue
-        series = (lib, key, layers if key != "sweep" else 0)
+        series = (lib, key, workload, layers if key != "sweep" else 0)
         reason = budget.reason_to_skip(series, workload, n, layers)
         if reason:
             result = {"status": "skipped", "error": reason}
         elif lib == OURS and workload == "qft":
             result = run_qft_bench(n, budget.runs, args, env)
+        elif lib == OURS and workload in CPP_ROWS:
+            result = run_sampling_bench(workload, n, shots, budget.runs, args, env)
         else:
-            result = run_python(lib, workload, n, layers, budget.runs, args, env)
+            result = run_python(lib, workload, n, layers, budget.runs, args, env, shots)
         budget.record(series, n, layers, result)
         row["results"][lib] = result
         shown = f"{result['median'] * 1e3:10.2f} ms" if result["status"] == "ok" else result["status"]
-        print(f"  {key:8} n={n:2} L={layers:2} {lib:15} {shown}  {result.get('error', '')}", flush=True)
+        print(f"  {key:8} {workload:13} n={n:2} L={layers:2} {lib:22} {shown}  {result.get('error', '')}", flush=True)
     check_row(row)
     return row
 
@@ -236,9 +321,11 @@ def main():
     print(f"Checking that every library gives the same numbers (n={PREFLIGHT['n']}) ...", flush=True)
     failures = []
     checked = {"sweep": "gradient"}
-    for workload in sorted({checked.get(w, w) for w in workloads}):
-        row = measure("check", workload, PREFLIGHT["n"], PREFLIGHT["layers"] if workload != "qft" else 0,
-                      libs, args, env, Budget(args.timeout, 1))
+    specs = [(w, PREFLIGHT["n"], PREFLIGHT["layers"] if w != "qft" else 0, 0)
+             for w in sorted({checked.get(w, w) for w in workloads} - set(PREFLIGHT_SPECS))]
+    specs += [spec for w in workloads for spec in PREFLIGHT_SPECS.get(w, [])]
+    for workload, n, layers, shots in specs:
+        row = measure("check", workload, n, layers, shots, libs, args, env, Budget(args.timeout, 1))
         failures += [f"{workload}: {lib}: {r['status']} {r.get('error', '')} (deviation {r.get('deviation')})"
                      for lib, r in row["results"].items() if r["status"] != "ok"]
     if failures:
@@ -277,7 +364,7 @@ def main():
     mismatched = [(row["key"], row["n"], lib) for row in rows for lib, r in row["results"].items()
                   if r["status"] == "mismatch"]
     if mismatched:
-        print(f"Results that disagree beyond {TOLERANCE}: {mismatched}", file=sys.stderr)
+        print(f"Results that disagree beyond their tolerance: {mismatched}", file=sys.stderr)
         return 1
     return 0
 

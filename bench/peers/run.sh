@@ -29,4 +29,5 @@ cmake --build "$build" -j "${PEERS_BUILD_JOBS:-4}" >/dev/null
 
 PYTHONPATH="$PWD/$build/python${PYTHONPATH:+:$PYTHONPATH}" \
     exec "$venv/bin/python" bench/peers/run.py --qft-bench "$build/bench/QftBench" \
+    --sampling-bench "$build/bench/SamplingBench" \
     --command "bash bench/peers/run.sh $*" "$@"

@@ -6,7 +6,7 @@ from qulacs import Observable, ParametricQuantumCircuit, QuantumCircuit, Quantum
 from qulacs import gate as _gate
 
 from libs import package_versions
-from workloads import hamiltonian_terms, qft_gates
+from workloads import ghz_gates, hamiltonian_terms, qft_gates, random_gates
 
 
 def version():
@@ -81,3 +81,29 @@ def qft(n, threads):
         circuit.update_quantum_state(state)
 
     return run, state.get_vector
+
+
+# Sampling draws shots from the final state; qulacs' rotations take the angle's sign the other way.
+def _sampling(n, gates, shots):
+    circuit = QuantumCircuit(n)
+    for g in gates:
+        {"H": lambda: circuit.add_H_gate(g[1]), "CNOT": lambda: circuit.add_CNOT_gate(g[1], g[2]),
+         "RY": lambda: circuit.add_RY_gate(g[1], -g[2]), "RZ": lambda: circuit.add_RZ_gate(g[1], -g[2]),
+         "CZ": lambda: circuit.add_CZ_gate(g[1], g[2])}[g[0]]()
+    state = QuantumState(n)
+    last = {}
+
+    def run():
+        state.set_zero_state()
+        circuit.update_quantum_state(state)
+        last["samples"] = state.sampling(shots)
+
+    return run, lambda: np.bincount(np.asarray(last["samples"], dtype=np.int64), minlength=1 << n)
+
+
+def sample_ghz(n, threads, shots):
+    return _sampling(n, ghz_gates(n), shots)
+
+
+def sample_random(n, threads, shots):
+    return _sampling(n, random_gates(n), shots)
