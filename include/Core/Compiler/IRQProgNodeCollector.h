@@ -123,6 +123,9 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     std::shared_ptr<CompilerParser::IfStatement> parseIfStatement() override;
 
   private:
+    // Counts the gates a branch or loop statement made since `gates_before` once more against the node
+    // bound.
+    void charge_body_copy(size_t gates_before);
     // The tokens at which no statement begins: they close a body, or the program.
     static bool ends_body(Token::Kind kind);
     [[noreturn]] void invalid_statement();

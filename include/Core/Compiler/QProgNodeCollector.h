@@ -65,17 +65,27 @@ class QProgNodeCollector {
 
     // Refuses to go on when `count` more nodes would pass the bound of one read.
     void ensure_room(size_t count) const;
+    // Counts `count` more nodes against that bound, refusing as ensure_room does.
+    void charge(size_t count);
+    // The gates made so far in the current list, those inside its blocks, branches and loops included.
+    size_t gates_in_list() const { return m_block_gates.back(); }
 
   private:
     void prepare_create_gate_fun();
     void prepare_composite_gates();
-    void append(QProgNodeVariant node);
+    // Appends a node that counts as `weight` nodes against the bound of one read.
+    void append(QProgNodeVariant node, size_t weight = 1);
+    // What folding a block costs: every gate it holds is remade once per control it gains (once when it
+    // gains none), and whatever reads the program back expands nested blocks level by level.
+    static size_t fold_weight(size_t gates, size_t controls);
     // Every index is checked, the largest value included, so no entry reads past its list.
     void check_qubits(const std::vector<size_t>& qubits) const;
     // Calls the table's entry for `key`, as the composite constructions do step by step.
     void call(const std::string& key, const std::vector<size_t>& qubits, const std::vector<double>& params);
 
     std::deque<std::vector<QProgNodeVariant>> m_blocks;
+    // The gates each list of `m_blocks` holds, those inside its folded blocks included.
+    std::vector<size_t> m_block_gates;
     size_t m_qubit_total = 0;
     size_t m_cbit_total = 0;
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;

@@ -108,9 +108,16 @@ void IRQProgNodeCollectorParser::parse_branch_operations(QWhileNode& node, size_
     move_nodes_since(m_collector.get_nodes(), noted, node.body);
 }
 
+void IRQProgNodeCollectorParser::charge_body_copy(size_t gates_before) {
+    // A branch or loop node holds its body, and the program made of it copies the body once per enclosing
+    // level: its gates count once more, so that nesting cannot multiply a body past the bound.
+    m_collector.charge(m_collector.gates_in_list() - gates_before);
+}
+
 int IRQProgNodeCollectorParser::parse_qif_statement() {
     const NestingGuard guard(*this, current());
     skip(Token::QIf);
+    const size_t gates_before = m_collector.gates_in_list();
     QIFNode statement;
     statement.branch_kind = 1;
     statement.cbits = parse_condition_expression();
@@ -134,6 +141,7 @@ int IRQProgNodeCollectorParser::parse_qif_statement() {
         statement.branches.push_back(std::move(arm));
     }
     skip(Token::QEndIf);
+    charge_body_copy(gates_before);
     m_collector.add_qif_literal(statement);
     return 1;
 }
@@ -141,10 +149,12 @@ int IRQProgNodeCollectorParser::parse_qif_statement() {
 int IRQProgNodeCollectorParser::parse_qwhile_statement() {
     const NestingGuard guard(*this, current());
     skip(Token::QWhile);
+    const size_t gates_before = m_collector.gates_in_list();
     QWhileNode loop;
     loop.cbits = parse_condition_expression();
     parse_body([this, &loop](size_t noted) { parse_branch_operations(loop, noted); });
     skip(Token::QEndWhile);
+    charge_body_copy(gates_before);
     m_collector.add_qwhile_literal(loop);
     return 1;
 }

@@ -14,8 +14,9 @@ namespace CompilerParser::Errors {
 // The reader's one bound on nesting: expression trees, blocks, branches and loops, and the expansion of
 // custom gates. Deeper input is refused before the recursion that would walk it.
 inline constexpr size_t max_nesting = 500;
-// The most program nodes one read makes, and the largest register a declaration may ask for.
-inline constexpr size_t max_nodes = 4000000;
+// The most program nodes one read makes, and the largest register a declaration may ask for. A node
+// holds some 600 bytes by the time it is a program, so a read stays within about 600 MB.
+inline constexpr size_t max_nodes = 1000000;
 
 inline std::runtime_error kind_without_text(long long kind) {
     return std::runtime_error(

@@ -1,5 +1,6 @@
 #include "Core/Compiler/QProgNodeCollector.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -35,6 +36,7 @@ QProgNodeCollector::QProgNodeCollector(std::shared_ptr<Vantor3::DebugCallTree> c
     : m_callTree(std::move(callTree)) {
     m_accepted_names.insert(std::begin(accepted_names), std::end(accepted_names));
     m_blocks.emplace_back();
+    m_block_gates.push_back(0);
     prepare_create_gate_fun();
 }
 
@@ -78,9 +80,16 @@ void QProgNodeCollector::ensure_room(size_t count) const {
     }
 }
 
-void QProgNodeCollector::append(QProgNodeVariant node) {
-    ensure_room(1);
-    ++m_nodes_made;
+void QProgNodeCollector::charge(size_t count) {
+    ensure_room(count);
+    m_nodes_made += count;
+}
+
+void QProgNodeCollector::append(QProgNodeVariant node, size_t weight) {
+    charge(weight);
+    if (std::holds_alternative<QGate>(node)) {
+        ++m_block_gates.back();
+    }
     m_blocks.back().push_back(std::move(node));
 }
 
@@ -133,6 +142,7 @@ void QProgNodeCollector::add_measure_literal(size_t qubit, size_t cbit) {
 }
 
 void QProgNodeCollector::add_barrier_all_qbit() {
+    ensure_room(m_qubit_total);
     std::vector<size_t> qubits(m_qubit_total);
     for (size_t q = 0; q < m_qubit_total; ++q) {
         qubits[q] = q;
@@ -142,7 +152,10 @@ void QProgNodeCollector::add_barrier_all_qbit() {
 
 void QProgNodeCollector::add_barrier_literal(const std::vector<size_t>& qubits) {
     check_qubits(qubits);
-    append(Vantor3::QGateImplementation::getInstance().implement(GateType::BARRIER, qubits, {}, {}));
+    // A barrier holds every qubit it names, so it counts as that many nodes.
+    const size_t weight = std::max<size_t>(qubits.size(), 1);
+    ensure_room(weight);
+    append(Vantor3::QGateImplementation::getInstance().implement(GateType::BARRIER, qubits, {}, {}), weight);
 }
 
 void QProgNodeCollector::add_reset_literal(size_t) {
@@ -150,25 +163,43 @@ void QProgNodeCollector::add_reset_literal(size_t) {
     throw Errors::reset_not_supported;
 }
 
-void QProgNodeCollector::start_add_block_qprog_nodes() { m_blocks.emplace_back(); }
+void QProgNodeCollector::start_add_block_qprog_nodes() {
+    m_blocks.emplace_back();
+    m_block_gates.push_back(0);
+}
+
+size_t QProgNodeCollector::fold_weight(size_t gates, size_t controls) {
+    const size_t factor = std::max<size_t>(controls, 1);
+    if (gates > Errors::max_nodes / factor) {
+        throw Errors::too_many_nodes();
+    }
+    return std::max<size_t>(gates * factor, 1);
+}
 
 void QProgNodeCollector::end_add_block_qprog_nodes(const std::vector<size_t>& controls, bool dagger) {
+    const size_t gates = m_block_gates.back();
+    const size_t weight = fold_weight(gates, controls.size());
+    ensure_room(weight);
     QCircuit circuit;
     for (QProgNodeVariant& node : m_blocks.back()) {
         if (auto* gate = std::get_if<QGate>(&node)) {
             circuit << std::move(*gate);
         } else if (auto* nested = std::get_if<QCircuit>(&node)) {
-            circuit << *nested;
+            circuit << std::move(*nested);
         } else {
             throw Errors::not_in_circuit();
         }
     }
-    circuit.control_in_place(controls);
+    if (!controls.empty()) {
+        circuit.control_in_place(controls);
+    }
     if (dagger) {
         circuit.dagger_in_place();
     }
     m_blocks.pop_back();
-    append(std::move(circuit));
+    m_block_gates.pop_back();
+    append(std::move(circuit), weight);
+    m_block_gates.back() += gates;
 }
 
 void QProgNodeCollector::add_qif_literal(const QIFNode& node) { append(std::make_shared<QIFNode>(node)); }

@@ -6,8 +6,10 @@
 #include <climits>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
+#include "Core/QuantumCircuit/FirstSeenIndices.h"
 #include "Core/QuantumCircuit/GateListMetrics.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/OperationHandler.h"
@@ -51,10 +53,10 @@ void QCircuit::update_qubits_cache() const {
     if (m_qreg.qubits_cached) {
         return;
     }
-    auto add = [this](const std::vector<size_t>& qubits) {
+    FirstSeenIndices listing(m_qreg.qubits);
+    auto add = [this, &listing](const std::vector<size_t>& qubits) {
         for (size_t qubit : qubits) {
-            if (!contains(m_qreg.qubits, qubit)) {
-                m_qreg.qubits.push_back(qubit);
+            if (listing.add(qubit)) {
                 m_qreg.size = std::max(m_qreg.size, qubit + 1);
             }
         }
@@ -247,9 +249,10 @@ bool QCircuit::is_dagger(const size_t& position) const {
 }
 
 void QCircuit::control_in_place(const std::vector<size_t>& qubits) {
-    const std::vector<size_t> used = this->qubits();
+    const std::vector<size_t> used_list = this->qubits();
+    const std::unordered_set<size_t> used(used_list.begin(), used_list.end());
     for (size_t qubit : qubits) {
-        if (contains(used, qubit)) {
+        if (used.count(qubit) > 0) {
             throw std::runtime_error(circuit_errors::illegal_control(qubit));
         }
     }

@@ -6,15 +6,13 @@
 #include <stdexcept>
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
+#include "Core/QuantumCircuit/FirstSeenIndices.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 
 namespace Vantor3 {
 
 namespace {
-bool contains(const std::vector<size_t>& list, size_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 int register_size(size_t qubit_count) {
     if (qubit_count > static_cast<size_t>(INT_MAX)) {
@@ -80,12 +78,12 @@ void QProg::update_qubits_cache() const {
     if (m_quantum_register.qubits_cached) {
         return;
     }
+    FirstSeenIndices listing(m_quantum_register.qubits);
     for (size_t i = m_quantum_register.scanned_ops; i < m_operations.size(); ++i) {
         const std::vector<size_t> touched =
             std::visit([](const auto& element) { return element.qubits(); }, m_operations[i]);
         for (size_t qubit : touched) {
-            if (!contains(m_quantum_register.qubits, qubit)) {
-                m_quantum_register.qubits.push_back(qubit);
+            if (listing.add(qubit)) {
                 m_quantum_register.size = std::max(m_quantum_register.size, qubit + 1);
             }
         }
@@ -98,11 +96,8 @@ void QProg::update_cbits_cache() const {
     if (m_classical_register.cbits_cached) {
         return;
     }
-    auto add = [this](size_t bit) {
-        if (!contains(m_classical_register.cbits, bit)) {
-            m_classical_register.cbits.push_back(bit);
-        }
-    };
+    FirstSeenIndices listing(m_classical_register.cbits);
+    auto add = [&listing](size_t bit) { listing.add(bit); };
     for (const auto& operation : m_operations) {
         if (const auto* measure = std::get_if<QMeasure>(&operation)) {
             add(measure->get_cbit().index);
@@ -180,9 +175,9 @@ QProg QProg::get_prog(QProgType type, const std::vector<size_t>& qubits, CBitCon
         prog.m_while_condition = std::move(condition);
     }
     auto& reg = prog.m_quantum_register;
+    FirstSeenIndices listing(reg.qubits);
     for (size_t qubit : qubits) {
-        if (!contains(reg.qubits, qubit)) {
-            reg.qubits.push_back(qubit);
+        if (listing.add(qubit)) {
             reg.size = std::max(reg.size, qubit + 1);
         }
     }

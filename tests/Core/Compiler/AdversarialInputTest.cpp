@@ -45,15 +45,53 @@ TEST(AdversarialInput, LongLinesLiteralsAndStrayBytes) {
 }
 
 TEST(AdversarialInput, HugeRegistersAreRefusedBeforeAnythingIsMade) {
-    EXPECT_EQ(read_quietly("QINIT 4000000 CREG 4000000 X q[0] H q"),
-              "runtime_error: BuildQProg | QProgNodeCollector | the program would hold more than 4000000 nodes, more "
-              "than one read makes.\n");
-    EXPECT_EQ(read_quietly("QINIT 4000000 CREG 4000000 X q[0] MEASURE q,c"),
-              "runtime_error: BuildQProg | QProgNodeCollector | the program would hold more than 4000000 nodes, more "
-              "than one read makes.\n");
-    EXPECT_EQ(read_quietly("QINIT 99999999999"),
-              "runtime_error: BuildQProg | QProgNodeCollector | QINIT 99999999999 is larger than the 4000000 one "
-              "read supports.\n");
+    const std::string too_many =
+        "runtime_error: BuildQProg | QProgNodeCollector | the program would hold more than 1000000 nodes, more "
+        "than one read makes.\n";
+    const std::string controls_for_two_thousand_qubits = [] {
+        std::string list = "2000";
+        for (size_t q = 2001; q < 2600; ++q) {
+            list.append(",").append(std::to_string(q));
+        }
+        return list;
+    }();
+    const struct {
+        std::string text;
+        std::string result;
+    } cases[] = {
+        {"QINIT 1000000 CREG 1000000 X q[0] H q", too_many},
+        {"QINIT 1000000 CREG 1000000 X q[0] MEASURE q,c", too_many},
+        // A barrier holds every qubit it names.
+        {"QINIT 1000000 BARRIER q BARRIER q[0]", too_many},
+        {"QINIT 1000000 " + repeated("BARRIER q ", 100), too_many},
+        // A folded block costs its gates again, once per control it adds to them.
+        {"QINIT 600000 DAGGER { H q }", too_many},
+        {"QINIT 2000 CONTROL " + controls_for_two_thousand_qubits + " { H q }", too_many},
+        {"QINIT 100000 " + repeated("DAGGER { ", 20) + "H q" + repeated(" }", 20), too_many},
+        // So does a branch or loop around its body.
+        {"QINIT 100000 CREG 1 " + repeated("QIF c[0] ", 20) + "H q" + repeated(" QENDIF", 20), too_many},
+        {"QINIT 100000 CREG 1 " + repeated("QWHILE c[0] ", 20) + "H q" + repeated(" QENDWHILE", 20), too_many},
+        {"QINIT 4000000 H q",
+         "runtime_error: BuildQProg | QProgNodeCollector | QINIT 4000000 is larger than the 1000000 one read "
+         "supports.\n"},
+        {"QINIT 99999999999",
+         "runtime_error: BuildQProg | QProgNodeCollector | QINIT 99999999999 is larger than the 1000000 one "
+         "read supports.\n"},
+    };
+    for (const auto& [text, result] : cases) {
+        EXPECT_EQ(read_quietly(text), result) << text.substr(0, 80);
+    }
+}
+
+// Blocks nested deep around a wide register stay within the bound and read in time linear in their
+// size: folding moves the inner circuits, and the qubits of a wide circuit are listed without a search
+// through every qubit listed before.
+TEST(AdversarialInput, DeepBlocksAroundAWideRegisterRead) {
+    const std::string daggered = read_quietly("QINIT 50000 " + repeated("DAGGER { ", 15) + "H q" + repeated(" }", 15));
+    EXPECT_EQ(daggered.substr(0, 26), "C{H(49999)+ H(49998)+ H(49") << daggered.substr(0, 80);
+    EXPECT_EQ(daggered.substr(daggered.size() - 7), " H(0)+}") << daggered.substr(daggered.size() - 80);
+    const std::string controlled = read_quietly("QINIT 4000 CONTROL 4000 { H q }");
+    EXPECT_EQ(controlled.substr(0, 26), "C{H(0|4000) H(1|4000) H(2|") << controlled.substr(0, 80);
 }
 
 // A text holding every statement form, cut after every byte: every prefix reads to a program or a

@@ -138,7 +138,7 @@ TEST(CustomGates, DoublingAtEveryLevelEndsWithTheNodeBoundAtOnce) {
     }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(read(text + "g40 q[0]"),
-              "runtime_error: BuildQProg | QProgNodeCollector | the program would hold more than 4000000 nodes, "
+              "runtime_error: BuildQProg | QProgNodeCollector | the program would hold more than 1000000 nodes, "
               "more than one read makes.\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }

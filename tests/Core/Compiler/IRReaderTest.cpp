@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"QINIT 3\nQINIT 1\nH q[2]", "runtime_error: too little qubits is allocated"},
         ReadCase{"QINIT -1", "runtime_error: BuildQProg | QINIT -1: a register can't hold a negative number of bits.\n"},
         ReadCase{"CREG -2", "runtime_error: BuildQProg | CREG -2: a register can't hold a negative number of bits.\n"},
-        ReadCase{"QINIT 4000001",
-                 "runtime_error: BuildQProg | QProgNodeCollector | QINIT 4000001 is larger than the 4000000 one read "
+        ReadCase{"QINIT 1000001",
+                 "runtime_error: BuildQProg | QProgNodeCollector | QINIT 1000001 is larger than the 1000000 one read "
                  "supports.\n"},
         ReadCase{"QINIT 2.0", "CompilerError: Expected 'Integer_Literal', got 'FloatLiteral'.\nExpected(int) '116', "
                               "got(int) '117'."}));
