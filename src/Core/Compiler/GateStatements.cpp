@@ -11,8 +11,9 @@ void IRQProgNodeCollectorParser::parse_operand(std::vector<size_t>& qubits) {
         qubits.push_back(parse_index());
         return;
     }
+    // Each listed qubit becomes a gate, the ones listed before this operand included.
     const size_t total = m_collector.get_qubits_size();
-    m_collector.ensure_room(total);
+    m_collector.ensure_room(qubits.size() + total);
     for (size_t q = 0; q < total; ++q) {
         qubits.push_back(q);
     }

@@ -61,6 +61,7 @@ TEST(AdversarialInput, HugeRegistersAreRefusedBeforeAnythingIsMade) {
     } cases[] = {
         {"QINIT 1000000 CREG 1000000 X q[0] H q", too_many},
         {"QINIT 1000000 CREG 1000000 X q[0] MEASURE q,c", too_many},
+        {"QINIT 1000000 ECHO q" + repeated(",q", 2000), too_many},
         // A barrier holds every qubit it names.
         {"QINIT 1000000 BARRIER q BARRIER q[0]", too_many},
         {"QINIT 1000000 " + repeated("BARRIER q ", 100), too_many},
