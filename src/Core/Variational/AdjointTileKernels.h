@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "SweepPlan.h"
 
@@ -31,6 +32,18 @@ Amplitude tile_overlap_avx2(Amplitude* bra, Amplitude* ket, size_t size, const a
 // The row-major 2x2 matrix m on the pairs of a tile that differ in target, where every control is 1.
 void tile_matrix_avx2(Amplitude* tile, size_t size, size_t target, std::uint64_t local_controls,
                       const Amplitude* m);
+
+// A diagonal Pauli term on a tile: factor[parity(i & sign)] at local index i, the sign of the qubits
+// outside the tile already taken into the factor.
+struct DiagonalTerm {
+    std::uint64_t sign;
+    Amplitude factor[2];
+};
+
+// out[i] += (sum over the terms of factor[parity(i & sign)]) * state[i] over a tile of `size` >= 2
+// amplitudes: one product per amplitude however many diagonal terms there are.
+void add_diagonal_terms_on_tile_avx2(const Amplitude* state, Amplitude* out, size_t size,
+                                     const std::vector<DiagonalTerm>& terms);
 
 // out[i] += factor[outside ^ parity(i & sign)] * state[i ^ flip] over a tile of `size` >= 2 amplitudes.
 void add_term_on_tile_avx2(const Amplitude* state, Amplitude* out, size_t size, std::uint64_t flip,

@@ -185,6 +185,10 @@ void add_term_walk(const Amplitude* state, Amplitude* out, size_t size, std::uin
     }
 }
 
+inline __m256d pack(const Amplitude& first, const Amplitude& second) {
+    return _mm256_setr_pd(first.real(), first.imag(), second.real(), second.imag());
+}
+
 }  // namespace
 
 Amplitude tile_overlap_avx2(Amplitude* bra, Amplitude* ket, size_t size, const TileStep& step, bool rotate) {
@@ -210,6 +214,32 @@ void tile_matrix_avx2(Amplitude* tile, size_t size, size_t target, std::uint64_t
                                               _mm256_fmadd_pd(i3, s1, _mm256_mul_pd(i2, s0)));
         store_pairs<by_blocks>(tile, at0, at1, new0, new1);
     });
+}
+
+void add_diagonal_terms_on_tile_avx2(const Amplitude* state, Amplitude* out, size_t size,
+                                     const std::vector<DiagonalTerm>& terms) {
+    // Each term's factors for a register, by the sign of its first amplitude, packed as the register is.
+    struct BySign {
+        __m256d first_sign[2];
+    };
+    std::vector<BySign> packed(terms.size());
+    for (size_t t = 0; t < terms.size(); ++t) {
+        const DiagonalTerm& term = terms[t];
+        const size_t second = static_cast<size_t>(term.sign & 1U);
+        packed[t].first_sign[0] = pack(term.factor[0], term.factor[second]);
+        packed[t].first_sign[1] = pack(term.factor[1], term.factor[1 ^ second]);
+    }
+    for (std::uint64_t i = 0; i < size; i += 2) {
+        __m256d sum = _mm256_setzero_pd();
+        for (size_t t = 0; t < terms.size(); ++t) {
+            sum = _mm256_add_pd(sum, packed[t].first_sign[__builtin_parityll(i & terms[t].sign)]);
+        }
+        const __m256d source = _mm256_loadu_pd(reinterpret_cast<const double*>(state + i));
+        const __m256d product = _mm256_fmaddsub_pd(_mm256_movedup_pd(sum), source,
+                                                   _mm256_mul_pd(_mm256_permute_pd(sum, 0xF), swap_parts(source)));
+        double* const at = reinterpret_cast<double*>(out + i);
+        _mm256_storeu_pd(at, _mm256_add_pd(_mm256_loadu_pd(at), product));
+    }
 }
 
 void add_term_on_tile_avx2(const Amplitude* state, Amplitude* out, size_t size, std::uint64_t flip,

@@ -31,10 +31,30 @@ struct LocalTerm {
     Amplitude signed_factor[2];
 };
 
+// The terms that flip no qubit are kept apart: their factors are summed per amplitude, so that they cost
+// one product per amplitude together.
 struct TermGroup {
     std::vector<size_t> qubits;
-    std::vector<LocalTerm> terms;
+    std::vector<LocalTerm> flipping;
+    std::vector<LocalTerm> diagonal;
 };
+
+// The group's diagonal terms on the tile at base, the outside qubits' signs taken into their factors.
+void diagonal_terms_at(const std::vector<LocalTerm>& terms, std::uint64_t base, std::vector<DiagonalTerm>& here) {
+    here.clear();
+    for (const LocalTerm& term : terms) {
+        const size_t outside = parity(base & term.global_sign);
+        here.push_back({term.sign, {term.signed_factor[outside], term.signed_factor[outside ^ 1U]}});
+    }
+}
+
+void add_diagonal_terms(const Amplitude* state, Amplitude* out, size_t size, const std::vector<DiagonalTerm>& terms) {
+    for (std::uint64_t i = 0; i < size; ++i) {
+        Amplitude sum;
+        for (const DiagonalTerm& term : terms) sum += term.factor[parity(i & term.sign)];
+        out[i] += Kernels::multiply(sum, state[i]);
+    }
+}
 
 // Groups in term order: a group takes every later term whose flips, with its own, fit the tile; the lowest
 // other qubits fill the tile up.
@@ -62,8 +82,9 @@ std::vector<TermGroup> group_terms(const std::vector<PauliMasks>& masks, const s
             if ((tile >> q) & 1U) group.qubits.push_back(q);
         }
         for (size_t t : members) {
-            group.terms.push_back({local_bits(masks[t].flip, group.qubits), local_bits(masks[t].sign, group.qubits),
-                                   masks[t].sign, {factors[t], -factors[t]}});
+            (masks[t].flip == 0 ? group.diagonal : group.flipping)
+                .push_back({local_bits(masks[t].flip, group.qubits), local_bits(masks[t].sign, group.qubits),
+                            masks[t].sign, {factors[t], -factors[t]}});
         }
         groups.push_back(std::move(group));
     }
@@ -86,13 +107,22 @@ void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vecto
             std::vector<Amplitude> buffer(in_place ? 0 : 2 * tile_size);
             const Amplitude* const local_state = in_place ? state.data() : buffer.data();
             Amplitude* const local_out = in_place ? out.data() : buffer.data() + tile_size;
+            std::vector<DiagonalTerm> diagonal_here;
             for (std::int64_t tile = begin; tile < end; ++tile) {
                 const std::uint64_t base = layout.base(tile);
                 if (!in_place) {
                     layout.gather(state.data(), base, buffer.data());
                     layout.gather(out.data(), base, local_out);
                 }
-                for (const LocalTerm& term : group.terms) {
+                if (!group.diagonal.empty()) {
+                    diagonal_terms_at(group.diagonal, base, diagonal_here);
+                    if (avx2) {
+                        add_diagonal_terms_on_tile_avx2(local_state, local_out, tile_size, diagonal_here);
+                    } else {
+                        add_diagonal_terms(local_state, local_out, tile_size, diagonal_here);
+                    }
+                }
+                for (const LocalTerm& term : group.flipping) {
                     // The sign of the qubits outside the tile is the same for the whole tile.
                     const size_t outside = parity(base & term.global_sign);
                     if (avx2) {

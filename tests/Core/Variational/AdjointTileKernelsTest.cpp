@@ -138,4 +138,32 @@ TEST_F(AdjointTileKernelsAvx2, TermAddsFactorTimesFlippedState) {
     }
 }
 
+TEST_F(AdjointTileKernelsAvx2, DiagonalTermsAddTheirSummedFactorTimesTheState) {
+    std::mt19937_64 rng(13);
+    constexpr size_t qubits = 5;
+    const size_t size = size_t{1} << qubits;
+    // No term, one, and many with sign masks on and off bit 0 (where a register's two amplitudes differ).
+    const std::vector<std::vector<std::uint64_t>> sign_sets{
+        {}, {0b1}, {0b00011, 0b00110, 0b01100, 0b11000, 0b10001, 0b0, 0b10101}};
+    for (const std::vector<std::uint64_t>& signs : sign_sets) {
+        SCOPED_TRACE(std::to_string(signs.size()) + " terms");
+        std::vector<adjoint_kernels::DiagonalTerm> terms;
+        std::uniform_real_distribution<double> part(-1.0, 1.0);
+        for (std::uint64_t sign : signs) {
+            const Amplitude f(part(rng), part(rng));
+            terms.push_back({sign, {f, -f}});
+        }
+        const Tile state = test_support::to_std(test_support::random_state(qubits, rng));
+        Tile out = test_support::to_std(test_support::random_state(qubits, rng));
+        Tile expected = out;
+        for (std::uint64_t i = 0; i < size; ++i) {
+            for (const auto& term : terms) {
+                expected[i] += term.factor[static_cast<size_t>(std::popcount(i & term.sign) & 1)] * state[i];
+            }
+        }
+        adjoint_kernels::add_diagonal_terms_on_tile_avx2(state.data(), out.data(), size, terms);
+        EXPECT_LE(distance(out, expected), 1e-15);
+    }
+}
+
 }  // namespace
