@@ -13,7 +13,9 @@ double expval_pauli(const std::vector<std::complex<double>>& state, const Hamilt
     const HamiltonianPauli::PauliMasks masks = HamiltonianPauli::pauli_masks(term, qubit_count, caller);
     if (masks.is_identity()) return term.coef().real();
     add_y_phase(masks.y_count, phase);
-    const int team = Kernels::requested_thread_count(static_cast<std::int64_t>(state.size()), threads);
+    const auto amplitudes = static_cast<std::int64_t>(state.size());
+    const int team =
+        Kernels::pauli_pass_thread_count(amplitudes, Kernels::requested_thread_count(amplitudes, threads));
     return HamiltonianPauli::pauli_term_expectation(state.data(), state.size(), masks, phase, team) *
            term.coef().real();
 }

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Core/Hamiltonian/MatrixToPauli.h"
+#include "Core/Hamiltonian/PauliErrors.h"
 #include "Core/Hamiltonian/PauliKernels.h"
 #include "Core/Hamiltonian/PauliMasks.h"
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/Utilities/Interruption.h"
-#include "Core/Hamiltonian/PauliErrors.h"
 
 namespace Vantor3 {
 
@@ -18,7 +18,10 @@ using HamiltonianPauli::PauliMasks;
 
 namespace {
 
-int evolution_team(size_t size) { return Kernels::half_team_thread_count(static_cast<std::int64_t>(size)); }
+int evolution_team(size_t size) {
+    const auto amplitudes = static_cast<std::int64_t>(size);
+    return Kernels::pauli_pass_thread_count(amplitudes, Kernels::half_team_thread_count(amplitudes));
+}
 
 void check_distinct(const std::vector<Complex>& state, const std::vector<Complex>& out, const char* caller) {
     if (&state == &out) {

@@ -35,6 +35,20 @@ std::optional<std::uint64_t> partner_to_prefetch(std::int64_t k, std::int64_t pa
     return insert_zero_bit(static_cast<std::uint64_t>(k + kPartnerPrefetchPairs), pivot) ^ flip;
 }
 
+// Calls body(k) for every pair k of a one-letter pass over size amplitudes, on the team a Pauli pass takes.
+template <typename Body>
+void for_each_letter_pair(size_t size, const Body& body) {
+    const auto pairs = static_cast<std::int64_t>(size / 2);
+    Kernels::for_each_block(
+        pairs,
+        Kernels::pauli_pass_thread_count(static_cast<std::int64_t>(size), Kernels::work_thread_count(pairs)),
+        [&body](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t k = begin; k < end; ++k) {
+                body(k);
+            }
+        });
+}
+
 }  // namespace
 
 void add_pauli_term(const Complex* state, Complex* out, size_t size, const PauliMasks& masks, Complex coef,
@@ -125,8 +139,7 @@ double pauli_term_expectation(const Complex* state, size_t size, const PauliMask
 
 void apply_x_in_place(Complex* state, size_t size, size_t q) {
     const std::uint64_t m = std::uint64_t{1} << q;
-    const std::int64_t pairs = static_cast<std::int64_t>(size / 2);
-    Kernels::parallel_for(pairs, [&](std::int64_t k) {
+    for_each_letter_pair(size, [&](std::int64_t k) {
         const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
         std::swap(state[j], state[j | m]);
     });
@@ -134,8 +147,7 @@ void apply_x_in_place(Complex* state, size_t size, size_t q) {
 
 void apply_y_in_place(Complex* state, size_t size, size_t q) {
     const std::uint64_t m = std::uint64_t{1} << q;
-    const std::int64_t pairs = static_cast<std::int64_t>(size / 2);
-    Kernels::parallel_for(pairs, [&](std::int64_t k) {
+    for_each_letter_pair(size, [&](std::int64_t k) {
         const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
         const Complex zero = state[j];
         const Complex one = state[j | m];
@@ -146,8 +158,7 @@ void apply_y_in_place(Complex* state, size_t size, size_t q) {
 
 void apply_z_in_place(Complex* state, size_t size, size_t q) {
     const std::uint64_t m = std::uint64_t{1} << q;
-    const std::int64_t pairs = static_cast<std::int64_t>(size / 2);
-    Kernels::parallel_for(pairs, [&](std::int64_t k) {
+    for_each_letter_pair(size, [&](std::int64_t k) {
         const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
         state[j | m] = -state[j | m];
     });

@@ -25,7 +25,7 @@ void add_identity_term(const std::complex<double>* state, std::complex<double>* 
 double pauli_term_expectation(const std::complex<double>* state, size_t size, const PauliMasks& masks,
                               std::complex<double> phase, int team);
 
-// One letter on qubit q, in place, on the team the 512-item rule chooses for the pairs.
+// One letter on qubit q, in place, on a team only above the Pauli passes' amplitude limit.
 void apply_x_in_place(std::complex<double>* state, size_t size, size_t q);
 void apply_y_in_place(std::complex<double>* state, size_t size, size_t q);
 void apply_z_in_place(std::complex<double>* state, size_t size, size_t q);

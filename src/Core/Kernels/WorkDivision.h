@@ -35,6 +35,17 @@ static inline int state_pass_thread_count(std::int64_t amplitudes) {
     return amplitudes > serial_amplitude_limit ? std::max(1, omp_get_max_threads()) : 1;
 }
 
+// The Pauli passes (a term's expectation, its application, one letter in place) keep to the calling thread
+// up to this many amplitudes as well: their cost per amplitude is that of a gate pass, and a team started at
+// the 512-item rule's threshold lost to one thread on every state below it (on eight threads, 30 times
+// slower at 2^10 amplitudes and still behind at 2^16).
+static constexpr std::int64_t serial_pauli_amplitude_limit = std::int64_t{1} << 16;
+
+// The team a Pauli pass over `amplitudes` amplitudes takes, out of the `team` its caller would give it.
+static inline int pauli_pass_thread_count(std::int64_t amplitudes, int team) {
+    return amplitudes > serial_pauli_amplitude_limit ? std::max(1, team) : 1;
+}
+
 // The same with half the team: state evolution, the Pauli evolution and the adjoint engine leave the other
 // half of the cores to the caller's own parallel work.
 static inline int half_team_thread_count(std::int64_t items) {

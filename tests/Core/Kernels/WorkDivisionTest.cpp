@@ -29,6 +29,14 @@ TEST(CpuKernelWorkDivision, GatePassTeamOnlyAboveTheAmplitudeLimit) {
     EXPECT_EQ(state_pass_thread_count(serial_amplitude_limit + 1), 3);
 }
 
+// Pauli passes keep to one thread up to their own limit, and above it take the team their caller gives.
+TEST(CpuKernelWorkDivision, PauliPassTeamOnlyAboveItsAmplitudeLimit) {
+    EXPECT_EQ(pauli_pass_thread_count(1024, 8), 1);
+    EXPECT_EQ(pauli_pass_thread_count(serial_pauli_amplitude_limit, 8), 1);
+    EXPECT_EQ(pauli_pass_thread_count(serial_pauli_amplitude_limit + 1, 8), 8);
+    EXPECT_EQ(pauli_pass_thread_count(serial_pauli_amplitude_limit + 1, 0), 1);
+}
+
 // Teams for a state of `items` items under a runtime team of `team`: whole, half, and as many as a caller
 // asks for (here 2 and 100). The calling thread alone up to 512 items, and never 0 threads.
 TEST(CpuKernelWorkDivision, TeamPoliciesKeepTheThresholdAndNeverGiveZero) {
