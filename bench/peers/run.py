@@ -36,7 +36,7 @@ SIZES = {
         "sweep_n": 16,
         "sweep_layers": [1, 2, 4, 8, 16, 32],
         "noisy_n": [8, 12, 16],
-        "shots": 1000,
+        "shots": 200,
         "sample_n": [20],
         "pauli_terms": 100_000,
         "product_terms": 1000,
