@@ -142,6 +142,9 @@ TEST(VariationalParameter, FailedShapingChangesNothing) {
 }
 
 TEST(VariationalParameter, ShapeTooLargeToAllocateChangesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process on an impossible allocation instead of throwing bad_alloc";
+#endif
     Parameter p;
     p.set_dims_info({2, 3}, {"rows", "cols"});
     p.collect_gradient(2, 0.5);
