@@ -391,4 +391,59 @@ inline std::runtime_error controls_size_not_matching() {
     return std::runtime_error("not correspond  ctrl qubits size");
 }
 
+inline std::runtime_error isometry_too_many_columns(long long columns, long long rows) {
+    return std::runtime_error(
+        fmt::format("isometry_decomposition: {} columns exceed {} rows", columns, rows));
+}
+
+inline std::runtime_error isometry_too_many_qubits(size_t max_qubits) {
+    return std::runtime_error(fmt::format("isometry_decomposition: at most {} qubits are supported", max_qubits));
+}
+
+inline std::runtime_error linear_depth_too_many_qubits(size_t max_qubits, size_t qubits) {
+    return std::runtime_error(fmt::format(
+        "LinearDepthDecomposition: at most {} qubits are supported, got {}", max_qubits, qubits));
+}
+
+inline std::runtime_error product_gate_deviation_too_large() {
+    return std::runtime_error("decompose_two_qubit_product_gate: decomposition failed: deviation too large");
+}
+
+// The texts below are printed to standard error before they are thrown.
+inline std::string unknown_decomposition_mode() { return "QSDecomposition DecompositionMode error."; }
+
+inline std::string demultiplexing_not_correct() { return "Demultiplexing of unitary not correct!"; }
+
+inline std::string cosine_sine_failed() { return "csd fail!"; }
+
+inline std::string diagonal_entry_not_unit() { return "val error"; }
+
+inline std::string uc_gate_not_unitary() { return "uc_circuit not valid matrix!"; }
+
+inline std::runtime_error diagonal_too_few_qubits(size_t entries, int needed, size_t given) {
+    return std::runtime_error(
+        fmt::format("diagonal_decomposition: {} entries need {} qubits, got {}", entries, needed, given));
+}
+
+// Multiplexers; operation: the decomposition refusing, e.g. "uc_decomposition".
+
+inline std::runtime_error multiplexer_too_many_controls(const char* operation, size_t max_controls,
+                                                        size_t controls) {
+    return std::runtime_error(
+        fmt::format("{}: at most {} controls are supported, got {}", operation, max_controls, controls));
+}
+
+inline std::runtime_error multiplexer_entry_count(const char* operation, size_t controls, size_t entries) {
+    return std::runtime_error(fmt::format("{}: {} controls need {} entries, got {}", operation, controls,
+                                          size_t{1} << controls, entries));
+}
+
+inline std::runtime_error multiplexer_repeated_control(const char* operation) {
+    return std::runtime_error(fmt::format("{}: repeated control qubit", operation));
+}
+
+inline std::runtime_error multiplexer_target_among_controls(const char* operation, size_t target) {
+    return std::runtime_error(fmt::format("{}: target {} is among the controls", operation, target));
+}
+
 }  // namespace Vantor3::TranspilerErrors

@@ -9,6 +9,9 @@
 
 namespace Vantor3 {
 
+// The error of extents whose product does not fit a size_t; defined with the layer's other error texts.
+std::runtime_error ndarray_shape_overflow_error();
+
 // The shape of an N-dimensional row-major block: extents (outermost first), strides (the last is 1) and the
 // product of the extents. The element type only tags which kind of block the shape describes.
 template <typename T>
@@ -21,7 +24,7 @@ public:
         size_t product = dim_size_s.front();
         for (size_t i = 1; i < dim_size_s.size(); ++i) {
             if (product == 0 || dim_size_s[i] >= std::numeric_limits<size_t>::max() / product) {
-                throw std::runtime_error("NdArrayBase : failed to set dim_size_s\n");
+                throw ndarray_shape_overflow_error();
             }
             product *= dim_size_s[i];
         }

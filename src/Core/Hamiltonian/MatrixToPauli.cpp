@@ -1,7 +1,5 @@
 #include "Core/Hamiltonian/MatrixToPauli.h"
 
-#include <stdexcept>
-
 #include "Core/Hamiltonian/PauliErrors.h"
 
 namespace Vantor3::HamiltonianPauli {
@@ -84,8 +82,7 @@ std::pair<std::vector<PauliTerm>, std::vector<int>> MatrixToPauli::convert2Pauli
     const std::vector<int>& row, const std::vector<int>& column, const std::vector<size_t>& qubits) {
     const size_t d = row.size();
     if (column.size() != d || qubits.size() != d) {
-        throw std::invalid_argument(
-            "MatrixToPauli::convert2PauliOperator: row, column and qubits must have the same length");
+        throw Errors::entry_lists_differ_in_length();
     }
     std::vector<PauliTerm> family(size_t{1} << d);
     for (size_t t = 0; t < family.size(); ++t) {

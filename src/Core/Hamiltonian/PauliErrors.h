@@ -164,4 +164,9 @@ inline std::runtime_error reversed_matrix_not_square_power_of_two() {
         "<Problem>The input matrix src'shape isn't (2^N,2^N).\n");
 }
 
+inline std::invalid_argument entry_lists_differ_in_length() {
+    return std::invalid_argument(
+        "MatrixToPauli::convert2PauliOperator: row, column and qubits must have the same length");
+}
+
 }  // namespace Vantor3::HamiltonianPauli::Errors

@@ -24,6 +24,7 @@ inline std::string constant_not_finite(double value) {
 }
 
 // Parameter blocks
+inline constexpr const char* dim_sizes_overflow = "NdArrayBase : failed to set dim_size_s\n";
 inline constexpr const char* labels_and_dims =
     "Parameter: Error, set_dims_info, dim_size_s.size() should be same with dim_label_s.size()";
 inline constexpr const char* repeated_dim_labels = "Parameter: Error, set_dims_info, can't use same labels";

@@ -5,6 +5,7 @@
 
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/QSDecomposition.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -89,7 +90,7 @@ void QSDecomposition::_cosine_sine_decomposition(const Eigen::MatrixXcd& u, Eige
     rebuilt.bottomLeftCorner(h, h) = l1 * s * r0;
     rebuilt.bottomRightCorner(h, h) = l1 * c * r1;
     if (!Utils::is_approx(rebuilt, u, 0.01)) {
-        VANTOR3_THROW("csd fail!");
+        VANTOR3_THROW(TranspilerErrors::cosine_sine_failed());
     }
 }
 

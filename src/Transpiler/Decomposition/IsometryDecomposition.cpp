@@ -1,14 +1,11 @@
 #include "Transpiler/Decomposition/IsometryDecomposition.h"
 
-#include <fmt/format.h>
-
 #include <Eigen/QR>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <numeric>
-#include <stdexcept>
 
 #include "Core/QuantumInformation/GateListUnitary.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -33,12 +30,10 @@ void check_isometry(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubi
         throw TranspilerErrors::matrix_dim_not_power_of_two();
     }
     if (iso.cols() > iso.rows()) {
-        throw std::runtime_error(
-            fmt::format("isometry_decomposition: {} columns exceed {} rows", iso.cols(), iso.rows()));
+        throw TranspilerErrors::isometry_too_many_columns(iso.cols(), iso.rows());
     }
     if (log2_of(iso.rows()) > IsometryDecomposition::max_qubits) {
-        throw std::runtime_error(fmt::format("isometry_decomposition: at most {} qubits are supported",
-                                             IsometryDecomposition::max_qubits));
+        throw TranspilerErrors::isometry_too_many_qubits(IsometryDecomposition::max_qubits);
     }
     if (qubits.size() != log2_of(iso.rows())) {
         throw TranspilerErrors::matrix_dim_not_matching_qubits();

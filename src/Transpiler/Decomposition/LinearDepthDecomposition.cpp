@@ -1,18 +1,16 @@
 #include "Transpiler/Decomposition/LinearDepthDecomposition.h"
 
-#include <fmt/format.h>
-
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <stdexcept>
 
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
 #include "Transpiler/Decomposition/QSDecomposition.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -120,8 +118,7 @@ std::vector<QGate> LinearDepthDecomposition::decompose(const QGate& gate) const 
         return {gate};
     }
     if (q.size() > max_qubits) {
-        throw std::runtime_error(fmt::format(
-            "LinearDepthDecomposition: at most {} qubits are supported, got {}", max_qubits, q.size()));
+        throw TranspilerErrors::linear_depth_too_many_qubits(max_qubits, q.size());
     }
     // The same qubits with the targets reversed: on it the first target becomes the one acted on.
     std::vector<size_t> r = gate.control_qubits();

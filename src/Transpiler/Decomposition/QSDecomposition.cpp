@@ -121,7 +121,7 @@ QCircuit QSDecomposition::_demultiplex(const std::vector<Eigen::MatrixXcd>& bloc
             }
             return uc_decomposition({qubits.begin() + 1, qubits.end()}, qubits[0], blocks, false);
     }
-    VANTOR3_THROW("QSDecomposition DecompositionMode error.");
+    VANTOR3_THROW(TranspilerErrors::unknown_decomposition_mode());
 }
 
 QCircuit QSDecomposition::_qs_demultiplex(const std::vector<Eigen::MatrixXcd>& blocks,
@@ -159,7 +159,7 @@ QCircuit QSDecomposition::_qs_demultiplex(const std::vector<Eigen::MatrixXcd>& b
     const Eigen::MatrixXcd dm = d.asDiagonal();
     if (v.rows() != v.cols() || !v.isUnitary(1e-6) || w.rows() != w.cols() || !w.isUnitary(1e-6) ||
         !Utils::is_approx(u1, v * dm * w, 0.01) || !Utils::is_approx(u2, v * dm.adjoint() * w, 0.01)) {
-        VANTOR3_THROW("Demultiplexing of unitary not correct!");
+        VANTOR3_THROW(TranspilerErrors::demultiplexing_not_correct());
     }
 
     const std::vector<size_t> lower = without_last(qubits);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <complex>
-#include <stdexcept>
 
 namespace Vantor3 {
 
@@ -55,8 +54,7 @@ std::tuple<Eigen::Matrix2cd, Eigen::Matrix2cd, double> decompose_two_qubit_produ
         }
     }
     if (std::abs(std::abs(overlap) - 4.0) > 1e-8) {
-        throw std::runtime_error(
-            "decompose_two_qubit_product_gate: decomposition failed: deviation too large");
+        throw TranspilerErrors::product_gate_deviation_too_large();
     }
     return {left, right, phase};
 }

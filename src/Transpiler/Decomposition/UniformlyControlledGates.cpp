@@ -1,13 +1,10 @@
 #include "Transpiler/Decomposition/UniformlyControlledGates.h"
 
-#include <fmt/format.h>
-
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 #include <string>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
@@ -31,20 +28,19 @@ constexpr double dropped_rotation = 1e-10;
 void check_multiplexer(const char* operation, const std::vector<size_t>& controls, size_t target,
                        size_t entries) {
     if (controls.size() > max_multiplexer_controls) {
-        throw std::runtime_error(fmt::format("{}: at most {} controls are supported, got {}", operation,
-                                             max_multiplexer_controls, controls.size()));
+        throw TranspilerErrors::multiplexer_too_many_controls(operation, max_multiplexer_controls,
+                                                              controls.size());
     }
     if (entries != size_t{1} << controls.size()) {
-        throw std::runtime_error(fmt::format("{}: {} controls need {} entries, got {}", operation,
-                                             controls.size(), size_t{1} << controls.size(), entries));
+        throw TranspilerErrors::multiplexer_entry_count(operation, controls.size(), entries);
     }
     std::vector<size_t> sorted = controls;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-        throw std::runtime_error(fmt::format("{}: repeated control qubit", operation));
+        throw TranspilerErrors::multiplexer_repeated_control(operation);
     }
     if (std::binary_search(sorted.begin(), sorted.end(), target)) {
-        throw std::runtime_error(fmt::format("{}: target {} is among the controls", operation, target));
+        throw TranspilerErrors::multiplexer_target_among_controls(operation, target);
     }
 }
 
@@ -163,13 +159,12 @@ QCircuit diagonal_decomposition(std::vector<size_t> qubits, std::vector<Complex>
     phases.reserve(n);
     for (const Complex& z : diagonal) {
         if (std::abs(std::abs(z) - 1) > 1e-10) {
-            VANTOR3_THROW("val error");
+            VANTOR3_THROW(TranspilerErrors::diagonal_entry_not_unit());
         }
         phases.push_back(std::atan2(z.imag(), z.real()));
     }
     if (qubits.size() < static_cast<size_t>(k)) {
-        throw std::runtime_error(
-            fmt::format("diagonal_decomposition: {} entries need {} qubits, got {}", n, k, qubits.size()));
+        throw TranspilerErrors::diagonal_too_few_qubits(n, k, qubits.size());
     }
     std::vector<size_t> used(qubits.begin(), qubits.begin() + k);
     std::sort(used.begin(), used.end());
@@ -303,7 +298,7 @@ QCircuit uc_decomposition(std::vector<size_t> controls, size_t target,
     }
     for (const Eigen::MatrixXcd& gate : gates) {
         if (gate.rows() != 2 || gate.cols() != 2 || !gate.isUnitary(1e-6)) {
-            VANTOR3_THROW("uc_circuit not valid matrix!");
+            VANTOR3_THROW(TranspilerErrors::uc_gate_not_unitary());
         }
     }
     check_multiplexer("uc_decomposition", controls, target, n);
