@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Compiler/IRTestSupport.h"
+#include "Core/QuantumCircuit/QProg.h"
 
 namespace {
 
@@ -42,6 +43,15 @@ TEST(AdversarialInput, LongLinesLiteralsAndStrayBytes) {
     EXPECT_EQ(read_quietly("QINIT 1 H q[2^2000]"), "runtime_error: Statement | The value inf is not a 64-bit integer. Exit.\n");
     EXPECT_EQ(read_quietly("QINIT 1 " + repeated("x", 1000000)).substr(0, 22), "runtime_error: Error:\n");
     EXPECT_EQ(read_quietly("include '" + repeated("s", 1000000)), "");
+}
+
+TEST(AdversarialInput, BlankLinesReserveNoRoomForOperations) {
+    // Four million blank lines cost 4 MB of text; room reserved for one operation each would be hundreds of MB.
+    for (const std::string blank : {"\n", " \t\r\n"}) {
+        const Vantor3::QProg prog("QINIT 1\nCREG 1\n" + repeated(blank, 4000000) + "H q[0]\n", false);
+        ASSERT_EQ(prog.operation_list().size(), 1u);
+        EXPECT_LT(prog.operation_list().capacity(), 4096u);
+    }
 }
 
 TEST(AdversarialInput, HugeRegistersAreRefusedBeforeAnythingIsMade) {
