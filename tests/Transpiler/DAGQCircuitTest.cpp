@@ -180,7 +180,8 @@ TEST(DAGQCircuitLoad, KrausAndBranchesAreNotCarriedButTheGatesAroundThemKeepThei
     dag.from_qprog(prog, false, false);
     EXPECT_EQ(full_text(dag.gate_list()), (std::vector<std::string>{"H(0|)[]", "Z(1|)[]", "Measure(2|)[3]"}));
     ASSERT_EQ(dag.measure_record.size(), 1u);
-    const auto& measure = std::get<QMeasure>(dag.to_qprog().operation_list().back());
+    const QProg rebuilt = dag.to_qprog();
+    const auto& measure = std::get<QMeasure>(rebuilt.operation_list().back());
     EXPECT_EQ(measure.get_qubit(), 2u);
     EXPECT_EQ(measure.get_cbit().index, 3u);
 }
