@@ -5,8 +5,12 @@
 #include <optional>
 #include <utility>
 
+#include "Core/Hamiltonian/PauliKernelsAvx2.h"
 #include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/IndexInsertion.h"
+#include "Core/Kernels/OneQubitKernels.h"
+#include "Core/Kernels/PairKernelsAvx2.h"
 #include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3::HamiltonianPauli {
@@ -35,24 +39,20 @@ std::optional<std::uint64_t> partner_to_prefetch(std::int64_t k, std::int64_t pa
     return insert_zero_bit(static_cast<std::uint64_t>(k + kPartnerPrefetchPairs), pivot) ^ flip;
 }
 
-// Calls body(k) for every pair k of a one-letter pass over size amplitudes, on the team a Pauli pass takes.
-template <typename Body>
-void for_each_letter_pair(size_t size, const Body& body) {
-    const auto pairs = static_cast<std::int64_t>(size / 2);
-    Kernels::for_each_block(
-        pairs,
-        Kernels::pauli_pass_thread_count(static_cast<std::int64_t>(size), Kernels::work_thread_count(pairs)),
-        [&body](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t k = begin; k < end; ++k) {
-                body(k);
-            }
-        });
+// The AVX2 walks take two amplitudes (or pairs) per register and split at even items: from 8 amplitudes
+// up every split of sum_blocks and for_each_block is even.
+constexpr size_t kAvx2LeastAmplitudes = 8;
+
+bool avx2_takes(size_t size, Kernels::KernelChoice choice) {
+    return size >= kAvx2LeastAmplitudes && choice == Kernels::KernelChoice::automatic && is_supported_avx2();
 }
+
+size_t qubit_count_of(size_t size) { return static_cast<size_t>(std::countr_zero(size)); }
 
 }  // namespace
 
 void add_pauli_term(const Complex* state, Complex* out, size_t size, const PauliMasks& masks, Complex coef,
-                    Complex phase, int team) {
+                    Complex phase, int team, Kernels::KernelChoice choice) {
     const std::uint64_t flip = masks.flip;
     const std::uint64_t sign = masks.sign;
     const std::int64_t count = static_cast<std::int64_t>(size);
@@ -61,6 +61,14 @@ void add_pauli_term(const Complex* state, Complex* out, size_t size, const Pauli
     // parts. Another phase (a caller's scale) only rounds differently.
     const Complex factor = coef * phase;
     const Complex signed_factor[2] = {factor, -factor};
+    if (avx2_takes(size, choice)) {
+        // Item u owns the two amplitudes 2u and 2u + 1 of out.
+        Kernels::for_each_block(count / 2, team, [&](std::int64_t begin, std::int64_t end) {
+            add_pauli_term_avx2(state, out, 2 * static_cast<std::uint64_t>(begin),
+                                2 * static_cast<std::uint64_t>(end), flip, sign, signed_factor);
+        });
+        return;
+    }
     if (flip != 0) {
         // Iteration k owns the pair (E, E XOR flip) whose pivot bit is clear in E, so no entry is shared.
         const size_t pivot = masks.pivot;
@@ -100,7 +108,7 @@ void add_identity_term(const Complex* state, Complex* out, size_t size, Complex 
 }
 
 double pauli_term_expectation(const Complex* state, size_t size, const PauliMasks& masks, Complex phase,
-                              int team) {
+                              int team, Kernels::KernelChoice choice) {
     const std::uint64_t flip = masks.flip;
     const std::uint64_t sign = masks.sign;
     const size_t pivot = masks.pivot;
@@ -113,6 +121,14 @@ double pauli_term_expectation(const Complex* state, size_t size, const PauliMask
     const bool flip_odd = parity(flip, sign) != 0;
     const double real_weight = flip_odd ? 0.0 : 2.0 * phase.real();
     const double imag_weight = flip_odd ? -2.0 * phase.imag() : 0.0;
+    if (avx2_takes(size, choice)) {
+        const double real_factor = flip != 0 ? real_weight : phase.real();
+        return Kernels::sum_blocks<double>(count, team, [&](std::int64_t begin, std::int64_t end) {
+            const Complex sums = pauli_pair_overlap_avx2(state, static_cast<std::uint64_t>(begin),
+                                                         static_cast<std::uint64_t>(end), masks);
+            return real_factor * sums.real() + imag_weight * sums.imag();
+        });
+    }
     if (flip != 0) {
         return Kernels::sum_blocks<double>(count, team, [&](std::int64_t begin, std::int64_t end) {
             double partial = 0.0;
@@ -138,30 +154,24 @@ double pauli_term_expectation(const Complex* state, size_t size, const PauliMask
 }
 
 void apply_x_in_place(Complex* state, size_t size, size_t q) {
-    const std::uint64_t m = std::uint64_t{1} << q;
-    for_each_letter_pair(size, [&](std::int64_t k) {
-        const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
-        std::swap(state[j], state[j | m]);
-    });
+    if (avx2_takes(size, Kernels::KernelChoice::automatic)) {
+        Kernels::one_qubit_x_avx2(state, qubit_count_of(size), q, 0);
+    } else {
+        Kernels::one_qubit_x(state, qubit_count_of(size), q, 0);
+    }
 }
 
 void apply_y_in_place(Complex* state, size_t size, size_t q) {
-    const std::uint64_t m = std::uint64_t{1} << q;
-    for_each_letter_pair(size, [&](std::int64_t k) {
-        const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
-        const Complex zero = state[j];
-        const Complex one = state[j | m];
-        state[j] = Kernels::times_minus_i(one);
-        state[j | m] = Kernels::times_i(zero);
-    });
+    if (avx2_takes(size, Kernels::KernelChoice::automatic)) {
+        Kernels::one_qubit_y_avx2(state, qubit_count_of(size), q, 0);
+    } else {
+        Kernels::one_qubit_y(state, qubit_count_of(size), q, 0);
+    }
 }
 
+// Only the half with the qubit set changes: the portable loop touches no more than it must.
 void apply_z_in_place(Complex* state, size_t size, size_t q) {
-    const std::uint64_t m = std::uint64_t{1} << q;
-    for_each_letter_pair(size, [&](std::int64_t k) {
-        const std::uint64_t j = insert_zero_bit(static_cast<std::uint64_t>(k), q);
-        state[j | m] = -state[j | m];
-    });
+    Kernels::one_qubit_z(state, qubit_count_of(size), q, 0);
 }
 
 }  // namespace Vantor3::HamiltonianPauli

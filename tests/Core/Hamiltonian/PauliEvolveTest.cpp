@@ -169,9 +169,10 @@ TEST(PauliEvolve, BadStatesAndOutputsAreRefused) {
     EXPECT_EQ(state, (State{1.0, 2.0}));
 }
 
+// Qubits 0 and 1 lie inside a register's block of amplitudes, 2 just above it and 4 well above.
 TEST(PauliEvolve, SingleLetterKernelsMatchTheDenseLetters) {
     std::mt19937_64 rng(12);
-    const size_t n = 3;
+    const size_t n = 5;
     const State state = random_state(rng, n);
     const std::vector<std::pair<char, void (*)(State&, const size_t&, size_t)>> kernels = {
         {'X', X_evolove}, {'Y', Y_evolove}, {'Z', Z_evolove}};
