@@ -154,6 +154,17 @@ void two_qubit_cnot_lanes(std::complex<typename Lanes::Real>* state, std::size_t
         }
         return;
     }
+    const std::uint64_t bit1 = std::uint64_t{1} << q1;
+    if (both_inside_block<Lanes>(q0, q1)) {
+        if ((control_mask & (bit0 | bit1)) == 0) {
+            const std::uint64_t block_controls = (control_mask & block_mask<Lanes>) | bit0;
+            permute_within_blocks<Lanes>(state, qubit_num, control_mask & ~block_mask<Lanes>,
+                                         [&](std::size_t a) -> std::size_t {
+                                             return (a & block_controls) == block_controls ? a ^ bit1 : a;
+                                         });
+        }
+        return;
+    }
     update_quads_avx2<Lanes>(state, qubit_num, q0, q1, control_mask, [](Vec&, Vec& a10, Vec&, Vec& a11) {
         const Vec old10 = a10;
         a10 = a11;

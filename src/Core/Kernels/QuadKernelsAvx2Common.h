@@ -114,6 +114,51 @@ void update_quads_avx2(std::complex<typename Lanes::Real>* state, std::size_t qu
     });
 }
 
+// Both targets inside the block, for the gates that only move amplitudes: each block's amplitudes are
+// permuted in registers, one load and one store per block, where update_quads_avx2 would pair every block
+// with a partner block and regroup both twice. Amplitude a of a block takes the value of its amplitude
+// source(a); the blocks walked are those where every outer control is 1.
+template <class Lanes, class Source>
+void permute_within_blocks(std::complex<typename Lanes::Real>* state, std::size_t qubit_num,
+                           std::uint64_t outer_controls, const Source& source) {
+    // A block as sixteen 32-bit words, the first eight in one vector and the rest in the other: each new
+    // vector gathers its words from both old ones at the same places, then keeps those of the right one.
+    constexpr std::size_t words_per_amplitude = 16 >> Lanes::block_bits;
+    alignas(32) std::int32_t place[16];
+    alignas(32) std::int32_t from_second[16];
+    for (std::size_t word = 0; word < 16; ++word) {
+        const std::size_t from =
+            source(word / words_per_amplitude) * words_per_amplitude + word % words_per_amplitude;
+        place[word] = static_cast<std::int32_t>(from % 8);
+        from_second[word] = from >= 8 ? -1 : 0;
+    }
+    const auto load_words = [](const std::int32_t* at) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+    };
+    const __m256i place_first = load_words(place), place_second = load_words(place + 8);
+    const __m256 second_into_first = _mm256_castsi256_ps(load_words(from_second));
+    const __m256 second_into_second = _mm256_castsi256_ps(load_words(from_second + 8));
+    walk_block_groups(
+        state, qubit_num, block_mask<Lanes>, 0, outer_controls, [&](std::complex<typename Lanes::Real>* at) {
+            float* const words = reinterpret_cast<float*>(at);
+            const __m256 first = _mm256_loadu_ps(words), second = _mm256_loadu_ps(words + 8);
+            const __m256 new_first =
+                _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, place_first),
+                                 _mm256_permutevar8x32_ps(second, place_first), second_into_first);
+            const __m256 new_second =
+                _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, place_second),
+                                 _mm256_permutevar8x32_ps(second, place_second), second_into_second);
+            _mm256_storeu_ps(words, new_first);
+            _mm256_storeu_ps(words + 8, new_second);
+        });
+}
+
+// Whether a quad gate with both targets inside the block takes permute_within_blocks.
+template <class Lanes>
+bool both_inside_block(std::size_t q0, std::size_t q1) {
+    return q0 < Lanes::block_bits && q1 < Lanes::block_bits;
+}
+
 template <class Lanes>
 void two_qubit_matrix_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t q0,
                             std::size_t q1, std::uint64_t control_mask,
@@ -150,6 +195,18 @@ template <class Lanes>
 void two_qubit_swap_lanes(std::complex<typename Lanes::Real>* state, std::size_t qubit_num, std::size_t q0,
                           std::size_t q1, std::uint64_t control_mask) {
     using Vec = typename Lanes::Vec;
+    const std::uint64_t bit0 = std::uint64_t{1} << q0, bit1 = std::uint64_t{1} << q1;
+    if (both_inside_block<Lanes>(q0, q1)) {
+        if ((control_mask & (bit0 | bit1)) == 0) {
+            const std::uint64_t block_controls = control_mask & block_mask<Lanes>;
+            permute_within_blocks<Lanes>(
+                state, qubit_num, control_mask & ~block_mask<Lanes>, [&](std::size_t a) -> std::size_t {
+                    const bool differ = ((a & bit0) != 0) != ((a & bit1) != 0);
+                    return (a & block_controls) == block_controls && differ ? a ^ (bit0 | bit1) : a;
+                });
+        }
+        return;
+    }
     update_quads_avx2<Lanes, false>(state, qubit_num, q0, q1, control_mask,
                                     [](Vec&, Vec& a10, Vec& a01, Vec&) {
                                         const Vec old10 = a10;

@@ -60,9 +60,10 @@ Matrix with_swapped_bits_4x4(const Matrix& m) {
 // The AVX2 pair and quad kernels take a gate when the processor has AVX2 and FMA and the state fills a
 // block: where a target or a control lies inside the block the portable loops shuffle every pair, and
 // elsewhere the lanes are faster for the arithmetic gates and as fast for the others. The gates that only
-// move or negate a part of the amplitudes (X and CNOT under a control inside the block, Z, S, the phases
-// and CZ) stay with the portable loops, which read and write only the amplitudes they change: the lanes
-// would move whole blocks and, on one thread, lose to them.
+// move or negate a part of the amplitudes (X and CNOT under an added control inside the block, Z, S, the
+// phases and CZ) stay with the portable loops, which read and write only the amplitudes they change: the
+// lanes would move whole blocks and, on one thread, lose to them. A CNOT's own control inside the block is
+// another matter: every block holds amplitudes it moves, and the lanes move them without a pass per pair.
 template <typename T>
 bool lanes_take_pairs(size_t qubit_num) {
     return qubit_num >= Kernels::pair_block_bits<T> && is_supported_avx2();
@@ -219,7 +220,7 @@ void QStateCPU<T>::_double_qubit_normal_unitary(size_t q0, size_t q1, const std:
 
 template <typename T>
 void QStateCPU<T>::_CNOT(size_t q0, size_t q1, const std::vector<size_t>& controls) {
-    if (q0 < Kernels::pair_block_bits<T> || any_inside_block<T>(controls)) {
+    if (any_inside_block<T>(controls)) {
         run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_cnot<T>, q0, q1, controls);
         return;
     }
