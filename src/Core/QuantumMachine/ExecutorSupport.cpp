@@ -5,7 +5,6 @@
 
 #include "Core/Noise/NoiseUtils.h"
 #include "Core/QuantumMachine/MachineErrors.h"
-#include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
 namespace Vantor3::executor {
@@ -115,44 +114,6 @@ bool read_out_bit(const std::vector<std::vector<double>>& read_out, bool outcome
         return false;
     }
     return weighted_index(read_out[row], read_out_uniform()) != 0;
-}
-
-std::vector<size_t> sample_outcomes(const std::vector<double>& weights, size_t shots) {
-    std::vector<size_t> outcomes;
-    if (shots == 0) {
-        return outcomes;
-    }
-    const double total = positive_total(weights);
-    if (!(total > 0.0)) {
-        throw std::runtime_error(machine_errors::shots_without_weight);
-    }
-    std::vector<double> draws(shots);
-    for (double& draw : draws) {
-        draw = random_generator19937(0.0, 1.0) * total;
-    }
-    std::sort(draws.begin(), draws.end());
-
-    // One sweep over the cumulative weights serves every sorted draw; entries of weight 0 are stepped
-    // over, and a draw beyond the rounded total falls to the last positive entry.
-    const auto next_positive = [&weights](size_t from) {
-        while (from < weights.size() && !(weights[from] > 0.0)) {
-            ++from;
-        }
-        return from;
-    };
-    size_t outcome = next_positive(0);
-    double cumulative = weights[outcome];
-    size_t next = next_positive(outcome + 1);
-    outcomes.reserve(shots);
-    for (double draw : draws) {
-        while (cumulative <= draw && next < weights.size()) {
-            outcome = next;
-            cumulative += weights[outcome];
-            next = next_positive(outcome + 1);
-        }
-        outcomes.push_back(outcome);
-    }
-    return outcomes;
 }
 
 }  // namespace Vantor3::executor

@@ -32,8 +32,4 @@ KrausChannel kraus_channel(const Karus& karus);
 // read-out matrix. A row of fewer than two entries always stores 0.
 bool read_out_bit(const std::vector<std::vector<double>>& read_out, bool outcome);
 
-// `shots` outcomes drawn from the distribution of the weights (taken relative to their sum), in
-// ascending order; one draw of the calling thread's engine per shot.
-std::vector<size_t> sample_outcomes(const std::vector<double>& weights, size_t shots);
-
 }  // namespace Vantor3::executor

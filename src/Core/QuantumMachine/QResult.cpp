@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "Core/QuantumMachine/MachineErrors.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -78,13 +79,36 @@ struct Marginal {
     std::vector<bool> reached;
 };
 
-Marginal marginal_of(const std::vector<std::complex<double>>& state, const std::vector<size_t>& qubits) {
-    Marginal marginal{std::vector<double>(size_t{1} << qubits.size(), 0.0),
-                      std::vector<bool>(size_t{1} << qubits.size(), false)};
+// True when the qubits are 0, 1, ... in order: the outcome of an index is then its low bits.
+bool lowest_in_order(const std::vector<size_t>& qubits) {
+    for (size_t k = 0; k < qubits.size(); ++k) {
+        if (qubits[k] != k) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<double> marginal_probs(const std::vector<std::complex<double>>& state,
+                                   const std::vector<size_t>& qubits) {
+    std::vector<double> probs(size_t{1} << qubits.size(), 0.0);
+    if (lowest_in_order(qubits)) {
+        const size_t low_bits = probs.size() - 1;
+        for (size_t i = 0; i < state.size(); ++i) {
+            probs[i & low_bits] += std::norm(state[i]);
+        }
+        return probs;
+    }
     for (size_t i = 0; i < state.size(); ++i) {
-        const size_t outcome = gather_bits(i, qubits);
-        marginal.probs[outcome] += std::norm(state[i]);
-        marginal.reached[outcome] = true;
+        probs[gather_bits(i, qubits)] += std::norm(state[i]);
+    }
+    return probs;
+}
+
+Marginal marginal_of(const std::vector<std::complex<double>>& state, const std::vector<size_t>& qubits) {
+    Marginal marginal{marginal_probs(state, qubits), std::vector<bool>(size_t{1} << qubits.size(), false)};
+    for (size_t i = 0; i < state.size(); ++i) {
+        marginal.reached[gather_bits(i, qubits)] = true;
     }
     return marginal;
 }
@@ -100,6 +124,18 @@ void QResult::store_measure_result() {
         key.push_back(bit->second ? '1' : '0');
     }
     ++counts[key];
+}
+
+void QResult::store_counts(std::unordered_map<std::string, size_t> drawn, size_t drawn_shots) {
+    std::lock_guard<std::mutex> lock(result_mutex());
+    shots += drawn_shots;
+    if (counts.empty()) {
+        counts = std::move(drawn);
+        return;
+    }
+    for (auto& [key, count] : drawn) {
+        counts[key] += count;
+    }
 }
 
 std::vector<double> QResult::get_prob_list(const std::vector<size_t>& qubits) const {
@@ -119,7 +155,7 @@ std::vector<double> QResult::get_prob_list(const std::vector<size_t>& qubits) co
     }
     const std::vector<size_t> chosen =
         checked_qubits(final_state, qubits, all_qubits_of(final_state), __func__);
-    return marginal_of(final_state, chosen).probs;
+    return marginal_probs(final_state, chosen);
 }
 
 std::map<std::string, double> QResult::get_prob_dict(const std::vector<size_t>& qubits) const {

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "Core/Noise/NoiseCircuit.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumMachine/ExecutorSupport.h"
 #include "Core/QuantumMachine/MachineErrors.h"
+#include "Core/QuantumMachine/OutcomeSampling.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
 #include "Core/Utilities/ErrorReport.h"
@@ -139,7 +143,8 @@ void QuantumState<S>::init_state(const std::vector<std::complex<double>>& amplit
 template <typename S>
 void QuantumState<S>::measure_noncollapsing(size_t shots) {
     const auto& measured = m_traversal.measured_qubits;
-    if (measured.empty()) {
+    const auto& cbits = m_traversal.measured_cbits;
+    if (measured.empty() || shots == 0) {
         return;
     }
     // Two bits may receive one qubit: draw over each qubit once and give every bit its qubit's value.
@@ -151,13 +156,36 @@ void QuantumState<S>::measure_noncollapsing(size_t shots) {
         position_of_bit.push_back(static_cast<size_t>(
             std::lower_bound(distinct.begin(), distinct.end(), qubit) - distinct.begin()));
     }
-    const std::vector<double> probs = m_result.get_prob_list(distinct);
-    for (size_t outcome : executor::sample_outcomes(probs, shots)) {
+    const std::vector<executor::OutcomeCount> drawn =
+        executor::sample_outcome_counts(m_result.get_prob_list(distinct), shots);
+    const auto store_bits_of = [&](size_t outcome) {
         for (size_t i = 0; i < measured.size(); ++i) {
-            m_result.cbit_values[m_traversal.measured_cbits[i]] = ((outcome >> position_of_bit[i]) & 1U) != 0;
+            m_result.cbit_values[cbits[i]] = ((outcome >> position_of_bit[i]) & 1U) != 0;
         }
-        m_result.store_measure_result();
+    };
+    // Every measured bit now has its entry, so the place of each in a key is fixed: one key per distinct
+    // outcome is written over a copy of the current one. The bits left behind are those of the last shot.
+    store_bits_of(drawn.front().outcome);
+    std::string key;
+    std::vector<size_t> place_of_bit;
+    for (auto bit = m_result.cbit_values.rbegin(); bit != m_result.cbit_values.rend(); ++bit) {
+        key.push_back(bit->second ? '1' : '0');
     }
+    for (size_t cbit : cbits) {
+        const auto rank = std::distance(m_result.cbit_values.begin(), m_result.cbit_values.find(cbit));
+        place_of_bit.push_back(m_result.cbit_values.size() - 1 - static_cast<size_t>(rank));
+    }
+    std::unordered_map<std::string, size_t> counts;
+    counts.reserve(drawn.size());
+    for (const auto& [outcome, count] : drawn) {
+        for (size_t i = 0; i < measured.size(); ++i) {
+            key[place_of_bit[i]] = ((outcome >> position_of_bit[i]) & 1U) != 0 ? '1' : '0';
+        }
+        // Qubits measured into one bit can give two outcomes the same key.
+        counts[key] += count;
+    }
+    store_bits_of(drawn.back().outcome);
+    m_result.store_counts(std::move(counts), shots);
 }
 
 template <typename S>

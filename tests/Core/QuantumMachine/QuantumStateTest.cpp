@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
 #include "Support/ErrorCapture.h"
+#include "Support/RandomStates.h"
 
 using namespace Vantor3;
 using test_support::failure_of;
@@ -357,6 +359,59 @@ TEST(BackendExecutorSampling, QubitMeasuredIntoTwoBitsGivesEqualBits) {
     executor.info().measured_cbits = {0, 1};
     executor.measure_noncollapsing(1000);
     EXPECT_EQ(executor.result().counts["00"] + executor.result().counts["11"], 1000U);
+}
+
+// A generic state of six qubits measured into bits in a shuffled order: each key, read with the highest
+// bit first, names the qubit values through that order, and the histogram is within a total-variation
+// distance of the exact probabilities that its expected size plus four McDiarmid deviations bound.
+TEST(BackendExecutorSampling, RandomStateHistogramMatchesItsProbabilitiesUnderShuffledBits) {
+    seed_random_generator19937(77);
+    const size_t qubit_count = 6;
+    const size_t shots = 200000;
+    const Qubits bit_of_qubit{4, 0, 5, 2, 1, 3};
+    TestExecutor executor;
+    executor.result().final_state = test_support::random_amplitudes(qubit_count, 31);
+    for (size_t q = 0; q < qubit_count; ++q) {
+        executor.info().measured_qubits.push_back(q);
+        executor.info().measured_cbits.push_back(bit_of_qubit[q]);
+    }
+    executor.measure_noncollapsing(shots);
+    ASSERT_EQ(executor.result().shots, shots);
+
+    double distance = 0.0;
+    double expected_distance = 0.0;
+    size_t total = 0;
+    for (size_t index = 0; index < executor.result().final_state.size(); ++index) {
+        std::string key(qubit_count, '0');
+        for (size_t q = 0; q < qubit_count; ++q) {
+            key[qubit_count - 1 - bit_of_qubit[q]] = ((index >> q) & 1U) != 0 ? '1' : '0';
+        }
+        const double p = std::norm(executor.result().final_state[index]);
+        const auto found = executor.result().counts.find(key);
+        const size_t count = found == executor.result().counts.end() ? 0 : found->second;
+        total += count;
+        distance += 0.5 * std::abs(double(count) / shots - p);
+        expected_distance += 0.5 * std::sqrt(2.0 * p * (1.0 - p) / (std::numbers::pi * shots));
+    }
+    EXPECT_EQ(total, shots);
+    EXPECT_LT(distance, expected_distance + 4.0 / std::sqrt(double(shots)));
+}
+
+// Two qubits measured into one bit: the later measurement's qubit holds the bit, and outcomes that
+// differ only in the earlier qubit share one key without losing shots.
+TEST(BackendExecutorSampling, QubitsMeasuredIntoOneBitShareKeysWithoutLoss) {
+    seed_random_generator19937(78);
+    const int shots = 40000;
+    TestExecutor executor;
+    // Qubit 0 is |+>, qubit 1 is |1> with probability 0.2.
+    executor.result().final_state = {std::sqrt(0.4), std::sqrt(0.4), std::sqrt(0.1), std::sqrt(0.1)};
+    executor.info().measured_qubits = {0, 1};
+    executor.info().measured_cbits = {0, 0};
+    executor.measure_noncollapsing(shots);
+    const auto& counts = executor.result().counts;
+    ASSERT_EQ(counts.size(), 2U);
+    EXPECT_EQ(counts.at("0") + counts.at("1"), size_t(shots));
+    EXPECT_NEAR(double(counts.at("1")) / shots, 0.2, six_sigma(0.2, shots));
 }
 
 TEST(BackendExecutorSampling, NothingIsStoredWithoutShotsOrMeasurements) {

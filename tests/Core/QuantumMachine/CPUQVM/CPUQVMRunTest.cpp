@@ -264,6 +264,34 @@ TEST(CpuMachineRuns, GhzCountsAreAllZerosOrAllOnesInBothRunModes) {
     EXPECT_EQ(counts.at("1000") + counts.at("1110"), 1000U);
 }
 
+// Keys longer than a short string's inline buffer, and many shots drawn from one pass: only the two
+// GHZ outcomes appear, balanced within binomial bounds, and the bits left behind are those of one shot.
+TEST(CpuMachineRuns, TwentyQubitGhzSampledManyTimesGivesTwoBalancedKeys) {
+    seed_random_generator19937(51);
+    const size_t n = 20;
+    const size_t shots = 300000;
+    QProg prog = program_of({H(0)});
+    for (size_t q = 0; q + 1 < n; ++q) {
+        prog << CNOT(q, q + 1);
+    }
+    for (size_t q = 0; q < n; ++q) {
+        prog << measure(q, q);
+    }
+    CPUQVM<double> machine;
+    machine.run(prog, shots, NoiseModel());
+    const auto& result = machine.result();
+    EXPECT_EQ(result.shots, shots);
+    ASSERT_EQ(result.counts.size(), 2U);
+    const size_t zeros = result.counts.at(std::string(n, '0'));
+    EXPECT_EQ(zeros + result.counts.at(std::string(n, '1')), shots);
+    EXPECT_NEAR(double(zeros), shots / 2.0, six_sigma_count(0.5, shots));
+    ASSERT_EQ(result.cbit_values.size(), n);
+    const bool first = result.cbit_values.begin()->second;
+    for (const auto& [cbit, value] : result.cbit_values) {
+        EXPECT_EQ(value, first) << "bit " << cbit;
+    }
+}
+
 // Teleportation: a random state on qubit 0 reaches qubit 2 through two mid-circuit measurements and two
 // branches on their bits; every shot ends with qubit 2 in that state and qubits 0 and 1 in the measured
 // basis state.

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Core/QuantumMachine/MachineErrors.h"
+#include "Core/QuantumMachine/OutcomeSampling.h"
+#include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Support/ErrorCapture.h"
+
+using namespace Vantor3;
+using executor::OutcomeCount;
+using executor::sample_outcome_counts;
+
+namespace {
+
+// Inverse transform one draw at a time, by a linear walk over the weights: the index whose interval of
+// the running sum of positive weights holds u * total, or the last positive one when rounding puts the
+// draw beyond every sum.
+std::vector<size_t> reference_tally(const std::vector<double>& weights, size_t shots, std::uint64_t seed) {
+    double total = 0.0;
+    for (double w : weights) {
+        total += w > 0.0 ? w : 0.0;
+    }
+    std::vector<size_t> tally(weights.size(), 0);
+    seed_random_generator19937(seed);
+    for (size_t shot = 0; shot < shots; ++shot) {
+        const double target = random_generator19937(0.0, 1.0) * total;
+        double sum = 0.0;
+        size_t picked = weights.size();
+        size_t last_positive = 0;
+        for (size_t i = 0; i < weights.size() && picked == weights.size(); ++i) {
+            if (weights[i] > 0.0) {
+                sum += weights[i];
+                last_positive = i;
+                if (sum > target) {
+                    picked = i;
+                }
+            }
+        }
+        ++tally[picked == weights.size() ? last_positive : picked];
+    }
+    return tally;
+}
+
+std::vector<size_t> tally_of(const std::vector<OutcomeCount>& drawn, size_t size) {
+    std::vector<size_t> tally(size, 0);
+    for (const auto& [outcome, count] : drawn) {
+        tally.at(outcome) = count;
+    }
+    return tally;
+}
+
+std::vector<double> random_weights(size_t size, double zero_share, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::exponential_distribution<double> exponential;
+    std::uniform_real_distribution<double> unit;
+    std::vector<double> weights(size);
+    for (double& w : weights) {
+        w = unit(rng) < zero_share ? 0.0 : exponential(rng);
+    }
+    return weights;
+}
+
+}  // namespace
+
+// The guided search must pick what the plain inverse transform picks for every draw of the seeded
+// sequence, including when the table has fewer buckets than entries and around runs of zero weight.
+TEST(OutcomeSampling, TallyEqualsTheInverseTransformOfTheSameDraws) {
+    struct Case {
+        std::string name;
+        std::vector<double> weights;
+        size_t shots;
+    };
+    std::vector<double> tiny_and_huge(64, 1e-300);
+    tiny_and_huge[17] = 1e300;
+    tiny_and_huge[63] = 0.0;
+    const std::vector<Case> cases{
+        {"one positive entry among zeros", {0.0, 0.0, 0.7, 0.0}, 1000},
+        {"zeros at both ends and between", {0.0, 0.25, 0.0, 0.0, 0.5, 0.25, 0.0}, 20000},
+        {"negative entries count as zero", {0.3, -0.2, 0.3, -1.0, 0.4}, 20000},
+        {"tiny weights beside a huge one", tiny_and_huge, 5000},
+        {"fewer shots than entries", random_weights(1 << 12, 0.3, 7), 100},
+        {"many shots over many entries", random_weights(1 << 10, 0.3, 8), 50000},
+        {"mostly zero", random_weights(1 << 10, 0.99, 9), 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed_random_generator19937(1234);
+        const std::vector<OutcomeCount> drawn = sample_outcome_counts(c.weights, c.shots);
+        EXPECT_EQ(tally_of(drawn, c.weights.size()), reference_tally(c.weights, c.shots, 1234));
+        size_t total = 0;
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            EXPECT_GT(c.weights[drawn[k].outcome], 0.0);
+            EXPECT_GT(drawn[k].count, 0U);
+            if (k > 0) {
+                EXPECT_LT(drawn[k - 1].outcome, drawn[k].outcome);
+            }
+            total += drawn[k].count;
+        }
+        EXPECT_EQ(total, c.shots);
+    }
+}
+
+TEST(OutcomeSampling, NoWeightFailsUnlessNoShotIsDrawn) {
+    EXPECT_TRUE(sample_outcome_counts({0.0, 0.0}, 0).empty());
+    for (const std::vector<double>& weights : {std::vector<double>{}, std::vector<double>{0.0, -1.0, 0.0}}) {
+        EXPECT_THROW_WITH(sample_outcome_counts(weights, 3), std::runtime_error, machine_errors::shots_without_weight);
+    }
+}
