@@ -153,10 +153,12 @@ void permute_within_blocks(std::complex<typename Lanes::Real>* state, std::size_
         });
 }
 
-// Whether a quad gate with both targets inside the block takes permute_within_blocks.
+// Whether a quad gate with both targets inside the block takes permute_within_blocks: in single precision
+// only. A double-precision block holds four amplitudes in two 128-bit pairs, which update_quads_avx2 regroups
+// with cheap shuffles; there the lane gathers measured slower (in cache, 0.44 against 0.34 ns per amplitude).
 template <class Lanes>
 bool both_inside_block(std::size_t q0, std::size_t q1) {
-    return q0 < Lanes::block_bits && q1 < Lanes::block_bits;
+    return std::is_same_v<typename Lanes::Real, float> && q0 < Lanes::block_bits && q1 < Lanes::block_bits;
 }
 
 template <class Lanes>

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "Core/Kernels/CpuFeatures.h"
@@ -62,8 +63,10 @@ Matrix with_swapped_bits_4x4(const Matrix& m) {
 // elsewhere the lanes are faster for the arithmetic gates and as fast for the others. The gates that only
 // move or negate a part of the amplitudes (X and CNOT under an added control inside the block, Z, S, the
 // phases and CZ) stay with the portable loops, which read and write only the amplitudes they change: the
-// lanes would move whole blocks and, on one thread, lose to them. A CNOT's own control inside the block is
-// another matter: every block holds amplitudes it moves, and the lanes move them without a pass per pair.
+// lanes would move whole blocks and, on one thread, lose to them. A CNOT's own control inside the block
+// differs by precision: in single precision the portable loop moves 8-byte amplitudes one by one and the
+// lanes are faster (in cache and at 2^24 amplitudes); in double precision it moves whole 16-byte amplitudes,
+// only those that change, and stays faster in cache than the lanes.
 template <typename T>
 bool lanes_take_pairs(size_t qubit_num) {
     return qubit_num >= Kernels::pair_block_bits<T> && is_supported_avx2();
@@ -220,7 +223,8 @@ void QStateCPU<T>::_double_qubit_normal_unitary(size_t q0, size_t q1, const std:
 
 template <typename T>
 void QStateCPU<T>::_CNOT(size_t q0, size_t q1, const std::vector<size_t>& controls) {
-    if (any_inside_block<T>(controls)) {
+    const bool control_inside_block = q0 < Kernels::pair_block_bits<T>;
+    if ((control_inside_block && !std::is_same_v<T, float>) || any_inside_block<T>(controls)) {
         run_two_qubit_kernel(m_state, m_qubit_num, Kernels::two_qubit_cnot<T>, q0, q1, controls);
         return;
     }
