@@ -3,19 +3,13 @@
 // Sets the OpenMP team size of the calling thread for one scope and restores the previous size when the
 // scope ends, also when an assertion fails or an exception leaves it.
 
-#include <omp.h>
+#include "Core/Kernels/TeamSizeScope.h"
 
 namespace test_support {
 
-class ThreadCountGuard {
+class ThreadCountGuard : public Vantor3::Kernels::TeamSizeScope {
   public:
-    explicit ThreadCountGuard(int threads) : m_previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~ThreadCountGuard() { omp_set_num_threads(m_previous); }
-    ThreadCountGuard(const ThreadCountGuard&) = delete;
-    ThreadCountGuard& operator=(const ThreadCountGuard&) = delete;
-
-  private:
-    int m_previous;
+    using TeamSizeScope::TeamSizeScope;
 };
 
 // A team large enough to split every parallel loop, on any machine.

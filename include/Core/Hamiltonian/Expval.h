@@ -29,7 +29,8 @@ double expval_pauli(const std::vector<std::complex<double>>& state, const Hamilt
 // a change into the term's basis and the program's measurements (one per used qubit, qubit q into bit q,
 // with a warning on standard error, when it has none). Each letter's qubit must be kept by a classical bit
 // (measured into a bit that no later measurement of another qubit overwrites), and shots must be at least 1
-// when a term has letters; otherwise std::invalid_argument, before anything runs.
+// when a term has letters; otherwise std::invalid_argument, before anything runs. On the CPU machine the
+// runs share min(used_threads, available) threads, and a seeded estimate is the same on any thread count.
 //
 // backend "CPU" simulates on CPUQVM<double>; "GPU" on GPUQVM, falling back to the CPU with a message on
 // standard error when the GPU machine fails. Any other text is reported and the CPU machine used.

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "Core/Hamiltonian/MeasuredOutcomeBits.h"
+#include "Core/Hamiltonian/NoisyShotBatches.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/GPUQVM.h"
@@ -73,11 +74,25 @@ double parity_average(const std::vector<double>& probs, std::uint64_t parity_mas
     return sum;
 }
 
+// The outcome probabilities of `shots` noisy runs of one term's program. The CPU machine spreads the
+// trajectories over the caller's threads; any other machine runs them itself.
+std::vector<double> term_probabilities(CPUQVM<double>&, const QProg& term_program, size_t shots,
+                                       const NoiseModel& model, size_t used_threads) {
+    return HamiltonianPauli::noisy_outcome_probabilities(term_program, shots, model, used_threads);
+}
+
+template <typename Machine>
+std::vector<double> term_probabilities(Machine& machine, const QProg& term_program, size_t shots,
+                                       const NoiseModel& model, size_t) {
+    machine.run(term_program, shots, model);
+    return machine.result().get_prob_list({});
+}
+
 // Each term with letters is estimated from `shots` noisy runs; every term is checked against the
 // measurements before the first run, so a refused operator costs no simulation.
 template <typename Machine>
 double sampled_expectation(Machine& machine, const QProg& program, const PauliOperator& op, size_t shots,
-                           const NoiseModel& model) {
+                           const NoiseModel& model, size_t used_threads) {
     const std::vector<QMeasure> measures = measurements_of(program);
     const HamiltonianPauli::MeasuredOutcomeBits outcome_bits(measures);
     // Only a term without letters has an empty mask.
@@ -99,8 +114,9 @@ double sampled_expectation(Machine& machine, const QProg& program, const PauliOp
         if (*mask == 0) {
             sum += weight;
         } else {
-            machine.run(measured_in_term_basis(gates, term, measures), shots, model);
-            sum += parity_average(machine.result().get_prob_list({}), *mask) * weight;
+            const QProg term_program = measured_in_term_basis(gates, term, measures);
+            sum += parity_average(term_probabilities(machine, term_program, shots, model, used_threads), *mask) *
+                   weight;
         }
         ++mask;
     }
@@ -116,7 +132,7 @@ double expval_pauli_operator_core(const QProg& prog, const PauliOperator& op, si
     const QProg program(prog);
     Machine machine;
     if (model.is_enabled()) {
-        return sampled_expectation(machine, program, op, shots, model);
+        return sampled_expectation(machine, program, op, shots, model, used_threads);
     }
     machine.run(QProg(program.to_circuit()), 1, NoiseModel());
     const std::vector<std::complex<double>>& state = machine.result().final_state;

@@ -16,6 +16,7 @@
 #include "Core/QuantumMachine/CPUQVM/MachineReference.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
+#include "Support/ThreadCountGuard.h"
 
 using namespace Vantor3;
 using HamiltonianPauli::PauliTerm;
@@ -244,4 +245,37 @@ TEST(ExpvalProgramNoisy, MatchesTheDensityMatrixForEveryMeasurementLayout) {
               values[0]);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "GPU not supported by software package or machine; falling back to CPU.\n" + kNoMeasureWarning);
+}
+
+// The trajectories of a seeded estimate draw from the same streams however many threads share them, and
+// the caller's engines continue the same way afterwards: two estimates in a row agree bit for bit on 1, 2
+// and 8 threads. A second seed shows that the estimate does follow the draws.
+TEST(ExpvalProgramNoisy, SeededEstimatesAreTheSameOnEveryThreadCount) {
+    constexpr size_t qubits = 6;
+    NoiseModel model;
+    model.add_all_qubit_quantum_error(depolarizing_error(0.05), {GateType::RY, GateType::CNOT});
+    model.add_all_qubit_quantum_error(amplitude_damping_error(0.1), {GateType::RY, GateType::CNOT});
+    QProg prog;
+    for (size_t q = 0; q < qubits; ++q) prog << RY(q, 0.3 + 0.2 * static_cast<double>(q));
+    for (size_t q = 0; q + 1 < qubits; ++q) prog << CNOT(q, q + 1);
+    for (size_t q = 0; q < qubits; ++q) prog << QMeasure(Qubit(q), CBit(q));
+    PauliOperator op;
+    for (size_t q = 0; q + 1 < qubits; ++q) {
+        op.push_back(PauliTerm(term_text({{{'Z', q}, {'Z', q + 1}}, 1.0}), 1.0));
+    }
+    op.push_back(PauliTerm("X0 Y2", 0.5));
+    constexpr size_t shots = 301;  // ten batches, the last one short
+
+    const test_support::ThreadCountGuard team(8);
+    const auto two_estimates = [&](size_t threads, std::uint64_t seed) {
+        seed_every_engine(seed);
+        const double first = expval_pauli_operator<double>(prog, op, shots, model, threads, "CPU");
+        return std::pair{first, expval_pauli_operator<double>(prog, op, shots, model, threads, "CPU")};
+    };
+    const auto one_thread = two_estimates(1, 11);
+    EXPECT_NE(one_thread.first, one_thread.second);
+    for (size_t threads : {2, 8}) {
+        EXPECT_EQ(two_estimates(threads, 11), one_thread) << threads << " threads";
+    }
+    EXPECT_NE(two_estimates(8, 12).first, one_thread.first);
 }
