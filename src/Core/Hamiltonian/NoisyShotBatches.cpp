@@ -103,10 +103,7 @@ std::vector<double> noisy_outcome_probabilities(const QProg& program, size_t sho
         if (batch.failure) {
             std::rethrow_exception(batch.failure);
         }
-        total.shots += batch.shots;
-        for (const auto& [key, count] : batch.counts) {
-            total.counts[key] += count;
-        }
+        total.store_counts(std::move(batch.counts), batch.shots);
     }
     return total.get_prob_list({});
 }
