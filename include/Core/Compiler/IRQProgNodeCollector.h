@@ -181,18 +181,21 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     std::array<std::optional<const VantorCompiler::QProgNodeCollector::GateEntry*>, 256> m_statement_entries;
 };
 
-// The reading entry: builds the token tables, scanner and parser over the stream and reads it whole.
+// The reading entry: builds the token tables, scanner and parser over the input and reads it whole.
 class IRQProgNodeCollector {
   public:
     IRQProgNodeCollector(std::shared_ptr<std::istream> stream, std::shared_ptr<Vantor3::DebugCallTree> callTree,
                          bool);
-    IRQProgNodeCollector(std::shared_ptr<std::istream> stream, std::shared_ptr<Vantor3::DebugCallTree> callTree,
+    IRQProgNodeCollector(std::string text, std::shared_ptr<Vantor3::DebugCallTree> callTree,
                          IRQProgNodeCollectorParser::NodeSink sink);
 
     std::shared_ptr<TamrelIRTokenHelper> m_token_helper;
     std::shared_ptr<TamrelIRScanner> m_scanner;
     std::shared_ptr<IRQProgNodeCollectorParser> m_parser;
     std::shared_ptr<Vantor3::DebugCallTree> m_call_tree;
+
+  private:
+    void read(std::shared_ptr<TamrelIRScanner> scanner, IRQProgNodeCollectorParser::NodeSink sink);
 };
 
 }  // namespace CompilerTamrelIR

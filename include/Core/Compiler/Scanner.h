@@ -5,7 +5,6 @@
 #include <istream>
 #include <memory>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <unordered_map>
 
@@ -14,32 +13,40 @@
 
 namespace CompilerParser {
 
-// Cuts a byte stream into tokens, one per `next()`, reading strictly forward with one byte of lookahead.
+// Cuts text into tokens, one per `next()`, reading strictly forward with one byte of lookahead.
 // Bad input never stops it: a diagnostic line goes to standard error and scanning goes on, with a None
 // token where a byte starts no token. Only a float literal out of the range of double throws.
 class Scanner {
   public:
+    // The stream is read whole first: scanning one contiguous text costs a fraction of taking each byte
+    // through the stream's buffer. A stream that has already failed or ended reads as one that gives nothing.
     Scanner(std::shared_ptr<std::istream> stream, Token::KindText kindText,
             std::shared_ptr<Vantor3::DebugCallTree> callTree);
+    Scanner(std::string text, Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree> callTree);
     virtual ~Scanner() = default;
+    // The scan position points into the scanner's own text.
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
 
     virtual Token next();
 
+    // What the stream has left, taken in blocks; room for `expected_size` bytes is made at once. A stream
+    // that is not good gives nothing.
+    static std::string read_whole(std::istream& stream, size_t expected_size = 0);
+
     // Called once a byte: kept in the header so that the scanning loops inline it.
     void nextCh() {
-        if (m_streamAtEnd) {
-            m_ch = 0;
-            m_haveCh = false;
+        if (m_next != m_end) {
+            ++m_column;
+            m_ch = *m_next++;
+            m_haveCh = true;
+            if (m_ch == '\n') {
+                ++m_line;
+                m_column = 0;
+            }
             return;
         }
-        ++m_column;
-        const int c = streamByte(true);
-        m_ch = c == std::char_traits<char>::eof() ? 0 : static_cast<char>(c);
-        m_haveCh = !m_streamFailed;
-        if (m_ch == '\n') {
-            ++m_line;
-            m_column = 0;
-        }
+        runOut();
     }
     char peek();
     static unsigned char readUtf8Codepoint(std::shared_ptr<std::istream> stream);
@@ -113,31 +120,21 @@ class Scanner {
     bool atEnd() const { return !m_haveCh; }
 
   private:
-    // One byte taken or looked at through the stream's buffer, the stream's end and failure kept here as
-    // its own get and peek would set them: a formatted read per byte costs more than the scan itself.
-    int streamByte(bool take) {
-        // A read from a stream that is not good fails, and leaves it failed.
-        if (m_streamAtEnd || m_streamFailed) {
-            m_streamFailed = true;
-            return std::char_traits<char>::eof();
-        }
-        const int c = take ? m_buffer->sbumpc() : m_buffer->sgetc();
-        if (c == std::char_traits<char>::eof()) {
-            // Running out on a read is a failed read; on a look it is only the end.
-            m_streamAtEnd = true;
-            m_streamFailed = take;
-        }
-        return c;
-    }
+    // The step past the last byte: the first one counts a column and ends the text; after a stream that
+    // failed before any byte, every step counts one, as further reads from it would each fail.
+    void runOut();
     bool take(char c);
     Token lineComment();
     void blockComment();
 
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;
-    std::shared_ptr<std::istream> m_stream;
-    std::streambuf* m_buffer = nullptr;
-    bool m_streamAtEnd = false;
-    bool m_streamFailed = false;
+    std::string m_text;
+    // The next byte to take and the end of the text.
+    const char* m_next = nullptr;
+    const char* m_end = nullptr;
+    // Whether a step has run past the end, and whether the input has failed (running out included).
+    bool m_atEnd = false;
+    bool m_failed = false;
     // The digits of the number being read, reused from literal to literal.
     std::string m_digits;
     Token::KindText m_kindText;

@@ -123,6 +123,9 @@ inline std::runtime_error too_few_cbits() {
 inline constexpr const char* reset_not_supported =
     "Compiler | BuildQProg | QProgNodeCollector | add_reset_literal | Warrnig: The Reset operation will be ok "
     "in future.Now, it doesn't work.Exit.\n";
+inline std::runtime_error file_unreadable(const std::string& path, const std::string& reason) {
+    return std::runtime_error("Cannot read the TamrelIR file '" + path + "': " + reason);
+}
 inline std::runtime_error empty_program() { return std::runtime_error("Constructed a empty QProg object.\n"); }
 inline std::runtime_error not_in_circuit() {
     return std::runtime_error("Error: \n\t<Code Pos> QProgNodeCollector\n\t<Note>Now shouldn't add QMeasure to QCircuit.\n");

@@ -235,19 +235,32 @@ bool IRQProgNodeCollectorParser::is_StandardGateType(Token::Kind kind) {
     }
 }
 
-IRQProgNodeCollector::IRQProgNodeCollector(std::shared_ptr<std::istream> stream,
-                                           std::shared_ptr<Vantor3::DebugCallTree> callTree, bool)
-    : IRQProgNodeCollector(std::move(stream), std::move(callTree), IRQProgNodeCollectorParser::NodeSink{}) {}
+namespace {
+
+std::shared_ptr<TamrelIRTokenHelper> prepared_token_helper() {
+    auto helper = std::make_shared<TamrelIRTokenHelper>();
+    helper->prepare_token_class();
+    return helper;
+}
+
+}  // namespace
 
 IRQProgNodeCollector::IRQProgNodeCollector(std::shared_ptr<std::istream> stream,
-                                           std::shared_ptr<Vantor3::DebugCallTree> callTree,
+                                           std::shared_ptr<Vantor3::DebugCallTree> callTree, bool)
+    : m_token_helper(prepared_token_helper()), m_call_tree(callTree) {
+    read(std::make_shared<TamrelIRScanner>(std::move(stream), m_token_helper->kind_text(), callTree), {});
+}
+
+IRQProgNodeCollector::IRQProgNodeCollector(std::string text, std::shared_ptr<Vantor3::DebugCallTree> callTree,
                                            IRQProgNodeCollectorParser::NodeSink sink)
-    : m_call_tree(callTree) {
-    m_token_helper = std::make_shared<TamrelIRTokenHelper>();
-    m_token_helper->prepare_token_class();
-    m_scanner = std::make_shared<TamrelIRScanner>(std::move(stream), m_token_helper->kind_text(), callTree);
+    : m_token_helper(prepared_token_helper()), m_call_tree(callTree) {
+    read(std::make_shared<TamrelIRScanner>(std::move(text), m_token_helper->kind_text(), callTree), std::move(sink));
+}
+
+void IRQProgNodeCollector::read(std::shared_ptr<TamrelIRScanner> scanner, IRQProgNodeCollectorParser::NodeSink sink) {
+    m_scanner = std::move(scanner);
     m_scanner->prepare_scanner_class();
-    m_parser = std::make_shared<IRQProgNodeCollectorParser>(m_scanner, m_token_helper->kind_text(), callTree, false);
+    m_parser = std::make_shared<IRQProgNodeCollectorParser>(m_scanner, m_token_helper->kind_text(), m_call_tree, false);
     m_parser->set_node_sink(std::move(sink));
     m_parser->parseProgram();
 }

@@ -2,8 +2,11 @@
 // reader so that the circuit model needs nothing above it.
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <ios>
+#include <system_error>
 
 #include "Core/Compiler/CompilerErrors.h"
 #include "Core/Compiler/IRQProgNodeCollector.h"
@@ -34,21 +37,34 @@ size_t operations_to_reserve(const std::string& text) {
     return std::min(lines, max_reserved_operations);
 }
 
+// The file's bytes, read whole. A file that cannot be opened gives none, which reads as an empty program;
+// one that opens but fails while read (a directory, say) is refused with the system's reason. Only a
+// regular file's size is trusted for the room asked for up front.
+std::string file_text(const std::string& path) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    std::ifstream file(path, std::ios::binary);
+    try {
+        return CompilerParser::Scanner::read_whole(file, error ? 0 : static_cast<size_t>(size));
+    } catch (const std::ios_base::failure& failure) {
+        throw CompilerParser::Errors::file_unreadable(path, failure.code().message());
+    }
+}
+
 }  // namespace
 
 QProg::QProg(std::string text, bool is_file) : QProg() {
     auto callTree = std::make_shared<DebugCallTree>("Vantor3::Compiler::construct qprog from ir");
-    std::shared_ptr<std::istream> stream;
     if (is_file) {
-        stream = std::make_shared<std::ifstream>(text);
-    } else {
-        m_operations.reserve(operations_to_reserve(text));
-        stream = std::make_shared<std::istringstream>(std::move(text));
+        text = file_text(text);
     }
-    CompilerTamrelIR::IRQProgNodeCollector reader(stream, callTree, [this](std::vector<QProgNodeVariant>& nodes) {
-        from_qprog_nodes(nodes);
-        nodes.clear();
-    });
+    m_operations.reserve(operations_to_reserve(text));
+    CompilerTamrelIR::IRQProgNodeCollector reader(std::move(text), callTree,
+                                                  [this](std::vector<QProgNodeVariant>& nodes) {
+                                                      from_qprog_nodes(nodes);
+                                                      nodes.clear();
+                                                  });
     if (operation_list().empty()) {
         throw CompilerParser::Errors::empty_program();
     }

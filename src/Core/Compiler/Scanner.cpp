@@ -16,6 +16,10 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 std::uint64_t digitValue(char c) {
@@ -58,16 +62,54 @@ bool fitsInteger(const std::string& digits, unsigned char base, bool negative) {
 
 Scanner::Scanner(std::shared_ptr<std::istream> stream, Token::KindText kindText,
                  std::shared_ptr<Vantor3::DebugCallTree> callTree)
-    : m_callTree(std::move(callTree)),
-      m_stream(std::move(stream)),
-      m_buffer(m_stream->rdbuf()),
-      m_streamAtEnd(m_stream->eof()),
-      m_streamFailed(m_stream->fail()),
-      m_kindText(std::move(kindText)) {
+    : m_callTree(std::move(callTree)), m_kindText(std::move(kindText)) {
+    m_atEnd = stream->eof();
+    m_failed = stream->fail();
+    if (!m_atEnd && !m_failed) {
+        m_text = read_whole(*stream);
+    }
+    m_next = m_text.data();
+    m_end = m_next + m_text.size();
+    nextCh();
+}
+
+Scanner::Scanner(std::string text, Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree> callTree)
+    : m_callTree(std::move(callTree)), m_text(std::move(text)), m_kindText(std::move(kindText)) {
+    m_next = m_text.data();
+    m_end = m_next + m_text.size();
     nextCh();
 }
 
 Token Scanner::next() { return Token{}; }
+
+std::string Scanner::read_whole(std::istream& stream, size_t expected_size) {
+    constexpr size_t block = size_t{1} << 16;
+    std::string text;
+    text.reserve(expected_size);
+    std::streambuf* const buffer = stream.rdbuf();
+    if (!stream || buffer == nullptr) {
+        return text;
+    }
+    size_t got = 0;
+    do {
+        const size_t filled = text.size();
+        text.resize(filled + block);
+        got = static_cast<size_t>(buffer->sgetn(text.data() + filled, static_cast<std::streamsize>(block)));
+        text.resize(filled + got);
+    } while (got == block);
+    return text;
+}
+
+void Scanner::runOut() {
+    m_ch = 0;
+    m_haveCh = false;
+    if (m_atEnd) {
+        return;
+    }
+    ++m_column;
+    m_atEnd = !m_failed;
+    m_failed = true;
+}
 
 unsigned char Scanner::readUtf8Codepoint(std::shared_ptr<std::istream> stream) {
     char c = 0;
@@ -78,11 +120,16 @@ unsigned char Scanner::readUtf8Codepoint(std::shared_ptr<std::istream> stream) {
 }
 
 char Scanner::peek() {
-    if (m_streamAtEnd) {
+    if (m_atEnd) {
         return 0;
     }
-    const int c = streamByte(false);
-    return c == std::char_traits<char>::eof() ? '\xff' : static_cast<char>(c);
+    if (m_next != m_end) {
+        return *m_next;
+    }
+    // Looking past the last byte ends the text without counting a column; after a failed stream it only
+    // fails again.
+    m_atEnd = !m_failed;
+    return '\xff';
 }
 
 std::int64_t Scanner::parseIntegerLiteral(const std::string& digits, unsigned char base) {
@@ -226,8 +273,16 @@ Token Scanner::consumeString() {
 
 Token Scanner::consumeName() {
     Token token = startToken();
-    while (m_haveCh && (isLetter(m_ch) || isDigit(m_ch) || m_ch == '_')) {
-        token.text += m_ch;
+    if (m_haveCh && isNameByte(m_ch)) {
+        // A name never spans lines, so its bytes are taken in one piece and counted as columns at once.
+        const char* const first = m_next - 1;
+        const char* last = m_next;
+        while (last != m_end && isNameByte(*last)) {
+            ++last;
+        }
+        token.text.assign(first, last);
+        m_column += static_cast<std::uint64_t>(last - m_next);
+        m_next = last;
         nextCh();
     }
     const auto keyword = m_keywords.find(token.text);

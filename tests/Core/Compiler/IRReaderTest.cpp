@@ -215,19 +215,34 @@ TEST(ProgramFromText, EmptyResultsAreRefused) {
 }
 
 TEST(ProgramFromText, FileAndTextReadAlike) {
-    const std::string text = "QINIT 5\nCREG 1\nH q[0]\nMEASURE q[0],c[0]\n";
     const std::string path = testing::TempDir() + "/vantor3_ir_reader_test.ir";
-    {
-        std::ofstream file(path);
-        file << text;
+    const std::string lines[] = {
+        "QINIT 5\nCREG 1\nH q[0]\nMEASURE q[0],c[0]\n",
+        // Line ends of two bytes, no line end after the last statement, blank lines and a comment.
+        "QINIT 3\r\nCREG 2\r\n\r\nCNOT q[0],q[2]\r\n// i 1\r\nRX q[1],(0.5)\r\nMEASURE q[2],c[1]",
+        "QINIT 2\nCREG 1\nDAGGER\nU3 q[1],(0.1,-0.2,PI/4)\nENDDAGGER\nQIF c[0]\nX q[0]\nQENDIF",
+    };
+    for (const std::string& text : lines) {
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << text;
+        }
+        const Vantor3::QProg from_file(path, true);
+        std::remove(path.c_str());
+        const Vantor3::QProg from_text(text, false);
+        EXPECT_EQ(from_text.tamrelir(8), from_file.tamrelir(8)) << text;
+        EXPECT_EQ(from_text.operation_list().size(), from_file.operation_list().size()) << text;
     }
-    const Vantor3::QProg from_file(path, true);
-    std::remove(path.c_str());
-    const Vantor3::QProg from_text(text, false);
-    EXPECT_EQ(from_file.tamrelir(8), "QINIT 1\nCREG 1\nH q[0]\nMEASURE q[0],c[0]\n");
-    EXPECT_EQ(from_text.tamrelir(8), from_file.tamrelir(8));
-    EXPECT_EQ(from_text.qubits(), std::vector<size_t>{0});
-    EXPECT_FALSE(from_text.control_flow());
+    const Vantor3::QProg first(lines[0], false);
+    EXPECT_EQ(first.tamrelir(8), "QINIT 1\nCREG 1\nH q[0]\nMEASURE q[0],c[0]\n");
+    EXPECT_EQ(first.qubits(), std::vector<size_t>{0});
+    EXPECT_FALSE(first.control_flow());
+}
+
+TEST(ProgramFromText, FileThatFailsWhileReadIsRefusedWithTheReason) {
+    const std::string directory = testing::TempDir();
+    EXPECT_EQ(ir_test::outcome([&] { Vantor3::QProg(directory, true); }),
+              "runtime_error: Cannot read the TamrelIR file '" + directory + "': Is a directory");
 }
 
 TEST(ProgramFromText, BranchesBecomeBranchProgramsWithControlFlow) {

@@ -29,9 +29,12 @@ inline Token::KindText kind_text() {
     return map;
 }
 
-inline std::shared_ptr<CompilerTamrelIR::TamrelIRScanner> scanner_of(const std::string& text) {
-    auto scanner = std::make_shared<CompilerTamrelIR::TamrelIRScanner>(std::make_shared<std::istringstream>(text),
-                                                                      kind_text(), nullptr);
+// A scanner over `text`, given as a stream or as the text itself.
+inline std::shared_ptr<CompilerTamrelIR::TamrelIRScanner> scanner_of(const std::string& text,
+                                                                    bool through_stream = true) {
+    auto scanner = through_stream ? std::make_shared<CompilerTamrelIR::TamrelIRScanner>(
+                                        std::make_shared<std::istringstream>(text), kind_text(), nullptr)
+                                  : std::make_shared<CompilerTamrelIR::TamrelIRScanner>(text, kind_text(), nullptr);
     scanner->prepare_scanner_class();
     return scanner;
 }
@@ -69,8 +72,8 @@ inline std::string dump(const Token& token) {
 }
 
 // The tokens up to and including the first EOF, one dump each, joined by blanks.
-inline std::string dump_tokens(const std::string& text) {
-    auto scanner = scanner_of(text);
+inline std::string dump_tokens(const std::string& text, bool through_stream = true) {
+    auto scanner = scanner_of(text, through_stream);
     std::string out;
     for (int i = 0; i < 10000; ++i) {
         const Token token = scanner->next();

@@ -22,6 +22,10 @@ TEST_P(ScannerGolden, TokensAndDiagnostics) {
     const std::string tokens = dump_tokens(c.text);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.diagnostics);
     EXPECT_EQ(tokens, c.tokens);
+    testing::internal::CaptureStderr();
+    const std::string from_text = dump_tokens(c.text, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.diagnostics);
+    EXPECT_EQ(from_text, c.tokens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,6 +130,35 @@ TEST(Scanner, EndOfInputRepeatsAtTheSamePosition) {
         const Token token = scanner->next();
         EXPECT_EQ(ir_test::dump(token), "EOF@1:2-1:2");
     }
+}
+
+TEST(Scanner, StreamIsReadWholeFromWhereItStands) {
+    auto stream = std::make_shared<std::istringstream>("X H q[0]");
+    std::string skipped;
+    *stream >> skipped;
+    CompilerTamrelIR::TamrelIRScanner scanner(stream, ir_test::kind_text(), nullptr);
+    scanner.prepare_scanner_class();
+    EXPECT_EQ(ir_test::dump(scanner.next()), "H@1:2-1:3");
+}
+
+TEST(Scanner, StreamThatAlreadyFailedGivesNoToken) {
+    auto stream = std::make_shared<std::istringstream>("H q[0]");
+    stream->setstate(std::ios::failbit);
+    CompilerTamrelIR::TamrelIRScanner scanner(stream, ir_test::kind_text(), nullptr);
+    scanner.prepare_scanner_class();
+    EXPECT_EQ(scanner.next().kind, Token::Eof);
+}
+
+TEST(Scanner, ReadWholeTakesTextLongerThanOneBlock) {
+    std::string text(200000, 'a');
+    for (size_t i = 0; i < text.size(); i += 7) {
+        text[i] = static_cast<char>('0' + i % 10);
+    }
+    std::istringstream stream(text);
+    EXPECT_EQ(CompilerParser::Scanner::read_whole(stream, 10), text);
+    std::istringstream failed(text);
+    failed.setstate(std::ios::badbit);
+    EXPECT_EQ(CompilerParser::Scanner::read_whole(failed), "");
 }
 
 TEST(Scanner, FloatOutOfRangeThrowsTheConversionError) {
