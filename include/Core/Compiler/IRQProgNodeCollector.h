@@ -178,7 +178,12 @@ class IRQProgNodeCollectorParser : public CompilerParser::Parser {
     std::vector<size_t> m_qubits;
     std::vector<double> m_values;
     std::vector<size_t> m_one_qubit = std::vector<size_t>(1);
-    std::array<std::optional<const VantorCompiler::QProgNodeCollector::GateEntry*>, 256> m_statement_entries;
+    // What `statement_gate` found for each keyword kind; a null name marks a kind not looked up yet.
+    struct StatementGateCache {
+        const std::string* name = nullptr;
+        const VantorCompiler::QProgNodeCollector::GateEntry* entry = nullptr;
+    };
+    std::array<StatementGateCache, 256> m_statement_entries;
 };
 
 // The reading entry: builds the token tables, scanner and parser over the input and reads it whole.

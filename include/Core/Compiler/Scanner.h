@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -29,6 +28,8 @@ class Scanner {
     Scanner& operator=(const Scanner&) = delete;
 
     virtual Token next();
+    // `next` written over `token`, whose text keeps its room from token to token: the parser's way in.
+    virtual void next(Token& token) { token = next(); }
 
     // What the stream has left, taken in blocks; room for `expected_size` bytes is made at once. A stream
     // that is not good gives nothing.
@@ -70,14 +71,15 @@ class Scanner {
 
     // Appends the digits of `base` that follow, separators dropped.
     void consumeNumberLiteral(unsigned char base, std::string& digits);
-    Token consumeNumberLiteral();
+    void consumeNumberLiteral(Token& token);
     // The value of a float literal's digits; none readable is reported and reads 0, one beyond the range
     // of double throws.
     double float_value(const std::string& digits) const;
-    Token consumeString();
-    Token consumeSpecialChars();
-    Token consumeName();
-    std::optional<Token> consumeWhitespaceAndComments();
+    void consumeString(Token& token);
+    void consumeSpecialChars(Token& token);
+    void consumeName(Token& token);
+    // Skips blanks and comments; true when it stopped at a comment token, written over `token`.
+    bool consumeWhitespaceAndComments(Token& token);
 
     void error(const std::string& message) const;
     void expect(char c);
@@ -107,11 +109,14 @@ class Scanner {
         const auto u = static_cast<unsigned char>(c);
         return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
     }
-    Token startToken() const {
-        Token token;
+    void startToken(Token& token) const {
+        token.kind = Token::None;
         token.line = m_line;
         token.column = m_column;
-        return token;
+        token.intValue = 0;
+        token.floatValue = 0.0;
+        token.negative = false;
+        token.text.clear();
     }
     void finishToken(Token& token) const {
         token.endLine = m_line;
@@ -124,7 +129,7 @@ class Scanner {
     // failed before any byte, every step counts one, as further reads from it would each fail.
     void runOut();
     bool take(char c);
-    Token lineComment();
+    void lineComment(Token& token);
     void blockComment();
 
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;
@@ -153,6 +158,7 @@ class TamrelIRScanner : public CompilerParser::Scanner {
     using Scanner::Scanner;
 
     CompilerParser::Token next() override;
+    void next(CompilerParser::Token& token) override;
     // The keyword table of TamrelIR: the keywords, RPHI, the literal names, REALEXP and the comment marks.
     void prepare_scanner_class();
 };

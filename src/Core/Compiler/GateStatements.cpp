@@ -37,12 +37,12 @@ std::vector<size_t>& IRQProgNodeCollectorParser::parse_first_operand() {
 
 IRQProgNodeCollectorParser::StatementGate IRQProgNodeCollectorParser::statement_gate() {
     const Token::Kind kind = current().kind;
-    const std::string& name = current().kindToString(kind, m_kindText);
-    auto& entry = m_statement_entries.at(static_cast<size_t>(kind));
-    if (!entry) {
-        entry = m_collector.entry_of(name);
+    StatementGateCache& cached = m_statement_entries.at(static_cast<size_t>(kind));
+    if (cached.name == nullptr) {
+        cached.name = &current().kindToString(kind, m_kindText);
+        cached.entry = m_collector.entry_of(*cached.name);
     }
-    return {name, *entry};
+    return {*cached.name, cached.entry};
 }
 
 void IRQProgNodeCollectorParser::add_gate(const StatementGate& gate, const std::vector<size_t>& qubits,

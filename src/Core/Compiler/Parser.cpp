@@ -19,7 +19,7 @@ bool Parser::scan() {
     ScannerState& state = top();
     state.current_slot ^= 1;
     do {
-        state.next() = state.scanner->next();
+        state.scanner->next(state.next());
     } while (state.next().kind == Token::ICommentToken || state.next().kind == Token::OCommentToken);
     if (state.current().kind == Token::Eof && m_scanners.size() > 1) {
         m_scanners.pop_back();

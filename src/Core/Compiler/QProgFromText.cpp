@@ -29,6 +29,10 @@ size_t operations_to_reserve(const std::string& text) {
         if (c == '\n') {
             lines += holds_text ? 1 : 0;
             holds_text = false;
+            // Counting on past the bound would change nothing but the time taken.
+            if (lines == max_reserved_operations) {
+                return lines;
+            }
         } else if (c != ' ' && c != '\t' && c != '\r') {
             holds_text = true;
         }

@@ -1,10 +1,12 @@
 #include "Core/Compiler/Scanner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <limits>
 
 #include "Core/Compiler/CompilerErrors.h"
@@ -161,12 +163,28 @@ bool Scanner::take(char c) {
 }
 
 void Scanner::consumeNumberLiteral(unsigned char base, std::string& digits) {
-    while (m_haveCh && (isValidDigit(base, m_ch) || m_ch == '_')) {
-        if (m_ch != '_') {
-            digits += m_ch;
-        }
-        nextCh();
+    if (!m_haveCh) {
+        return;
     }
+    // A run of digits never spans lines: it is found in the text, then taken and counted in one step.
+    const char* const first = m_next - 1;
+    const char* last = first;
+    bool separated = false;
+    while (last != m_end && (isValidDigit(base, *last) || *last == '_')) {
+        separated = separated || *last == '_';
+        ++last;
+    }
+    if (last == first) {
+        return;
+    }
+    if (separated) {
+        std::copy_if(first, last, std::back_inserter(digits), [](char c) { return c != '_'; });
+    } else {
+        digits.append(first, last);
+    }
+    m_column += static_cast<std::uint64_t>(last - m_next);
+    m_next = last;
+    nextCh();
 }
 
 double Scanner::float_value(const std::string& digits) const {
@@ -191,8 +209,8 @@ double Scanner::float_value(const std::string& digits) const {
     return value;
 }
 
-Token Scanner::consumeNumberLiteral() {
-    Token token = startToken();
+void Scanner::consumeNumberLiteral(Token& token) {
+    startToken(token);
     unsigned char base = 10;
     bool negative = false;
     if (m_ch == '0') {
@@ -236,12 +254,12 @@ Token Scanner::consumeNumberLiteral() {
         token.kind = Token::FloatLiteral;
         token.floatValue = negative ? -value : value;
         finishToken(token);
-        return token;
+        return;
     }
     if (!fitsInteger(digits, base, negative)) {
         error(Errors::integer_out_of_range);
         finishToken(token);
-        return token;
+        return;
     }
     const std::uint64_t magnitude = static_cast<std::uint64_t>(parseIntegerLiteral(digits, base));
     token.kind = Token::IntegerLiteral;
@@ -249,15 +267,14 @@ Token Scanner::consumeNumberLiteral() {
     token.negative = negative;
     token.floatValue = static_cast<double>(token.intValue);
     finishToken(token);
-    return token;
 }
 
-Token Scanner::consumeString() {
-    Token token = startToken();
+void Scanner::consumeString(Token& token) {
+    startToken(token);
     if (m_ch != '"' && m_ch != '\'') {
         error(Errors::expected_quote);
         finishToken(token);
-        return token;
+        return;
     }
     const char quote = m_ch;
     nextCh();
@@ -268,11 +285,10 @@ Token Scanner::consumeString() {
     expect(quote);
     token.kind = Token::StringLiteral;
     finishToken(token);
-    return token;
 }
 
-Token Scanner::consumeName() {
-    Token token = startToken();
+void Scanner::consumeName(Token& token) {
+    startToken(token);
     if (m_haveCh && isNameByte(m_ch)) {
         // A name never spans lines, so its bytes are taken in one piece and counted as columns at once.
         const char* const first = m_next - 1;
@@ -288,15 +304,14 @@ Token Scanner::consumeName() {
     const auto keyword = m_keywords.find(token.text);
     token.kind = keyword != m_keywords.end() ? keyword->second : Token::Identifier;
     finishToken(token);
-    return token;
 }
 
-Token Scanner::consumeSpecialChars() {
-    Token token = startToken();
+void Scanner::consumeSpecialChars(Token& token) {
+    startToken(token);
     if (atEnd()) {
         token.kind = Token::Eof;
         finishToken(token);
-        return token;
+        return;
     }
     switch (m_ch) {
         case '[': token.kind = Token::LBracket; break;
@@ -359,11 +374,10 @@ Token Scanner::consumeSpecialChars() {
     }
     nextCh();
     finishToken(token);
-    return token;
 }
 
-Token Scanner::lineComment() {
-    Token token = startToken();
+void Scanner::lineComment(Token& token) {
+    startToken(token);
     while (m_haveCh && m_ch != '\n') {
         token.text += m_ch;
         nextCh();
@@ -373,7 +387,6 @@ Token Scanner::lineComment() {
     }
     token.kind = comment_token_kind(token.text);
     finishToken(token);
-    return token;
 }
 
 void Scanner::blockComment() {
@@ -386,24 +399,24 @@ void Scanner::blockComment() {
     expect('/');
 }
 
-std::optional<Token> Scanner::consumeWhitespaceAndComments() {
+bool Scanner::consumeWhitespaceAndComments(Token& token) {
     while (true) {
         while (m_haveCh && isBlank(m_ch)) {
             nextCh();
         }
         if (!m_haveCh || m_ch != '/') {
-            return std::nullopt;
+            return false;
         }
         const char after = peek();
         if (after == '/') {
-            Token comment = lineComment();
-            if (comment.kind != Token::None) {
-                return comment;
+            lineComment(token);
+            if (token.kind != Token::None) {
+                return true;
             }
         } else if (after == '*') {
             blockComment();
         } else {
-            return std::nullopt;
+            return false;
         }
     }
 }
@@ -415,28 +428,26 @@ namespace CompilerTamrelIR {
 using CompilerParser::Token;
 
 Token TamrelIRScanner::next() {
-    if (auto comment = consumeWhitespaceAndComments()) {
-        return *comment;
+    Token token;
+    next(token);
+    return token;
+}
+
+void TamrelIRScanner::next(Token& token) {
+    if (consumeWhitespaceAndComments(token)) {
+        return;
     }
     if (atEnd()) {
-        return consumeSpecialChars();
+        consumeSpecialChars(token);
+    } else if (isLetter(m_ch) || m_ch == '_') {
+        consumeName(token);
+    } else if ((m_ch >= '0' && m_ch <= '9') || ((m_ch == '.' || m_ch == '-') && CompilerParser::isDigit(peek()))) {
+        consumeNumberLiteral(token);
+    } else if (m_ch == '"' || m_ch == '\'') {
+        consumeString(token);
+    } else {
+        consumeSpecialChars(token);
     }
-    if (isLetter(m_ch) || m_ch == '_') {
-        return consumeName();
-    }
-    if (m_ch >= '0' && m_ch <= '9') {
-        return consumeNumberLiteral();
-    }
-    if (m_ch == '.' || m_ch == '-') {
-        const char after = peek();
-        if (after >= '0' && after <= '9') {
-            return consumeNumberLiteral();
-        }
-    }
-    if (m_ch == '"' || m_ch == '\'') {
-        return consumeString();
-    }
-    return consumeSpecialChars();
 }
 
 void TamrelIRScanner::prepare_scanner_class() {
