@@ -5,7 +5,8 @@
 #include <istream>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "Core/Compiler/Token.h"
 #include "Core/Utilities/DebugCallTree.h"
@@ -17,6 +18,28 @@ namespace CompilerParser {
 // token where a byte starts no token. Only a float literal out of the range of double throws.
 class Scanner {
   public:
+    // Names to keyword kinds. Every name read is looked up and most are keywords of a few bytes, so the
+    // table is one flat array probed in place, with a byte-wise hash.
+    class KeywordTable {
+      public:
+        // Enters `name`, or gives it a new kind.
+        void set(const std::string& name, Token::Kind kind);
+        // The kind of `name`; Identifier where it is no keyword.
+        Token::Kind find(std::string_view name) const;
+
+      private:
+        struct Slot {
+            std::string name;
+            Token::Kind kind = Token::None;
+            bool used = false;
+        };
+        static std::size_t hash(std::string_view name);
+        Slot& slot_of(std::string_view name);
+        // A power of two in size, kept at most half full so that every probe ends at an unused slot.
+        std::vector<Slot> m_slots = std::vector<Slot>(256);
+        std::size_t m_used = 0;
+    };
+
     // The stream is read whole first: scanning one contiguous text costs a fraction of taking each byte
     // through the stream's buffer. A stream that has already failed or ended reads as one that gives nothing.
     Scanner(std::shared_ptr<std::istream> stream, Token::KindText kindText,
@@ -88,18 +111,7 @@ class Scanner {
     std::uint64_t column() const { return m_column; }
 
   protected:
-    // Every name read is looked up: keywords are a few bytes long, for which a byte-wise hash costs less
-    // than the library's general one.
-    struct KeywordHash {
-        std::size_t operator()(const std::string& text) const noexcept {
-            std::uint64_t hash = 14695981039346656037ULL;
-            for (const char c : text) {
-                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-            }
-            return static_cast<std::size_t>(hash);
-        }
-    };
-    std::unordered_map<std::string, Token::Kind, KeywordHash> m_keywords;
+    KeywordTable m_keywords;
     // The current byte, 0 once the input is exhausted.
     char m_ch = 0;
 
@@ -130,6 +142,9 @@ class Scanner {
     void runOut();
     bool take(char c);
     void lineComment(Token& token);
+    // An unsigned decimal integer of up to eighteen digits, the common literal, read straight from the
+    // text; false, with nothing taken, for any other literal.
+    bool takeShortDecimal(Token& token);
     void blockComment();
 
     std::shared_ptr<Vantor3::DebugCallTree> m_callTree;

@@ -84,6 +84,55 @@ Scanner::Scanner(std::string text, Token::KindText kindText, std::shared_ptr<Van
 
 Token Scanner::next() { return Token{}; }
 
+std::size_t Scanner::KeywordTable::hash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+Scanner::KeywordTable::Slot& Scanner::KeywordTable::slot_of(std::string_view name) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash(name) & mask;
+    while (m_slots[at].used && m_slots[at].name != name) {
+        at = (at + 1) & mask;
+    }
+    return m_slots[at];
+}
+
+void Scanner::KeywordTable::set(const std::string& name, Token::Kind kind) {
+    Slot& slot = slot_of(name);
+    if (!slot.used) {
+        if (2 * (m_used + 1) > m_slots.size()) {
+            std::vector<Slot> old(2 * m_slots.size());
+            old.swap(m_slots);
+            m_used = 0;
+            for (Slot& entry : old) {
+                if (entry.used) {
+                    set(entry.name, entry.kind);
+                }
+            }
+            set(name, kind);
+            return;
+        }
+        slot.name = name;
+        slot.used = true;
+        ++m_used;
+    }
+    slot.kind = kind;
+}
+
+Token::Kind Scanner::KeywordTable::find(std::string_view name) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash(name) & mask; m_slots[at].used; at = (at + 1) & mask) {
+        if (m_slots[at].name == name) {
+            return m_slots[at].kind;
+        }
+    }
+    return Token::Identifier;
+}
+
 std::string Scanner::read_whole(std::istream& stream, size_t expected_size) {
     constexpr size_t block = size_t{1} << 16;
     std::string text;
@@ -209,8 +258,47 @@ double Scanner::float_value(const std::string& digits) const {
     return value;
 }
 
+bool Scanner::takeShortDecimal(Token& token) {
+    if (!m_haveCh || !isDigit(m_ch)) {
+        return false;
+    }
+    const char* const first = m_next - 1;
+    const char* last = m_next;
+    while (last != m_end && isDigit(*last)) {
+        ++last;
+    }
+    // Eighteen digits always fit; a separator, a fraction, an exponent or a base prefix takes the full road.
+    constexpr std::ptrdiff_t always_fits = 18;
+    if (last - first > always_fits) {
+        return false;
+    }
+    if (last != m_end) {
+        const char after = *last;
+        const bool prefix = m_ch == '0' && last - first == 1 &&
+                            (after == 'o' || after == 'x' || after == 'X' || after == 'b' || after == 'B');
+        if (prefix || after == '_' || after == '.' || after == 'e' || after == 'E') {
+            return false;
+        }
+    }
+    std::int64_t value = 0;
+    for (const char* digit = first; digit != last; ++digit) {
+        value = value * 10 + (*digit - '0');
+    }
+    m_column += static_cast<std::uint64_t>(last - m_next);
+    m_next = last;
+    nextCh();
+    token.kind = Token::IntegerLiteral;
+    token.intValue = value;
+    token.floatValue = static_cast<double>(value);
+    finishToken(token);
+    return true;
+}
+
 void Scanner::consumeNumberLiteral(Token& token) {
     startToken(token);
+    if (takeShortDecimal(token)) {
+        return;
+    }
     unsigned char base = 10;
     bool negative = false;
     if (m_ch == '0') {
@@ -301,8 +389,7 @@ void Scanner::consumeName(Token& token) {
         m_next = last;
         nextCh();
     }
-    const auto keyword = m_keywords.find(token.text);
-    token.kind = keyword != m_keywords.end() ? keyword->second : Token::Identifier;
+    token.kind = m_keywords.find(token.text);
     finishToken(token);
 }
 
@@ -453,15 +540,15 @@ void TamrelIRScanner::next(Token& token) {
 void TamrelIRScanner::prepare_scanner_class() {
     for (int k = Token::Tamrelir; k <= Token::Reset; ++k) {
         const auto kind = static_cast<Token::Kind>(k);
-        m_keywords[kind == Token::Measure ? std::string("MEASURE") : CompilerParser::keyword_text(kind)] = kind;
+        m_keywords.set(kind == Token::Measure ? std::string("MEASURE") : CompilerParser::keyword_text(kind), kind);
     }
-    m_keywords["RPHI"] = Token::RPhi;
-    m_keywords["IntegerLiteral"] = Token::IntegerLiteral;
-    m_keywords["FloatLiteral"] = Token::FloatLiteral;
-    m_keywords["REALEXP"] = Token::RealExp;
-    m_keywords["//"] = Token::LineCommentMark;
-    m_keywords["/*"] = Token::BlockCommentOpen;
-    m_keywords["*/"] = Token::BlockCommentClose;
+    m_keywords.set("RPHI", Token::RPhi);
+    m_keywords.set("IntegerLiteral", Token::IntegerLiteral);
+    m_keywords.set("FloatLiteral", Token::FloatLiteral);
+    m_keywords.set("REALEXP", Token::RealExp);
+    m_keywords.set("//", Token::LineCommentMark);
+    m_keywords.set("/*", Token::BlockCommentOpen);
+    m_keywords.set("*/", Token::BlockCommentClose);
 }
 
 }  // namespace CompilerTamrelIR

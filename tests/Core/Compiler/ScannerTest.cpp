@@ -161,6 +161,22 @@ TEST(Scanner, ReadWholeTakesTextLongerThanOneBlock) {
     EXPECT_EQ(CompilerParser::Scanner::read_whole(failed), "");
 }
 
+TEST(KeywordTable, FindsEveryNameEnteredAcrossGrowthAndTheLastKindGiven) {
+    const auto name = [](int i) { return std::string("K").append(std::to_string(i)); };
+    CompilerParser::Scanner::KeywordTable table;
+    for (int i = 0; i < 1000; ++i) {
+        table.set(name(i), Token::H);
+    }
+    table.set("K7", Token::X);
+    EXPECT_EQ(table.find("K7"), Token::X);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(table.find(name(i)), i == 7 ? Token::X : Token::H) << i;
+    }
+    for (const char* name : {"", "K", "K1000", "k1", "K01"}) {
+        EXPECT_EQ(table.find(name), Token::Identifier) << name;
+    }
+}
+
 TEST(Scanner, FloatOutOfRangeThrowsTheConversionError) {
     EXPECT_EQ(ir_test::outcome([] { dump_tokens("1e999"); }), "out_of_range: stod");
     EXPECT_EQ(ir_test::outcome([] { dump_tokens("1e-999"); }), "out_of_range: stod");
