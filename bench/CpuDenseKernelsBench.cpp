@@ -40,7 +40,7 @@ void BM_DenseGate(benchmark::State& state) {
     const auto choice = state.range(3) != 0 ? KernelChoice::force_scalar : KernelChoice::automatic;
     const std::vector<std::size_t> controls =
         state.range(4) != 0 ? std::vector<std::size_t>{n / 2} : std::vector<std::size_t>{};
-    const Vantor3::Bench::TeamSize team(static_cast<int>(state.range(5)));
+    const Vantor3::Kernels::TeamSizeScope team(static_cast<int>(state.range(5)));
     if (low > k || (choice == KernelChoice::automatic && !Vantor3::is_supported_avx2())) {
         state.SkipWithError("layout not applicable on this processor");
         return;

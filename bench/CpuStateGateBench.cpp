@@ -110,7 +110,7 @@ QStateCPU<T> uniform_state(std::size_t n) {
 template <class T, Gate gate>
 void BM_Gate(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const Vantor3::Bench::TeamSize team(static_cast<int>(state.range(1)));
+    const Vantor3::Kernels::TeamSizeScope team(static_cast<int>(state.range(1)));
     const auto placement = static_cast<std::size_t>(state.range(2));
     // Control (or the one target) first, target second.
     const std::size_t one_qubit[] = {0, 1, 2, n - 1};

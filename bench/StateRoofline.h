@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Core/Kernels/TeamSizeScope.h"
 #include "Core/Kernels/WorkDivision.h"
 
 namespace Vantor3::Bench {
@@ -29,18 +30,6 @@ inline int all_threads() {
     static const int threads = std::max(1, omp_get_max_threads());
     return threads;
 }
-
-// The team size of one benchmark run, restored when the run ends.
-class TeamSize {
-  public:
-    explicit TeamSize(int threads) : previous_(all_threads()) { omp_set_num_threads(threads); }
-    ~TeamSize() { omp_set_num_threads(previous_); }
-    TeamSize(const TeamSize&) = delete;
-    TeamSize& operator=(const TeamSize&) = delete;
-
-  private:
-    int previous_;
-};
 
 // Copies the state block by block, on the team the gate kernels take for a pass over as many amplitudes,
 // so the roofline and the gates run on the same threads over the same memory.
@@ -117,7 +106,7 @@ inline void report_against_roofline(benchmark::State& state, std::size_t amplitu
 template <class T>
 void BM_StreamingCopy(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const TeamSize team(static_cast<int>(state.range(1)));
+    const Kernels::TeamSizeScope team(static_cast<int>(state.range(1)));
     const std::vector<std::complex<T>> source(std::size_t{1} << n, std::complex<T>(T(1) / T(1 << 10)));
     const double copy_seconds = roofline_seconds(source);
     std::complex<T>* const target = copy_target<T>(source.size());

@@ -64,7 +64,7 @@ void apply(QStateCPU<double>& qstate, Pass pass, std::size_t n) {
 template <Pass pass>
 void BM_TeamThreshold(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const Vantor3::Bench::TeamSize team(static_cast<int>(state.range(1)));
+    const Vantor3::Kernels::TeamSizeScope team(static_cast<int>(state.range(1)));
     QStateCPU<double> qstate(n);
     qstate.init_state();
     const double seconds = Vantor3::Bench::timed_iterations(state, [&] {
