@@ -160,7 +160,7 @@ def fmt_bytes(count):
 
 
 def markdown(meta, rows):
-    lines = [BEGIN, "## 5. Matrix-product states", "",
+    lines = [BEGIN, "## 8. Matrix-product states", "",
              f"Measured {meta['date']} at commit {meta['commit']}, {meta['threads']} thread(s), one warm-up then the "
              f"median of {meta['runs']} runs, each library in a fresh process (load average {meta['load']:.1f} "
              "at the start: the machine was shared). This library: `bench/MPSBench.cpp` driving `QStateMPS` "

@@ -5,8 +5,10 @@ Run on its own to rewrite the page from a results.json of an earlier run, for ex
 """
 
 import argparse
+import itertools
 import json
 import os
+import re
 
 import matplotlib
 
@@ -233,6 +235,35 @@ def slower_lines(rows):
     return lines
 
 
+# The sections after the peers' own (matrix-product states, decompositions, routing, ...) are measured by
+# their own scripts on their own schedules and spliced into the page, so rewriting the page keeps them.
+MEASURED_APART_BEGIN = "<!-- mps begin -->"
+MEASURED_APART_END = "## What is timed"
+
+
+def sections_measured_apart(out_dir):
+    """The page's sections from the matrix-product states up to "What is timed", as they stand, or the
+    kept matrix-product-state section alone when the page has none yet."""
+    page = os.path.join(out_dir, "RESULTS.md")
+    if os.path.exists(page):
+        with open(page) as f:
+            text = f.read()
+        if MEASURED_APART_BEGIN in text and MEASURED_APART_END in text:
+            start = text.index(MEASURED_APART_BEGIN)
+            return text[start:text.index(MEASURED_APART_END, start)].strip()
+    mps_section = os.path.join(out_dir, "results", "mps.md")
+    if os.path.exists(mps_section):
+        with open(mps_section) as f:
+            return f.read().strip()
+    return ""
+
+
+def renumbered(text, first):
+    """Numbers the text's "## N. " headings on from `first`, in order, after the peers' own sections."""
+    number = itertools.count(first)
+    return re.sub(r"^## \d+\. ", lambda _: f"## {next(number)}. ", text, flags=re.MULTILINE)
+
+
 def write_report(meta, rows, out_dir):
     libs = meta["libs"]
     versions = "; ".join(f"{TITLES[lib]}: {v}" for lib, v in meta["versions"].items() if lib != OURS)
@@ -275,11 +306,9 @@ def write_report(meta, rows, out_dir):
     parts += slower_lines(rows) or ["Nowhere: the ratio is at most 1.00 on every row."]
     if meta.get("notes"):
         parts += ["", "## Notes", "", meta["notes"].strip()]
-    # The matrix-product-state section is measured by mps.py on its own schedule and kept as it stands.
-    mps_section = os.path.join(out_dir, "results", "mps.md")
-    if os.path.exists(mps_section):
-        with open(mps_section) as f:
-            parts += ["", f.read().strip()]
+    measured_apart = sections_measured_apart(out_dir)
+    if measured_apart:
+        parts += ["", renumbered(measured_apart, len(SECTIONS) + 1)]
     parts += ["", "## What is timed", "",
               "Circuits, observables and devices are built once, outside the timing; a timed run binds the "
               "parameter values and computes the result, Python overhead included.", ""]

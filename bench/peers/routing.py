@@ -295,7 +295,7 @@ def main():
     out_dir = os.path.dirname(os.path.abspath(args.results))
     commit = subprocess.check_output(["git", "rev-parse", "--short", "HEAD"], text=True).strip()
     parts = [
-        "## 11. Routing onto heavy-hexagon and grid chips",
+        "## 14. Routing onto heavy-hexagon and grid chips",
         "",
         f"Measured {datetime.datetime.now():%Y-%m-%d %H:%M} at commit {commit} plus the routing benchmark, on the "
         f"shared 8-core machine (load average {load_start:.0f} when the checks began, {load_end:.0f} at the end: "
