@@ -72,6 +72,21 @@ class Scanner {
         }
         runOut();
     }
+    // The end of the run of bytes, from the current one on, that `accepts` takes.
+    template <typename Accepts>
+    const char* runEnd(Accepts accepts) const {
+        const char* last = m_next - 1;
+        while (last != m_end && accepts(*last)) {
+            ++last;
+        }
+        return last;
+    }
+    // Takes the bytes before `last`, a run that never spans lines, in one step and counts them as columns.
+    void skipTo(const char* last) {
+        m_column += static_cast<std::uint64_t>(last - m_next);
+        m_next = last;
+        nextCh();
+    }
     char peek();
     static unsigned char readUtf8Codepoint(std::shared_ptr<std::istream> stream);
     static bool isValidDigit(unsigned char base, char c) {

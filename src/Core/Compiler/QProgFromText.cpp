@@ -1,7 +1,6 @@
 // The program constructor from TamrelIR text: the circuit model's one road into the reader, kept with the
 // reader so that the circuit model needs nothing above it.
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +36,7 @@ size_t operations_to_reserve(const std::string& text) {
             holds_text = true;
         }
     }
-    lines += holds_text ? 1 : 0;
-    return std::min(lines, max_reserved_operations);
+    return lines + (holds_text ? 1 : 0);
 }
 
 // The file's bytes, read whole. A file that cannot be opened gives none, which reads as an empty program;

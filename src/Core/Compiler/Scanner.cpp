@@ -215,25 +215,17 @@ void Scanner::consumeNumberLiteral(unsigned char base, std::string& digits) {
     if (!m_haveCh) {
         return;
     }
-    // A run of digits never spans lines: it is found in the text, then taken and counted in one step.
     const char* const first = m_next - 1;
-    const char* last = first;
-    bool separated = false;
-    while (last != m_end && (isValidDigit(base, *last) || *last == '_')) {
-        separated = separated || *last == '_';
-        ++last;
-    }
+    const char* const last = runEnd([base](char c) { return isValidDigit(base, c) || c == '_'; });
     if (last == first) {
         return;
     }
-    if (separated) {
-        std::copy_if(first, last, std::back_inserter(digits), [](char c) { return c != '_'; });
-    } else {
+    if (std::find(first, last, '_') == last) {
         digits.append(first, last);
+    } else {
+        std::copy_if(first, last, std::back_inserter(digits), [](char c) { return c != '_'; });
     }
-    m_column += static_cast<std::uint64_t>(last - m_next);
-    m_next = last;
-    nextCh();
+    skipTo(last);
 }
 
 double Scanner::float_value(const std::string& digits) const {
@@ -263,10 +255,7 @@ bool Scanner::takeShortDecimal(Token& token) {
         return false;
     }
     const char* const first = m_next - 1;
-    const char* last = m_next;
-    while (last != m_end && isDigit(*last)) {
-        ++last;
-    }
+    const char* const last = runEnd(isDigit);
     // Eighteen digits always fit; a separator, a fraction, an exponent or a base prefix takes the full road.
     constexpr std::ptrdiff_t always_fits = 18;
     if (last - first > always_fits) {
@@ -284,9 +273,7 @@ bool Scanner::takeShortDecimal(Token& token) {
     for (const char* digit = first; digit != last; ++digit) {
         value = value * 10 + (*digit - '0');
     }
-    m_column += static_cast<std::uint64_t>(last - m_next);
-    m_next = last;
-    nextCh();
+    skipTo(last);
     token.kind = Token::IntegerLiteral;
     token.intValue = value;
     token.floatValue = static_cast<double>(value);
@@ -378,16 +365,9 @@ void Scanner::consumeString(Token& token) {
 void Scanner::consumeName(Token& token) {
     startToken(token);
     if (m_haveCh && isNameByte(m_ch)) {
-        // A name never spans lines, so its bytes are taken in one piece and counted as columns at once.
-        const char* const first = m_next - 1;
-        const char* last = m_next;
-        while (last != m_end && isNameByte(*last)) {
-            ++last;
-        }
-        token.text.assign(first, last);
-        m_column += static_cast<std::uint64_t>(last - m_next);
-        m_next = last;
-        nextCh();
+        const char* const last = runEnd(isNameByte);
+        token.text.assign(m_next - 1, last);
+        skipTo(last);
     }
     token.kind = m_keywords.find(token.text);
     finishToken(token);
