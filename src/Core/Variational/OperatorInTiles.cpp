@@ -5,8 +5,10 @@
 
 #include "AdjointKernels.h"
 #include "AdjointTileKernels.h"
+#include "SweepPlan.h"
 #include "Core/Kernels/CpuFeatures.h"
 #include "Core/Kernels/ComplexArithmetic.h"
+#include "Core/Hamiltonian/PauliEvolve.h"
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/Utilities/Interruption.h"
 #include "TileLayout.h"
@@ -139,6 +141,21 @@ void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vecto
             }
         });
     }
+}
+
+void operator_times_state(const PauliOperator& op, const std::vector<Amplitude>& psi, std::vector<Amplitude>& lambda) {
+    constexpr const char* caller = "evolve_state_by_pauli_operator";
+    const size_t qubits = HamiltonianPauli::state_qubit_count(psi.size(), caller);
+    std::vector<PauliMasks> masks;
+    std::vector<Amplitude> factors;
+    for (const auto& entry : op.indexed_terms()) {
+        masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubits, caller));
+        Amplitude phase(1.0, 0.0);
+        add_y_phase(masks.back().y_count, phase);
+        factors.push_back(entry.second.coef().real() * phase);
+    }
+    lambda.assign(psi.size(), 0.0);
+    add_operator_in_tiles(psi, masks, factors, lambda, adjoint_sweep::tile_qubits);
 }
 
 }  // namespace Vantor3::adjoint_kernels

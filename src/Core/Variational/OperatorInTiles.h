@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/Hamiltonian/PauliMasks.h"
+#include "Core/Hamiltonian/PauliOperator.h"
 
 namespace Vantor3::adjoint_kernels {
 
@@ -17,5 +18,12 @@ void add_operator_in_tiles(const std::vector<std::complex<double>>& state,
                            const std::vector<HamiltonianPauli::PauliMasks>& masks,
                            const std::vector<std::complex<double>>& factors, std::vector<std::complex<double>>& out,
                            size_t tile_qubits);
+
+// lambda = H psi for the Hermitian part H of op, the operator with the real parts of its coefficients:
+// E = Re<psi|op psi> reads nothing else, and an imaginary part left in lambda would add a term to the
+// gradient that E does not have. Every term is checked, as evolve_state_by_pauli_operator checks it,
+// before anything is written; the terms are applied in groups that share a pass.
+void operator_times_state(const PauliOperator& op, const std::vector<std::complex<double>>& psi,
+                          std::vector<std::complex<double>>& lambda);
 
 }  // namespace Vantor3::adjoint_kernels

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "AdjointKernels.h"
-#include "Core/Hamiltonian/PauliMasks.h"
 #include "OperatorInTiles.h"
 #include "Core/Hamiltonian/PauliEvolve.h"
 #include "Core/QuantumMachine/CPUQVM.h"
@@ -18,11 +17,8 @@ namespace {
 using adjoint_kernels::StateVector;
 using adjoint_sweep::PlannedOperation;
 using adjoint_sweep::Stage;
-
-// Target qubits of a window, and qubits of its tiles: 2^12 amplitudes per vector, which stay in the
-// nearer caches while every step of the window walks them.
-constexpr size_t window_capacity = 8;
-constexpr size_t tile_qubits = 12;
+using adjoint_sweep::tile_qubits;
+using adjoint_sweep::window_capacity;
 
 size_t parametrised_gate_index(const VQCircuitTemplate& segment) {
     const std::vector<VariationalQuantumGate>& gates = segment.vqgates();
@@ -60,39 +56,6 @@ void run_stages(const std::vector<Stage>& stages, CPUQVM<double>& ket_machine, C
             adjoint_kernels::run_window(std::get<adjoint_sweep::Window>(stage), ket, bra, overlaps);
         }
     }
-}
-
-// The operator with the real parts of its coefficients. E = Re<psi|H psi> reads nothing else, so this
-// Hermitian part of H is what E and its gradient are taken of; an imaginary part left in lambda would add
-// a term to the gradient that E does not have.
-PauliOperator real_part(const PauliOperator& op) {
-    std::vector<PauliOperator::TermTuple> terms;
-    for (const auto& [letters, qubits, coef] : op.data_3tuple_list_float_coeff()) {
-        terms.emplace_back(letters, qubits, std::complex<double>(coef, 0.0));
-    }
-    return PauliOperator(terms);
-}
-
-bool has_imaginary_coefficient(const PauliOperator& op) {
-    return std::any_of(op.indexed_terms().begin(), op.indexed_terms().end(),
-                       [](const auto& entry) { return entry.second.coef().imag() != 0.0; });
-}
-
-// lambda = H psi, checked term by term before anything is written, as evolve_state_by_pauli_operator would
-// check it, then applied in groups of terms that share a pass.
-void add_operator(const PauliOperator& op, const StateVector& psi, StateVector& lambda) {
-    constexpr const char* caller = "evolve_state_by_pauli_operator";
-    const size_t qubits = HamiltonianPauli::state_qubit_count(psi.size(), caller);
-    std::vector<HamiltonianPauli::PauliMasks> masks;
-    std::vector<std::complex<double>> factors;
-    for (const auto& entry : op.indexed_terms()) {
-        masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubits, caller));
-        std::complex<double> phase(1.0, 0.0);
-        add_y_phase(masks.back().y_count, phase);
-        factors.push_back(entry.second.coef() * phase);
-    }
-    lambda.assign(psi.size(), 0.0);
-    adjoint_kernels::add_operator_in_tiles(psi, masks, factors, lambda, tile_qubits);
 }
 
 size_t qubit_count(const VQCircuitTemplate& t) {
@@ -180,7 +143,7 @@ void ReverseEstimatorGradient::run_unique(const PauliOperator& op, bool with_exp
     StateVector& psi = state_machine.current_state();
     adjoint_machine.state().set_qubits_num(n);
     StateVector& lambda = adjoint_machine.current_state();
-    add_operator(has_imaginary_coefficient(op) ? real_part(op) : op, psi, lambda);
+    adjoint_kernels::operator_times_state(op, psi, lambda);
     const double expectation = with_expectation ? adjoint_kernels::real_inner_product(psi, lambda) : 0.0;
     run_stages(adjoint_sweep::plan_stages(backward, n, window_capacity, tile_qubits), state_machine, &adjoint_machine,
                overlaps);

@@ -18,6 +18,11 @@ namespace Vantor3::adjoint_sweep {
 
 using Amplitude = std::complex<double>;
 
+// Target qubits of a window, and qubits of its tiles: 2^12 amplitudes per vector, which stay in the
+// nearer caches while every step of the window walks them.
+constexpr size_t window_capacity = 8;
+constexpr size_t tile_qubits = 12;
+
 // Overlap <bra| (product over the controls of |1><1|) (x) letter(target) |ket>, added into slot `slot`.
 struct OverlapPoint {
     GateType letter;

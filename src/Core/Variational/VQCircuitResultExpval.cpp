@@ -1,18 +1,34 @@
+#include <optional>
+
 #include "Core/Hamiltonian/Expval.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/Variational/VQCircuitResult.h"
+#include "ForwardSweep.h"
 
 namespace Vantor3 {
 
 namespace {
 
+// Without noise on the CPU machine the value is exact, and the windowed sweep computes it in a few passes
+// over the state where the machine makes one per gate; whatever the sweep does not carry, or a term that
+// reaches past the circuit's qubits, goes through the service, which owns those cases and their errors.
+std::optional<double> swept_expval(const QCircuit& circuit, const PauliOperator& op, const NoiseModel& model,
+                                   const std::string& backend) {
+    if (model.is_enabled() || backend != "CPU") return std::nullopt;
+    const std::optional<std::vector<std::complex<double>>> state = adjoint_sweep::swept_state(circuit);
+    if (!state) return std::nullopt;
+    return adjoint_sweep::swept_expectation(*state, op);
+}
+
 double expval_of(const QCircuit& circuit, const Hamiltonian& h, size_t shots, const NoiseModel& model,
                  size_t used_threads, const std::string& backend) {
+    if (const std::optional<double> value = swept_expval(circuit, h.paulis(), model, backend)) return *value;
     return expval_hamiltonian<double>(QProg(circuit), h, shots, model, used_threads, backend);
 }
 
 double expval_of(const QCircuit& circuit, const PauliOperator& op, size_t shots, const NoiseModel& model,
                  size_t used_threads, const std::string& backend) {
+    if (const std::optional<double> value = swept_expval(circuit, op, model, backend)) return *value;
     return expval_pauli_operator<double>(QProg(circuit), op, shots, model, used_threads, backend);
 }
 

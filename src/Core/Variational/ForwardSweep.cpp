@@ -1,0 +1,62 @@
+#include "ForwardSweep.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <variant>
+
+#include "AdjointKernels.h"
+#include "Core/Utilities/Interruption.h"
+#include "OperatorInTiles.h"
+#include "SweepPlan.h"
+
+namespace Vantor3::adjoint_sweep {
+
+namespace {
+
+size_t reached_qubits(const QCircuit& circuit) {
+    const std::vector<size_t> qubits = circuit.qubits();
+    return qubits.empty() ? 0 : *std::max_element(qubits.begin(), qubits.end()) + 1;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::complex<double>>> swept_state(const QCircuit& circuit) {
+    if (circuit.operations().empty() || !circuit.dagger_marks().empty() || !circuit.control_marks().empty()) {
+        return std::nullopt;
+    }
+    const size_t n = reached_qubits(circuit);
+    if (n == 0) return std::nullopt;
+    std::vector<PlannedOperation> operations;
+    operations.reserve(circuit.operations().size());
+    for (const QCircuitOperation& element : circuit.operations()) {
+        const QGate* gate = std::get_if<QGate>(&element);
+        if (gate == nullptr) return std::nullopt;
+        bool needs_machine = false;
+        std::optional<SweepOperation> operation = tile_operation(*gate, false, n, needs_machine);
+        if (needs_machine) return std::nullopt;
+        if (operation) operations.emplace_back(std::move(*operation));
+    }
+    std::vector<std::complex<double>> state(size_t{1} << n);
+    state[0] = 1.0;
+    std::vector<std::complex<double>> no_overlaps;
+    for (const Stage& stage : plan_stages(operations, n, window_capacity, tile_qubits)) {
+        interruption_point();
+        adjoint_kernels::run_window(std::get<Window>(stage), state, nullptr, no_overlaps);
+    }
+    return state;
+}
+
+std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi, const PauliOperator& op) {
+    const size_t qubits = static_cast<size_t>(std::countr_zero(psi.size()));
+    for (const auto& entry : op.indexed_terms()) {
+        for (const HamiltonianPauli::PauliWithQbit& letter : entry.second.paulis()) {
+            if (letter.qbit() >= qubits) return std::nullopt;
+        }
+    }
+    std::vector<std::complex<double>> h_psi;
+    adjoint_kernels::operator_times_state(op, psi, h_psi);
+    return adjoint_kernels::real_inner_product(psi, h_psi);
+}
+
+}  // namespace Vantor3::adjoint_sweep
