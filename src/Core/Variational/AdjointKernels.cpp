@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "AdjointTileKernels.h"
@@ -155,7 +156,11 @@ void apply_matrix(Amplitude* tile, size_t qubits, const TileStep& step, bool avx
             Kernels::one_qubit_diagonal(tile, qubits, step.target, step.local_controls, m[0], m[3]);
             break;
         case TileStep::Kind::exchange:
-            Kernels::one_qubit_x(tile, qubits, step.target, step.local_controls);
+            if (avx2 && avx2_walk_fits(size_t{1} << qubits, step.target, step.local_controls)) {
+                tile_exchange_avx2(tile, size_t{1} << qubits, step.target, step.local_controls);
+            } else {
+                Kernels::one_qubit_x(tile, qubits, step.target, step.local_controls);
+            }
             break;
         case TileStep::Kind::one_qubit:
             if (step.target < Kernels::pair_block_bits<double> && qubits >= Kernels::pair_block_bits<double> &&
@@ -191,15 +196,15 @@ bool avx2_walk_fits(size_t size, size_t target, std::uint64_t local_controls) {
     return size >= 4 && (local_controls & neighbour) == 0;
 }
 
-int engine_thread_count(size_t amplitudes) {
-    return Kernels::state_pass_thread_count(static_cast<std::int64_t>(amplitudes));
+int engine_thread_count(size_t amplitudes, size_t walks) {
+    return Kernels::state_pass_thread_count(static_cast<std::int64_t>(amplitudes * std::max<size_t>(walks, 1)));
 }
 
 double real_inner_product(const StateVector& bra, const StateVector& ket) {
     const auto n = static_cast<std::int64_t>(bra.size());
     const Amplitude* b = bra.data();
     const Amplitude* k = ket.data();
-    return Kernels::sum_blocks<double>(n, engine_thread_count(bra.size()),
+    return Kernels::sum_blocks<double>(n, engine_thread_count(bra.size(), 1),
                                        [b, k](std::int64_t begin, std::int64_t end) {
                                            double sum = 0.0;
                                            for (std::int64_t i = begin; i < end; ++i)
@@ -212,8 +217,8 @@ void run_window(const adjoint_sweep::Window& window, StateVector& ket, StateVect
                 std::vector<std::complex<double>>& overlaps) {
     const TileLayout layout(window.qubits, ket.size());
     const size_t tile_size = layout.size;
-    const int threads = engine_thread_count(ket.size());
     const size_t vectors = bra == nullptr ? 1 : 2;
+    const int threads = engine_thread_count(ket.size(), window.steps.size() * vectors);
     Amplitude* const states[2] = {ket.data(), bra == nullptr ? nullptr : bra->data()};
     // One row of overlap sums per chunk of tiles, the chunks set by the tile count alone and added up in
     // chunk order once the tiles are done: the overlaps' bits do not depend on the thread count.

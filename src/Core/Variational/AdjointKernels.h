@@ -12,8 +12,10 @@ namespace Vantor3::adjoint_kernels {
 
 using StateVector = std::vector<std::complex<double>>;
 
-// Threads of the engine's passes: the team a gate pass over as many amplitudes takes.
-int engine_thread_count(size_t amplitudes);
+// Threads of an engine pass that walks `amplitudes` amplitudes `walks` times while it holds them (once per
+// step of a window and per vector, once per term of a group): the team that many gate passes over them
+// would take together, so that a window of many steps takes the team on a state one gate pass would not.
+int engine_thread_count(size_t amplitudes, size_t walks);
 
 // Sum over i of Re(conj(bra_i) * ket_i).
 double real_inner_product(const StateVector& bra, const StateVector& ket);

@@ -33,6 +33,9 @@ Amplitude tile_overlap_avx2(Amplitude* bra, Amplitude* ket, size_t size, const a
 void tile_matrix_avx2(Amplitude* tile, size_t size, size_t target, std::uint64_t local_controls,
                       const Amplitude* m);
 
+// The exchange of the pairs of a tile that differ in target, where every control is 1 (a controlled X).
+void tile_exchange_avx2(Amplitude* tile, size_t size, size_t target, std::uint64_t local_controls);
+
 // A diagonal Pauli term on a tile: factor[parity(i & sign)] at local index i, the sign of the qubits
 // outside the tile already taken into the factor.
 struct DiagonalTerm {

@@ -216,6 +216,15 @@ void tile_matrix_avx2(Amplitude* tile, size_t size, size_t target, std::uint64_t
     });
 }
 
+void tile_exchange_avx2(Amplitude* tile, size_t size, size_t target, std::uint64_t local_controls) {
+    for_each_two_pairs(size, target, local_controls, [&](auto regroup, std::uint64_t at0, std::uint64_t at1) {
+        constexpr bool by_blocks = decltype(regroup)::value;
+        __m256d a0, a1;
+        load_pairs<by_blocks>(tile, at0, at1, a0, a1);
+        store_pairs<by_blocks>(tile, at0, at1, a1, a0);
+    });
+}
+
 void add_diagonal_terms_on_tile_avx2(const Amplitude* state, Amplitude* out, size_t size,
                                      const std::vector<DiagonalTerm>& terms) {
     // Each term's factors for a register, by the sign of its first amplitude, packed as the register is.

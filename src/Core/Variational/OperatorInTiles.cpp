@@ -98,13 +98,13 @@ std::vector<TermGroup> group_terms(const std::vector<PauliMasks>& masks, const s
 void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vector<PauliMasks>& masks,
                            const std::vector<Amplitude>& factors, std::vector<Amplitude>& out, size_t tile_qubits) {
     const auto qubit_count = static_cast<size_t>(std::countr_zero(state.size()));
-    const int threads = engine_thread_count(state.size());
     const bool avx2 = is_supported_avx2() && state.size() >= 2;
     for (const TermGroup& group : group_terms(masks, factors, qubit_count, tile_qubits)) {
         interruption_point();
         const TileLayout layout(group.qubits, state.size());
         const size_t tile_size = layout.size;
         const bool in_place = layout.in_place();
+        const int threads = engine_thread_count(state.size(), 1 + group.flipping.size());
         Kernels::run_blocks(layout.tiles, threads, [&](int, std::int64_t begin, std::int64_t end) {
             std::vector<Amplitude> buffer(in_place ? 0 : 2 * tile_size);
             const Amplitude* const local_state = in_place ? state.data() : buffer.data();

@@ -94,7 +94,7 @@ TEST(AdjointTileKernels, AVX2WalkRefusesAControlThatSplitsARegister) {
     EXPECT_TRUE(adjoint_kernels::avx2_walk_fits(16, 1, 0b1100));
 }
 
-TEST_F(AdjointTileKernelsAvx2, MatrixMatchesTheLibraryKernel) {
+TEST_F(AdjointTileKernelsAvx2, MatrixAndExchangeMatchTheLibraryKernels) {
     std::mt19937_64 rng(7);
     for (size_t qubits = 2; qubits <= 6; ++qubits) {
         for (size_t target = 0; target < qubits; ++target) {
@@ -107,6 +107,12 @@ TEST_F(AdjointTileKernelsAvx2, MatrixMatchesTheLibraryKernel) {
                 Kernels::one_qubit_matrix(expected.data(), qubits, target, controls, m.data());
                 adjoint_kernels::tile_matrix_avx2(tile.data(), tile.size(), target, controls, m.data());
                 EXPECT_LE(distance(tile, expected), 1e-15);
+
+                // The exchange only moves amplitudes: the same bits as the library's X.
+                Tile exchanged = tile;
+                Kernels::one_qubit_x(tile.data(), qubits, target, controls);
+                adjoint_kernels::tile_exchange_avx2(exchanged.data(), tile.size(), target, controls);
+                EXPECT_EQ(exchanged, tile);
             }
         }
     }
