@@ -15,6 +15,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -197,9 +198,14 @@ struct BlockInRegisters {
 // Calls group(first) for the first amplitude of every group of blocks: a block, or with `walked_bits` (qubits
 // above the block) the blocks at first + every combination of those bits, wherever every outer control is 1.
 //
-// On one thread the hardware prefetchers leave these loops well short of the memory's bandwidth, their
-// arithmetic keeping too few loads in flight: each group asks for the blocks of the group this many ahead.
-inline constexpr std::int64_t prefetch_groups_ahead = 16;
+// On one thread the hardware prefetchers leave these loops well short of the memory's bandwidth: a single
+// stream of in-place updates keeps too few loads in flight. Each group asks for the blocks this many bytes
+// ahead of its own, and a long run is walked as its two halves side by side, so that the prefetchers follow
+// two streams (one stream with the prefetches ran at 0.80 of a streaming copy, two at 0.65).
+inline constexpr std::uint64_t prefetch_bytes_ahead = 2048;
+
+// Runs of at least this many groups are split into halves: a shorter one ends before a second stream pays.
+inline constexpr std::int64_t two_stream_least_groups = 64;
 
 template <class Real, class Group>
 void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::uint64_t block_bits_mask,
@@ -207,16 +213,26 @@ void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::ui
     walk_controlled_groups(
         qubit_num, block_bits_mask | walked_bits, outer_controls,
         [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
-            for (std::int64_t j = 0; j < count; ++j) {
+            const std::uint64_t stride_bytes = step * sizeof(std::complex<Real>);
+            const std::uint64_t ahead = step * std::max<std::uint64_t>(1, prefetch_bytes_ahead / stride_bytes);
+            const auto visit = [&](std::int64_t j) {
                 std::complex<Real>* const at = state + first + static_cast<std::uint64_t>(j) * step;
                 // Prefetches never fault, so the groups past the run's end are asked for too.
-                const std::complex<Real>* const ahead = at + prefetch_groups_ahead * step;
+                const std::complex<Real>* const next = at + ahead;
                 std::uint64_t member = walked_bits;
                 do {
-                    _mm_prefetch(reinterpret_cast<const char*>(ahead + member), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(next + member), _MM_HINT_T0);
                     member = (member - 1) & walked_bits;
                 } while (member != walked_bits);
                 group(at);
+            };
+            const std::int64_t half = count >= two_stream_least_groups ? count / 2 : 0;
+            for (std::int64_t j = 0; j < half; ++j) {
+                visit(j);
+                visit(half + j);
+            }
+            for (std::int64_t j = 2 * half; j < count; ++j) {
+                visit(j);
             }
         });
 }

@@ -71,21 +71,27 @@ TYPED_TEST(PairKernelsAvx2, EveryKernelEqualsPortableKernelBitForBitForEveryPlac
     }
 }
 
-// Enough blocks for the walk to split them among threads, with controls inside and above the block.
-TYPED_TEST(PairKernelsAvx2, TeamOfThreadsGivesTheSameBits) {
+// Enough blocks for the walk to split them among threads and to walk each long run as two halves side by
+// side: one thread (whole runs), three (odd shares, so one half is a group longer) and four, with controls
+// inside and above the block, one of them cutting the runs short.
+TYPED_TEST(PairKernelsAvx2, EveryKernelGivesTheSameBitsOnLongRunsOnAnyTeam) {
     using T = TypeParam;
-    const ThreadCountGuard threads(4);
     const std::size_t qubit_num = 17;
-    const auto kernel = pair_cases<T>().front();
     std::mt19937_64 rng(5);
-    for (const std::size_t qubit : {std::size_t{0}, std::size_t{1}, std::size_t{12}}) {
-        for (const std::uint64_t mask :
-             {std::uint64_t{0}, std::uint64_t{1} << 9, std::uint64_t{1} << (1 - qubit % 2)}) {
-            const auto initial = narrowed<T>(to_std(random_state(qubit_num, rng)));
-            auto expected = initial, actual = initial;
-            kernel.portable(expected.data(), qubit_num, qubit, mask);
-            kernel.avx2(actual.data(), qubit_num, qubit, mask);
-            EXPECT_TRUE(same_bits(expected, actual)) << "target " << qubit << ", control mask " << mask;
+    const auto initial = narrowed<T>(to_std(random_state(qubit_num, rng)));
+    for (const int team : {1, 3, 4}) {
+        const ThreadCountGuard threads(team);
+        for (const auto& kernel : pair_cases<T>()) {
+            for (const std::size_t qubit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{12}}) {
+                for (const std::uint64_t mask : {std::uint64_t{0}, std::uint64_t{1} << 9, std::uint64_t{1} << 4,
+                                                 std::uint64_t{1} << (1 - qubit % 2)}) {
+                    auto expected = initial, actual = initial;
+                    kernel.portable(expected.data(), qubit_num, qubit, mask);
+                    kernel.avx2(actual.data(), qubit_num, qubit, mask);
+                    EXPECT_TRUE(same_bits(expected, actual)) << kernel.name << ": team " << team << ", target "
+                                                             << qubit << ", control mask " << mask;
+                }
+            }
         }
     }
 }

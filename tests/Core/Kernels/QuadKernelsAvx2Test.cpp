@@ -91,21 +91,29 @@ TEST(QuadKernelsAvx2Fit, BothTargetsInsideTheBlockNeedAPartnerBlock) {
     EXPECT_FALSE(quad_kernels_fit_avx2<double>(1, 0, 1, 0));
 }
 
-TYPED_TEST(QuadKernelsAvx2, TeamOfThreadsGivesTheSameBits) {
+// As for the pair kernels: long runs walked as two halves, on one thread, an odd split and an even one.
+TYPED_TEST(QuadKernelsAvx2, EveryKernelGivesTheSameBitsOnLongRunsOnAnyTeam) {
     using T = TypeParam;
-    const ThreadCountGuard threads(4);
     const std::size_t qubit_num = 17;
-    const auto kernel = quad_cases<T>().front();
     std::mt19937_64 rng(5);
-    const std::size_t placements[][2] = {{0, 1}, {1, 0}, {0, 12}, {14, 1}, {15, 9}};
-    for (const auto& targets : placements) {
-        for (const std::uint64_t mask : {std::uint64_t{0}, std::uint64_t{1} << 5, std::uint64_t{1} << 2}) {
-            const auto initial = narrowed<T>(to_std(random_state(qubit_num, rng)));
-            auto expected = initial, actual = initial;
-            kernel.portable(expected.data(), qubit_num, targets[0], targets[1], mask);
-            kernel.avx2(actual.data(), qubit_num, targets[0], targets[1], mask);
-            EXPECT_TRUE(same_bits(expected, actual))
-                << "targets " << targets[0] << ", " << targets[1] << ", control mask " << mask;
+    const auto initial = narrowed<T>(to_std(random_state(qubit_num, rng)));
+    const std::size_t placements[][2] = {{0, 1}, {1, 0}, {0, 2}, {0, 12}, {14, 1}, {15, 9}};
+    for (const int team : {1, 3, 4}) {
+        const ThreadCountGuard threads(team);
+        for (const auto& kernel : quad_cases<T>()) {
+            for (const auto& targets : placements) {
+                for (const std::uint64_t mask : {std::uint64_t{0}, std::uint64_t{1} << 5, std::uint64_t{1} << 2}) {
+                    if (!quad_kernels_fit_avx2<T>(qubit_num, targets[0], targets[1], mask)) {
+                        continue;
+                    }
+                    auto expected = initial, actual = initial;
+                    kernel.portable(expected.data(), qubit_num, targets[0], targets[1], mask);
+                    kernel.avx2(actual.data(), qubit_num, targets[0], targets[1], mask);
+                    EXPECT_TRUE(same_bits(expected, actual))
+                        << kernel.name << ": team " << team << ", targets " << targets[0] << ", " << targets[1]
+                        << ", control mask " << mask;
+                }
+            }
         }
     }
 }
