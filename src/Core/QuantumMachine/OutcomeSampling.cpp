@@ -1,29 +1,54 @@
 #include "Core/QuantumMachine/OutcomeSampling.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <span>
 #include <stdexcept>
 
 #include "Core/QuantumMachine/MachineErrors.h"
-#include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/QuantumMachine/RandomGeneratorBlock.h"
 
 namespace Vantor3::executor {
 
 namespace {
 
-// Running sums of the positive weights, in place; returns the index of the last positive weight, or the
-// size when there is none.
-size_t to_running_sums(std::vector<double>& weights) {
+// Where the positive weights are few, the draws choose among a compact list of them: their running sums
+// and the outcome each stands for. A list longer than this share of the weights would cost more to
+// build than it saves.
+constexpr size_t weights_per_listed_outcome = 4;
+
+struct RunningSums {
+    // The index of the last positive weight, or the size when there is none.
+    size_t last_positive = 0;
+    // Filled when the positive weights are few enough: the running sum at each of them, and its index.
+    std::vector<double> listed_sums;
+    std::vector<size_t> listed_outcomes;
+};
+
+// Running sums of the positive weights, in place. The first index whose running sum exceeds a target
+// always holds a positive weight, so searching only the positive entries picks the same index.
+RunningSums to_running_sums(std::vector<double>& weights) {
+    RunningSums sums{weights.size(), {}, {}};
+    const size_t most_listed = weights.size() / weights_per_listed_outcome;
+    bool listing = true;
     double sum = 0.0;
-    size_t last_positive = weights.size();
     for (size_t i = 0; i < weights.size(); ++i) {
         if (weights[i] > 0.0) {
             sum += weights[i];
-            last_positive = i;
+            sums.last_positive = i;
+            if (listing && sums.listed_sums.size() < most_listed) {
+                sums.listed_sums.push_back(sum);
+                sums.listed_outcomes.push_back(i);
+            } else if (listing) {
+                listing = false;
+                sums.listed_sums = {};
+                sums.listed_outcomes = {};
+            }
         }
         weights[i] = sum;
     }
-    return last_positive;
+    return sums;
 }
 
 // A guide table over running sums: bucket j of [0, total) starts its search at the first index whose sum
@@ -31,8 +56,9 @@ size_t to_running_sums(std::vector<double>& weights) {
 // of a draw can only misplace the start by a step, which `pick` walks back.
 class GuidedSearch {
   public:
-    GuidedSearch(const std::vector<double>& sums, size_t last_positive, size_t buckets)
-        : m_sums(sums), m_last(last_positive), m_total(sums[last_positive]), m_start(buckets) {
+    // `sums` ends at the last positive weight.
+    GuidedSearch(std::span<const double> sums, size_t buckets)
+        : m_sums(sums), m_last(sums.size() - 1), m_total(sums.back()), m_start(buckets) {
         const double width = m_total / static_cast<double>(buckets);
         size_t index = 0;
         for (size_t j = 0; j < buckets; ++j) {
@@ -44,9 +70,7 @@ class GuidedSearch {
         }
     }
 
-    double total() const { return m_total; }
-
-    // The first index whose running sum exceeds u * total, else the last positive one.
+    // The first index whose running sum exceeds u * total, else the last one.
     size_t pick(double u) const {
         const double target = u * m_total;
         const size_t bucket = std::min(static_cast<size_t>(u * static_cast<double>(m_start.size())),
@@ -62,7 +86,7 @@ class GuidedSearch {
     }
 
   private:
-    const std::vector<double>& m_sums;
+    std::span<const double> m_sums;
     size_t m_last;
     double m_total;
     std::vector<size_t> m_start;
@@ -82,13 +106,10 @@ size_t block_of(double u, size_t blocks) {
 // [0, 1) they fall in (a counting sort on the part). A tally does not depend on the order of the draws.
 std::vector<double> grouped_draws(size_t shots, size_t blocks) {
     std::vector<double> draws(shots);
+    fill_unit_draws(draws.data(), shots);
     std::vector<size_t> next_slot(blocks + 1, 0);
-    for (double& u : draws) {
-        u = random_generator19937(0.0, 1.0);
+    for (double u : draws) {
         ++next_slot[block_of(u, blocks) + 1];
-    }
-    if (blocks == 1) {
-        return draws;
     }
     std::partial_sum(next_slot.begin(), next_slot.end(), next_slot.begin());
     std::vector<double> grouped(shots);
@@ -98,6 +119,33 @@ std::vector<double> grouped_draws(size_t shots, size_t blocks) {
     return grouped;
 }
 
+// How often each entry of `sums` is picked by `shots` draws.
+std::vector<size_t> tally_draws(std::span<const double> sums, size_t shots) {
+    // Fewer buckets than shots keep the table small for a few shots of a large state; the steps a draw
+    // then takes add up to about one pass over the sums.
+    const GuidedSearch search(sums, std::min(sums.size(), shots));
+    std::vector<size_t> tally(sums.size(), 0);
+    const size_t blocks = std::clamp<size_t>(sums.size() / outcomes_per_block, 1, most_blocks);
+    if (blocks > 1) {
+        for (double u : grouped_draws(shots, blocks)) {
+            ++tally[search.pick(u)];
+        }
+        return tally;
+    }
+    // Sums this short stay in the nearest cache whatever the order: the draws are picked as they come,
+    // a chunk at a time.
+    std::array<double, 1024> chunk;
+    for (size_t done = 0; done < shots;) {
+        const size_t count = std::min(chunk.size(), shots - done);
+        fill_unit_draws(chunk.data(), count);
+        for (size_t i = 0; i < count; ++i) {
+            ++tally[search.pick(chunk[i])];
+        }
+        done += count;
+    }
+    return tally;
+}
+
 }  // namespace
 
 std::vector<OutcomeCount> sample_outcome_counts(std::vector<double> weights, size_t shots) {
@@ -105,18 +153,21 @@ std::vector<OutcomeCount> sample_outcome_counts(std::vector<double> weights, siz
     if (shots == 0) {
         return drawn;
     }
-    const size_t last_positive = to_running_sums(weights);
-    if (last_positive == weights.size() || !(weights[last_positive] > 0.0)) {
+    const RunningSums sums = to_running_sums(weights);
+    if (sums.last_positive == weights.size() || !(weights[sums.last_positive] > 0.0)) {
         throw std::runtime_error(machine_errors::shots_without_weight);
     }
-    // Fewer buckets than shots keep the table small for a few shots of a large state; the steps a draw
-    // then takes add up to about one pass over the sums.
-    const GuidedSearch search(weights, last_positive, std::min(weights.size(), shots));
-    const size_t blocks = std::clamp<size_t>(weights.size() / outcomes_per_block, 1, most_blocks);
-    std::vector<size_t> tally(last_positive + 1, 0);
-    for (double u : grouped_draws(shots, blocks)) {
-        ++tally[search.pick(u)];
+    if (!sums.listed_sums.empty()) {
+        const std::vector<size_t> tally = tally_draws(sums.listed_sums, shots);
+        for (size_t k = 0; k < tally.size(); ++k) {
+            if (tally[k] != 0) {
+                drawn.push_back({sums.listed_outcomes[k], tally[k]});
+            }
+        }
+        return drawn;
     }
+    const std::vector<size_t> tally =
+        tally_draws(std::span<const double>(weights).first(sums.last_positive + 1), shots);
     for (size_t outcome = 0; outcome < tally.size(); ++outcome) {
         if (tally[outcome] != 0) {
             drawn.push_back({outcome, tally[outcome]});

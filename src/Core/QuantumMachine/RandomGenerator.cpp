@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "Core/QuantumMachine/RandomGeneratorBlock.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/Utilities/RandomSeed.h"
 
@@ -23,6 +24,14 @@ std::mt19937_64& calling_thread_engine() {
     return thread_engine.engine;
 }
 
+// One engine output as a draw in [0, 1). Outputs within 2^10 of 2^64 round up to 1.0; they take the
+// largest double below 1 instead.
+double unit_draw(std::mt19937_64& engine) {
+    constexpr double two_to_minus_64 = 0x1p-64;
+    const double unit = static_cast<double>(engine()) * two_to_minus_64;
+    return unit >= 1.0 ? 0.9999999999999999 : unit;
+}
+
 }  // namespace
 
 void seed_random_generator19937(std::uint64_t seed) {
@@ -31,13 +40,14 @@ void seed_random_generator19937(std::uint64_t seed) {
 }
 
 double random_generator19937(double begin, double end) {
-    constexpr double two_to_minus_64 = 0x1p-64;
-    // Outputs within 2^10 of 2^64 round up to 1.0; they take the largest double below 1 instead.
-    double unit = static_cast<double>(calling_thread_engine()()) * two_to_minus_64;
-    if (unit >= 1.0) {
-        unit = 0.9999999999999999;
+    return unit_draw(calling_thread_engine()) * (end - begin) + begin;
+}
+
+void fill_unit_draws(double* draws, std::size_t count) {
+    std::mt19937_64& engine = calling_thread_engine();
+    for (std::size_t i = 0; i < count; ++i) {
+        draws[i] = unit_draw(engine);
     }
-    return unit * (end - begin) + begin;
 }
 
 }  // namespace Vantor3

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/QuantumMachine/MachineErrors.h"
@@ -87,6 +89,8 @@ TEST(OutcomeSampling, TallyEqualsTheInverseTransformOfTheSameDraws) {
         {"fewer shots than entries", random_weights(1 << 12, 0.3, 7), 100},
         {"many shots over many entries", random_weights(1 << 10, 0.3, 8), 50000},
         {"mostly zero", random_weights(1 << 10, 0.99, 9), 50000},
+        {"many outcomes, mostly zero", random_weights(1 << 13, 0.85, 10), 50000},
+        {"a quarter positive", random_weights(1 << 12, 0.75, 11), 20000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,5 +114,61 @@ TEST(OutcomeSampling, NoWeightFailsUnlessNoShotIsDrawn) {
     EXPECT_TRUE(sample_outcome_counts({0.0, 0.0}, 0).empty());
     for (const std::vector<double>& weights : {std::vector<double>{}, std::vector<double>{0.0, -1.0, 0.0}}) {
         EXPECT_THROW_WITH(sample_outcome_counts(weights, 3), std::runtime_error, machine_errors::shots_without_weight);
+    }
+}
+
+// Spreading the same weights among many zeros turns a dense distribution into a sparse one; the draws of
+// one seed must pick the same weight either way, draw for draw (a single shot per seed shows each pick).
+TEST(OutcomeSampling, SparseWeightsPickWhatTheSameWeightsPickDense) {
+    const std::vector<double> dense = random_weights(2048, 0.0, 12);
+    constexpr size_t spread = 16;
+    std::vector<double> sparse(dense.size() * spread, 0.0);
+    for (size_t k = 0; k < dense.size(); ++k) {
+        sparse[k * spread + 3] = dense[k];
+    }
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        seed_random_generator19937(seed);
+        const std::vector<OutcomeCount> from_dense = sample_outcome_counts(dense, 1);
+        seed_random_generator19937(seed);
+        const std::vector<OutcomeCount> from_sparse = sample_outcome_counts(sparse, 1);
+        ASSERT_EQ(from_sparse.size(), 1U);
+        EXPECT_EQ(from_sparse[0].outcome, from_dense[0].outcome * spread + 3) << "seed " << seed;
+    }
+    seed_random_generator19937(99);
+    const std::vector<size_t> dense_tally = tally_of(sample_outcome_counts(dense, 100000), dense.size());
+    seed_random_generator19937(99);
+    const std::vector<size_t> sparse_tally = tally_of(sample_outcome_counts(sparse, 100000), sparse.size());
+    for (size_t k = 0; k < dense.size(); ++k) {
+        EXPECT_EQ(sparse_tally[k * spread + 3], dense_tally[k]) << "weight " << k;
+    }
+}
+
+// Each count of a few outcomes among 2^20 zero weights lies within five standard deviations of its
+// binomial mean.
+TEST(OutcomeSampling, SparseCountsFollowTheirProbabilities) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<size_t, double>> outcomes;
+    };
+    const std::vector<Case> cases{
+        {"two ends, as a GHZ state", {{0, 0.5}, {(1U << 20) - 1, 0.5}}},
+        {"uneven, in the middle", {{5, 0.05}, {4096, 0.15}, {700000, 0.8}}},
+    };
+    constexpr size_t shots = 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> weights(size_t{1} << 20, 0.0);
+        for (const auto& [outcome, p] : c.outcomes) {
+            weights[outcome] = p;
+        }
+        seed_random_generator19937(2026);
+        const std::vector<OutcomeCount> drawn = sample_outcome_counts(weights, shots);
+        ASSERT_EQ(drawn.size(), c.outcomes.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            const auto [outcome, p] = c.outcomes[k];
+            EXPECT_EQ(drawn[k].outcome, outcome);
+            const double mean = p * static_cast<double>(shots);
+            EXPECT_NEAR(static_cast<double>(drawn[k].count), mean, 5.0 * std::sqrt(mean * (1.0 - p)));
+        }
     }
 }

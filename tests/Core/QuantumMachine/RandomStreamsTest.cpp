@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <latch>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Core/Noise/NoiseRandom.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/QuantumMachine/RandomGeneratorBlock.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
 
@@ -87,5 +89,24 @@ TEST(RandomStreams, ASeededThreadReplaysItsDrawsOnAnyThread) {
         });
         EXPECT_EQ(elsewhere[0], here) << engine.name;
         EXPECT_EQ(elsewhere[1], here) << engine.name;
+    }
+}
+
+// Filling a block must be the same stream as drawing one at a time: the engine's outputs scaled by 2^-64,
+// in order, and the next single draw continues after the block.
+TEST(RandomStreams, AFilledBlockIsTheStreamOfSingleDraws) {
+    std::mt19937_64 reference(77);
+    Draws expected(1001);
+    for (double& u : expected) {
+        u = static_cast<double>(reference()) * 0x1p-64;
+    }
+    for (const size_t block : {size_t{0}, size_t{1}, size_t{312}, size_t{1000}}) {
+        seed_random_generator19937(77);
+        Draws drawn(block);
+        fill_unit_draws(drawn.data(), block);
+        while (drawn.size() < expected.size()) {
+            drawn.push_back(random_generator19937(0.0, 1.0));
+        }
+        EXPECT_EQ(drawn, expected) << "block of " << block;
     }
 }
