@@ -119,8 +119,53 @@ std::vector<double> grouped_draws(size_t shots, size_t blocks) {
     return grouped;
 }
 
+// The draws of the calling thread's engine, a chunk at a time.
+template <typename UseChunk>
+void for_each_chunk_of_draws(size_t shots, UseChunk use_chunk) {
+    std::array<double, 1024> chunk;
+    for (size_t done = 0; done < shots;) {
+        const size_t count = std::min(chunk.size(), shots - done);
+        fill_unit_draws(chunk.data(), count);
+        use_chunk(std::span<const double>(chunk.data(), count));
+        done += count;
+    }
+}
+
+// With a handful of entries, what a draw picks is the number of sums before the last one that its
+// target reaches (the sums never decrease). Counting, for each of those sums, the draws that reach it
+// takes no branch and no store per draw; the draws that pick entry k are those that reach sum k - 1
+// but not sum k.
+constexpr size_t most_counted_entries = 8;
+
+std::vector<size_t> tally_few(std::span<const double> sums, size_t shots) {
+    const size_t bounds = sums.size() - 1;
+    const double total = sums.back();
+    std::array<size_t, most_counted_entries> reaching{};
+    for_each_chunk_of_draws(shots, [&](std::span<const double> draws) {
+        for (size_t j = 0; j < bounds; ++j) {
+            const double sum = sums[j];
+            size_t reached = 0;
+            for (double u : draws) {
+                reached += sum <= u * total ? 1 : 0;
+            }
+            reaching[j] += reached;
+        }
+    });
+    std::vector<size_t> tally(sums.size());
+    size_t reaching_previous = shots;
+    for (size_t k = 0; k < bounds; ++k) {
+        tally[k] = reaching_previous - reaching[k];
+        reaching_previous = reaching[k];
+    }
+    tally[bounds] = reaching_previous;
+    return tally;
+}
+
 // How often each entry of `sums` is picked by `shots` draws.
 std::vector<size_t> tally_draws(std::span<const double> sums, size_t shots) {
+    if (sums.size() <= most_counted_entries) {
+        return tally_few(sums, shots);
+    }
     // Fewer buckets than shots keep the table small for a few shots of a large state; the steps a draw
     // then takes add up to about one pass over the sums.
     const GuidedSearch search(sums, std::min(sums.size(), shots));
@@ -132,17 +177,12 @@ std::vector<size_t> tally_draws(std::span<const double> sums, size_t shots) {
         }
         return tally;
     }
-    // Sums this short stay in the nearest cache whatever the order: the draws are picked as they come,
-    // a chunk at a time.
-    std::array<double, 1024> chunk;
-    for (size_t done = 0; done < shots;) {
-        const size_t count = std::min(chunk.size(), shots - done);
-        fill_unit_draws(chunk.data(), count);
-        for (size_t i = 0; i < count; ++i) {
-            ++tally[search.pick(chunk[i])];
+    // Sums this short stay in the nearest cache whatever the order: the draws are picked as they come.
+    for_each_chunk_of_draws(shots, [&](std::span<const double> draws) {
+        for (double u : draws) {
+            ++tally[search.pick(u)];
         }
-        done += count;
-    }
+    });
     return tally;
 }
 

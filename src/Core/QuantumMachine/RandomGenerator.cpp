@@ -1,5 +1,7 @@
 #include "Core/QuantumMachine/RandomGenerator.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include "Core/QuantumMachine/RandomGeneratorBlock.h"
@@ -24,12 +26,19 @@ std::mt19937_64& calling_thread_engine() {
     return thread_engine.engine;
 }
 
+// The output as a double, rounded to nearest as a plain conversion rounds it. Both halves convert exactly
+// and the sum rounds once, so the result is the same; it spares the branch on the top bit that the
+// conversion of an unsigned 64-bit integer takes, which half of all outputs would mispredict.
+double as_double(std::uint64_t output) {
+    return static_cast<double>(static_cast<std::int64_t>(output >> 32)) * 0x1p32 +
+           static_cast<double>(static_cast<std::int64_t>(output & 0xffffffffU));
+}
+
 // One engine output as a draw in [0, 1). Outputs within 2^10 of 2^64 round up to 1.0; they take the
 // largest double below 1 instead.
 double unit_draw(std::mt19937_64& engine) {
     constexpr double two_to_minus_64 = 0x1p-64;
-    const double unit = static_cast<double>(engine()) * two_to_minus_64;
-    return unit >= 1.0 ? 0.9999999999999999 : unit;
+    return std::min(as_double(engine()) * two_to_minus_64, 0.9999999999999999);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST(OutcomeSampling, TallyEqualsTheInverseTransformOfTheSameDraws) {
         {"zeros at both ends and between", {0.0, 0.25, 0.0, 0.0, 0.5, 0.25, 0.0}, 20000},
         {"negative entries count as zero", {0.3, -0.2, 0.3, -1.0, 0.4}, 20000},
         {"tiny weights beside a huge one", tiny_and_huge, 5000},
+        {"a few entries, some too small to move the sum", {1e-300, 1.0, 1e-300, 0.0, 1e-300, 0.5}, 20000},
         {"fewer shots than entries", random_weights(1 << 12, 0.3, 7), 100},
         {"many shots over many entries", random_weights(1 << 10, 0.3, 8), 50000},
         {"mostly zero", random_weights(1 << 10, 0.99, 9), 50000},

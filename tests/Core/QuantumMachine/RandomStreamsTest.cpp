@@ -93,14 +93,15 @@ TEST(RandomStreams, ASeededThreadReplaysItsDrawsOnAnyThread) {
 }
 
 // Filling a block must be the same stream as drawing one at a time: the engine's outputs scaled by 2^-64,
-// in order, and the next single draw continues after the block.
+// in order, and the next single draw continues after the block. A hundred thousand outputs hold a few
+// dozen that lie halfway between two doubles, where the rounding of the conversion shows.
 TEST(RandomStreams, AFilledBlockIsTheStreamOfSingleDraws) {
     std::mt19937_64 reference(77);
-    Draws expected(1001);
+    Draws expected(100001);
     for (double& u : expected) {
         u = static_cast<double>(reference()) * 0x1p-64;
     }
-    for (const size_t block : {size_t{0}, size_t{1}, size_t{312}, size_t{1000}}) {
+    for (const size_t block : {size_t{0}, size_t{1}, size_t{312}, size_t{100000}}) {
         seed_random_generator19937(77);
         Draws drawn(block);
         fill_unit_draws(drawn.data(), block);
