@@ -58,6 +58,20 @@ class QuantumState : public QProgProcessor {
 
     QResult m_result;
     S m_backend;
+
+  private:
+    // Starts a pass of qubit_count qubits. From |0...0>, a backend that can (see
+    // QStateCPU::init_state_within) keeps only the qubits the walk has reached: the others are still
+    // |0>, so the gates that come first sweep a fraction of the state.
+    void start_pass(size_t qubit_count);
+    // Widens what the backend keeps to every qubit of a gate about to act on it.
+    void reach_qubits(const std::vector<size_t>& targets, const std::vector<size_t>& controls);
+    // Widens it to the whole state: before measurements and Kraus weights, whose sums run over the whole
+    // state, and when a pass ends, however it ends.
+    void reach_all_qubits();
+
+    // The qubit count of the pass while the backend keeps fewer qubits, else 0.
+    size_t m_unreached_limit = 0;
 };
 
 }  // namespace Vantor3

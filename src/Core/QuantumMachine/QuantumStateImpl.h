@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <concepts>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,61 @@
 #include "Core/Utilities/Interruption.h"
 
 namespace Vantor3 {
+
+namespace executor {
+
+template <typename S>
+concept KeepsReachedQubits = requires(S& state, size_t qubits) {
+    { state.init_state_within(qubits) } -> std::same_as<size_t>;
+    state.widen_to(qubits);
+};
+
+template <typename S>
+concept ReusesStorage = requires(S& state, std::vector<std::complex<double>>& out) { state.take_state_vector(out); };
+
+}  // namespace executor
+
+template <typename S>
+void QuantumState<S>::start_pass(size_t qubit_count) {
+    m_backend.set_qubits_num(qubit_count);
+    if constexpr (executor::KeepsReachedQubits<S>) {
+        const size_t kept = m_backend.init_state_within(0);
+        m_unreached_limit = kept < qubit_count ? qubit_count : 0;
+    } else {
+        m_backend.init_state();
+    }
+}
+
+template <typename S>
+void QuantumState<S>::reach_qubits(const std::vector<size_t>& targets, const std::vector<size_t>& controls) {
+    if constexpr (executor::KeepsReachedQubits<S>) {
+        if (m_unreached_limit == 0) {
+            return;
+        }
+        size_t highest = *std::max_element(targets.begin(), targets.end());
+        if (!controls.empty()) {
+            highest = std::max(highest, controls.back());
+        }
+        if (highest < m_backend.qubits_num()) {
+            return;
+        }
+        const size_t kept = std::min(highest + 1, m_unreached_limit);
+        if (kept == m_unreached_limit) {
+            m_unreached_limit = 0;
+        }
+        m_backend.widen_to(kept);
+    }
+}
+
+template <typename S>
+void QuantumState<S>::reach_all_qubits() {
+    if constexpr (executor::KeepsReachedQubits<S>) {
+        const size_t limit = std::exchange(m_unreached_limit, 0);
+        if (limit != 0) {
+            m_backend.widen_to(limit);
+        }
+    }
+}
 
 template <typename S>
 void QuantumState<S>::process_gate(const QGate& gate) {
@@ -42,6 +98,7 @@ void QuantumState<S>::process_gate(const QGate& gate) {
     if (targets.empty()) {
         VANTOR3_THROW(machine_errors::no_targets);
     }
+    reach_qubits(targets, controls);
     // The kernels test controls by bit masks: one beyond the state would silently never hold.
     if (!controls.empty() && controls.back() >= m_backend.qubits_num()) {
         throw std::runtime_error(machine_errors::control_beyond_state);
@@ -73,6 +130,7 @@ void QuantumState<S>::process_gate(const QGate& gate) {
 
 template <typename S>
 void QuantumState<S>::process_karus(const Karus& karus) {
+    reach_all_qubits();
     executor::KrausChannel channel = executor::kraus_channel(karus);
     auto& operators = channel.operators;
     if (operators.size() == 1) {
@@ -116,6 +174,7 @@ void QuantumState<S>::process_measure(const QMeasure& measure) {
         pre_process_measure(measure);
         return;
     }
+    reach_all_qubits();
     const bool outcome = m_backend.apply_measure(measure.get_qubit());
     m_result.cbit_values[measure.get_cbit().index] =
         executor::read_out_bit(measure.get_read_out_probs(), outcome);
@@ -137,6 +196,7 @@ void QuantumState<S>::init_state(const std::vector<std::complex<double>>& amplit
     if (amplitudes.size() < 2) {
         return;
     }
+    m_unreached_limit = 0;
     m_backend.init_state(static_cast<size_t>(std::bit_width(amplitudes.size()) - 1), amplitudes);
 }
 
@@ -206,10 +266,19 @@ void QuantumState<S>::run_passes(const QProg& prog, size_t qubit_count, size_t s
 
     auto& backend = this->m_backend;
     const auto run_pass = [&](const QProg& pass) {
-        backend.set_qubits_num(qubit_count);
-        backend.init_state();
-        this->process_program(pass);
-        result.final_state = backend.get_state_vector();
+        this->start_pass(qubit_count);
+        try {
+            this->process_program(pass);
+        } catch (...) {
+            this->reach_all_qubits();
+            throw;
+        }
+        this->reach_all_qubits();
+        if constexpr (executor::ReusesStorage<S>) {
+            backend.take_state_vector(result.final_state);
+        } else {
+            result.final_state = backend.get_state_vector();
+        }
     };
     if (model.is_enabled()) {
         // Every shot is its own trajectory: the rewriter draws that shot's Pauli errors, and the walk of

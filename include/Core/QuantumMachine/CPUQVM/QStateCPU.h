@@ -40,6 +40,17 @@ class QStateCPU {
     // Per-shot start: the held initial state while one is held (the qubit count becomes its qubit
     // count, which must not be below the current one), |0...0> otherwise.
     void init_state();
+    // A per-shot start for a walk that knows which qubits its gates have reached: from |0...0> only the
+    // amplitudes of the lowest `qubits` qubits are kept (never fewer than `least_window_qubits`, nor more
+    // than qubits_num()), the others being 0, and qubits_num() becomes their count; with a held initial
+    // state, as init_state(). Returns qubits_num(). A gate on the kept qubits changes them as it would the
+    // whole state, amplitude for amplitude, and leaves the others 0.
+    size_t init_state_within(size_t qubits);
+    // Keeps the amplitudes of the lowest `qubits` qubits, the added qubits in |0>; never fewer than kept.
+    void widen_to(size_t qubits);
+    // Below this many qubits, kernels are chosen by the qubit count: a kept window stays at or above it,
+    // so that every gate takes the kernel it takes on the whole state.
+    static constexpr size_t least_window_qubits = 6;
     // Holds v (narrowed to T, not renormalised) as the initial state of every later init_state() and
     // starts from it; an empty v starts from |0...0> and ends the holding.
     void init_state(size_t n, const std::vector<std::complex<double>>& v);
@@ -49,6 +60,9 @@ class QStateCPU {
     // Double precision moves the state out, leaving it empty until the next start; single precision
     // returns a widened copy.
     std::vector<std::complex<double>> get_state_vector();
+    // As get_state_vector, into `out`; in double precision the state and out's storage change places, so
+    // that the next start reuses the memory out held instead of faulting in fresh pages.
+    void take_state_vector(std::vector<std::complex<double>>& out);
     std::vector<Amplitude>& current_state() { return m_state; }
 
     std::vector<Amplitude> convert(const std::vector<std::complex<double>>& m) const;
@@ -160,7 +174,8 @@ class QStateCPU {
     void check_started() const;
     void check_qubit(size_t q) const;
     void check_qubit_pair(size_t q0, size_t q1) const;
-    void start_from_zero(size_t n);
+    // |0...0> of n qubits in the first 2^n amplitudes, with room for 2^room.
+    void start_from_zero(size_t n, size_t room);
     void copy_into_state(const std::vector<Amplitude>& source);
 
     size_t m_qubit_num = 0;

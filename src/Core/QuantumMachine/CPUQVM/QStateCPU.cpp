@@ -1,5 +1,6 @@
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <type_traits>
@@ -51,8 +52,9 @@ void QStateCPU<T>::check_qubit_pair(size_t q0, size_t q1) const {
 }
 
 template <typename T>
-void QStateCPU<T>::start_from_zero(size_t n) {
-    check_qubit_count(n);
+void QStateCPU<T>::start_from_zero(size_t n, size_t room) {
+    check_qubit_count(room);
+    m_state.reserve(size_t{1} << room);
     m_state.assign(size_t{1} << n, Amplitude{});
     m_state[0] = 1;
     m_qubit_num = n;
@@ -69,7 +71,7 @@ void QStateCPU<T>::copy_into_state(const std::vector<Amplitude>& source) {
 template <typename T>
 void QStateCPU<T>::init_state() {
     if (!m_holding) {
-        start_from_zero(m_qubit_num);
+        start_from_zero(m_qubit_num, m_qubit_num);
         return;
     }
     // The held size is always a power of two, so the logarithm is exact.
@@ -82,9 +84,30 @@ void QStateCPU<T>::init_state() {
 }
 
 template <typename T>
+size_t QStateCPU<T>::init_state_within(size_t qubits) {
+    if (m_holding) {
+        init_state();
+        return m_qubit_num;
+    }
+    const size_t all = m_qubit_num;
+    start_from_zero(std::min(std::max(qubits, least_window_qubits), all), all);
+    return m_qubit_num;
+}
+
+template <typename T>
+void QStateCPU<T>::widen_to(size_t qubits) {
+    if (qubits <= m_qubit_num) {
+        return;
+    }
+    check_qubit_count(qubits);
+    m_state.resize(size_t{1} << qubits);
+    m_qubit_num = qubits;
+}
+
+template <typename T>
 void QStateCPU<T>::init_state(size_t n, const std::vector<std::complex<double>>& v) {
     if (v.empty()) {
-        start_from_zero(n);
+        start_from_zero(n, n);
         m_holding = false;
         return;
     }
@@ -122,6 +145,16 @@ std::vector<std::complex<double>> QStateCPU<T>::get_state_vector() {
         return state;
     } else {
         return {m_state.begin(), m_state.end()};
+    }
+}
+
+template <typename T>
+void QStateCPU<T>::take_state_vector(std::vector<std::complex<double>>& out) {
+    if constexpr (std::is_same_v<T, double>) {
+        std::swap(m_state, out);
+        m_state.clear();
+    } else {
+        out.assign(m_state.begin(), m_state.end());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
@@ -174,6 +176,59 @@ TYPED_TEST(QStateCPUStorage, HeldInitialStateComesBackAtEveryStart) {
     state.init_state();
     EXPECT_EQ(state.current_state().size(), 8U);
     EXPECT_EQ(state.current_state()[0], std::complex<TypeParam>(1));
+}
+
+// A start within a few qubits keeps the first amplitudes of |0...0>, never fewer than the least window
+// nor more than the qubit count; widening adds qubits in |0> behind what is kept; a held initial state
+// starts whole.
+TYPED_TEST(QStateCPUStorage, AStartWithinAFewQubitsKeepsTheirAmplitudes) {
+    using Amplitudes = std::vector<std::complex<TypeParam>>;
+    constexpr size_t least = QStateCPU<TypeParam>::least_window_qubits;
+    QStateCPU<TypeParam> state;
+    state.set_qubits_num(least + 3);
+    EXPECT_EQ(state.init_state_within(1), least);
+    Amplitudes kept(size_t{1} << least);
+    kept[0] = 1;
+    EXPECT_EQ(state.current_state(), kept);
+
+    state._X(least - 1);
+    state.widen_to(least + 2);
+    Amplitudes widened(size_t{1} << (least + 2));
+    widened[size_t{1} << (least - 1)] = 1;
+    EXPECT_EQ(state.current_state(), widened);
+    EXPECT_EQ(state.qubits_num(), least + 2);
+    state.widen_to(least + 1);
+    EXPECT_EQ(state.current_state(), widened) << "widening never narrows";
+
+    state.set_qubits_num(3);
+    EXPECT_EQ(state.init_state_within(1), 3U);
+    EXPECT_EQ(state.current_state(), (Amplitudes{1, 0, 0, 0, 0, 0, 0, 0}));
+
+    state.init_state(2, {{0, 0}, {0, 0}, {0, 1}, {0, 0}});
+    EXPECT_EQ(state.init_state_within(1), 2U);
+    EXPECT_EQ(state.current_state(), (Amplitudes{0, 0, {0, 1}, 0}));
+
+    state.disable_holding_init_state();
+    state.set_qubits_num(64);
+    EXPECT_EQ(error_text([&] { state.init_state_within(1); }), "QStateCPU: the qubit count must be below 64");
+    EXPECT_EQ(state.current_state(), (Amplitudes{0, 0, {0, 1}, 0}));
+}
+
+// Taking the state hands over what get_state_vector would; in double precision the next start then
+// runs in the memory the receiving vector held.
+TYPED_TEST(QStateCPUStorage, TakingTheStateKeepsTheReceiversMemoryForTheNextStart) {
+    QStateCPU<TypeParam> state;
+    state.init_state(3, {});
+    state._X(2);
+    std::vector<Complex> out(8, Complex(5, 5));
+    const Complex* held_by_out = out.data();
+    state.take_state_vector(out);
+    EXPECT_EQ(out, (std::vector<Complex>{0, 0, 0, 0, 1, 0, 0, 0}));
+    state.init_state();
+    EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{1, 0, 0, 0, 0, 0, 0, 0}));
+    if constexpr (std::is_same_v<TypeParam, double>) {
+        EXPECT_EQ(state.current_state().data(), held_by_out);
+    }
 }
 
 TYPED_TEST(QStateCPUStorage, EmptyInitialStateEndsTheHolding) {
