@@ -2,10 +2,11 @@
 // ladder; observable H = sum Z_i Z_{i+1} + sum X_i. Arguments: qubits n and layers L. Thread count:
 // OMP_NUM_THREADS.
 //
-// BM_Expectation evaluates E once on the concrete circuit (the way a user gets one value);
-// BM_GradientsAndExpectation is one adjoint call. The ratio of their times is the cost of a gradient in
-// expectation values; BM_GradientOverExpectation reports it directly (counter ratio) from both calls timed
-// in the same iterations.
+// BM_Expectation evaluates E once on the concrete circuit through the expectation service;
+// BM_BoundExpectation binds the angles and evaluates E on the circuit they give, as vqc(p).expval... does
+// (the way a user gets one value); BM_GradientsAndExpectation is one adjoint call. The ratio of the last two
+// is the cost of a gradient in expectation values; BM_GradientOverExpectation reports it directly (counter
+// ratio) from both calls timed in the same iterations.
 //
 // Memory counters, in state vectors of 16 * 2^n bytes, measured over the timed calls:
 //   peak_heap_sv: peak of the bytes live through operator new, above those live before the calls;
@@ -169,11 +170,22 @@ struct Workload {
         const auto threads = static_cast<size_t>(omp_get_max_threads());
         return expval_pauli_operator<double>(prog, op, 0, NoiseModel(), threads, "CPU");
     }
+
+    double bound_expectation() {
+        const auto threads = static_cast<size_t>(omp_get_max_threads());
+        VQCircuitResultOld bound = vqc.apply_params(values.data(), vqc.get_Param_dims());
+        return bound.expval_pauli_operator(op, 0, NoiseModel(), threads, "CPU")[0];
+    }
 };
 
 void BM_Expectation(benchmark::State& state) {
     const Workload w(state);
     measure(state, w.qubits, w.layers, [&] { benchmark::DoNotOptimize(w.expectation()); });
+}
+
+void BM_BoundExpectation(benchmark::State& state) {
+    Workload w(state);
+    measure(state, w.qubits, w.layers, [&] { benchmark::DoNotOptimize(w.bound_expectation()); });
 }
 
 void BM_GradientsAndExpectation(benchmark::State& state) {
@@ -192,7 +204,7 @@ void BM_GradientOverExpectation(benchmark::State& state) {
     Clock::duration gradient{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(w.expectation());
+        benchmark::DoNotOptimize(w.bound_expectation());
         const auto middle = Clock::now();
         benchmark::DoNotOptimize(w.vqc.get_gradients_and_expectation(w.values.data(), w.op, ADJOINT_DIFF));
         const auto end = Clock::now();
@@ -217,6 +229,7 @@ void grid(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Expectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoundExpectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientsAndExpectation)->Apply(grid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientOverExpectation)
     ->Args({16, 4})

@@ -54,9 +54,7 @@ std::optional<double> swept_expectation(const std::vector<std::complex<double>>&
             if (letter.qbit() >= qubits) return std::nullopt;
         }
     }
-    std::vector<std::complex<double>> h_psi;
-    adjoint_kernels::operator_times_state(op, psi, h_psi);
-    return adjoint_kernels::real_inner_product(psi, h_psi);
+    return adjoint_kernels::hermitian_expectation(op, psi);
 }
 
 }  // namespace Vantor3::adjoint_sweep

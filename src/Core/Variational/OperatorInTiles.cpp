@@ -1,5 +1,6 @@
 #include "OperatorInTiles.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -93,6 +94,42 @@ std::vector<TermGroup> group_terms(const std::vector<PauliMasks>& masks, const s
     return groups;
 }
 
+// out += the group's terms times state, on the tile at base: `here` is scratch for the diagonal terms.
+void add_group_on_tile(const TermGroup& group, std::uint64_t base, const Amplitude* state, Amplitude* out,
+                       size_t tile_size, bool avx2, std::vector<DiagonalTerm>& here) {
+    if (!group.diagonal.empty()) {
+        diagonal_terms_at(group.diagonal, base, here);
+        if (avx2) {
+            add_diagonal_terms_on_tile_avx2(state, out, tile_size, here);
+        } else {
+            add_diagonal_terms(state, out, tile_size, here);
+        }
+    }
+    for (const LocalTerm& term : group.flipping) {
+        // The sign of the qubits outside the tile is the same for the whole tile.
+        const size_t outside = parity(base & term.global_sign);
+        if (avx2) {
+            add_term_on_tile_avx2(state, out, tile_size, term.flip, term.sign, outside, term.signed_factor);
+            continue;
+        }
+        for (std::uint64_t i = 0; i < tile_size; ++i) {
+            out[i] += Kernels::multiply(term.signed_factor[outside ^ parity(i & term.sign)], state[i ^ term.flip]);
+        }
+    }
+}
+
+// The masks of the operator's terms on a state of `qubits` qubits, each checked as the caller would check
+// it, and their factors: the real part of the coefficient with the phase of the Y letters.
+void hermitian_terms(const PauliOperator& op, size_t qubits, const char* caller, std::vector<PauliMasks>& masks,
+                     std::vector<Amplitude>& factors) {
+    for (const auto& entry : op.indexed_terms()) {
+        masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubits, caller));
+        Amplitude phase(1.0, 0.0);
+        add_y_phase(masks.back().y_count, phase);
+        factors.push_back(entry.second.coef().real() * phase);
+    }
+}
+
 }  // namespace
 
 void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vector<PauliMasks>& masks,
@@ -116,46 +153,68 @@ void add_operator_in_tiles(const std::vector<Amplitude>& state, const std::vecto
                     layout.gather(state.data(), base, buffer.data());
                     layout.gather(out.data(), base, local_out);
                 }
-                if (!group.diagonal.empty()) {
-                    diagonal_terms_at(group.diagonal, base, diagonal_here);
-                    if (avx2) {
-                        add_diagonal_terms_on_tile_avx2(local_state, local_out, tile_size, diagonal_here);
-                    } else {
-                        add_diagonal_terms(local_state, local_out, tile_size, diagonal_here);
-                    }
-                }
-                for (const LocalTerm& term : group.flipping) {
-                    // The sign of the qubits outside the tile is the same for the whole tile.
-                    const size_t outside = parity(base & term.global_sign);
-                    if (avx2) {
-                        add_term_on_tile_avx2(local_state, local_out, tile_size, term.flip, term.sign,
-                                              outside, term.signed_factor);
-                        continue;
-                    }
-                    for (std::uint64_t i = 0; i < tile_size; ++i) {
-                        local_out[i] += Kernels::multiply(term.signed_factor[outside ^ parity(i & term.sign)],
-                                                          local_state[i ^ term.flip]);
-                    }
-                }
+                add_group_on_tile(group, base, local_state, local_out, tile_size, avx2, diagonal_here);
                 if (!in_place) layout.scatter(local_out, base, out.data());
             }
         });
     }
 }
 
+double expectation_in_tiles(const std::vector<Amplitude>& state, const std::vector<PauliMasks>& masks,
+                            const std::vector<Amplitude>& factors, size_t tile_qubits) {
+    const auto qubit_count = static_cast<size_t>(std::countr_zero(state.size()));
+    const bool avx2 = is_supported_avx2() && state.size() >= 2;
+    double total = 0.0;
+    for (const TermGroup& group : group_terms(masks, factors, qubit_count, tile_qubits)) {
+        interruption_point();
+        const TileLayout layout(group.qubits, state.size());
+        const size_t tile_size = layout.size;
+        const bool in_place = layout.in_place();
+        const int threads = engine_thread_count(state.size(), 1 + group.flipping.size());
+        // One partial sum per chunk of tiles, the chunks set by the tile count alone and added in chunk
+        // order: the value's bits do not depend on the thread count.
+        const Kernels::SumChunks chunks = Kernels::sum_chunks(layout.tiles, 1);
+        std::vector<double> partials(static_cast<size_t>(chunks.count), 0.0);
+        const int team = static_cast<int>(std::min<std::int64_t>(threads, chunks.count));
+        Kernels::run_blocks(chunks.count, team, [&](int, std::int64_t first, std::int64_t last) {
+            std::vector<Amplitude> gathered(in_place ? 0 : tile_size);
+            std::vector<Amplitude> product(tile_size);
+            const Amplitude* const local_state = in_place ? state.data() : gathered.data();
+            std::vector<DiagonalTerm> diagonal_here;
+            for (std::int64_t chunk = first; chunk < last; ++chunk) {
+                double sum = 0.0;
+                for (std::int64_t tile = chunks.begin(chunk); tile < chunks.end(chunk); ++tile) {
+                    const std::uint64_t base = layout.base(tile);
+                    if (!in_place) layout.gather(state.data(), base, gathered.data());
+                    std::fill(product.begin(), product.end(), Amplitude(0.0));
+                    add_group_on_tile(group, base, local_state, product.data(), tile_size, avx2, diagonal_here);
+                    for (size_t i = 0; i < tile_size; ++i) {
+                        sum += local_state[i].real() * product[i].real() + local_state[i].imag() * product[i].imag();
+                    }
+                }
+                partials[static_cast<size_t>(chunk)] = sum;
+            }
+        });
+        for (double partial : partials) total += partial;
+    }
+    return total;
+}
+
 void operator_times_state(const PauliOperator& op, const std::vector<Amplitude>& psi, std::vector<Amplitude>& lambda) {
     constexpr const char* caller = "evolve_state_by_pauli_operator";
-    const size_t qubits = HamiltonianPauli::state_qubit_count(psi.size(), caller);
     std::vector<PauliMasks> masks;
     std::vector<Amplitude> factors;
-    for (const auto& entry : op.indexed_terms()) {
-        masks.push_back(HamiltonianPauli::pauli_masks(entry.second, qubits, caller));
-        Amplitude phase(1.0, 0.0);
-        add_y_phase(masks.back().y_count, phase);
-        factors.push_back(entry.second.coef().real() * phase);
-    }
+    hermitian_terms(op, HamiltonianPauli::state_qubit_count(psi.size(), caller), caller, masks, factors);
     lambda.assign(psi.size(), 0.0);
     add_operator_in_tiles(psi, masks, factors, lambda, adjoint_sweep::tile_qubits);
+}
+
+double hermitian_expectation(const PauliOperator& op, const std::vector<Amplitude>& psi) {
+    constexpr const char* caller = "expval_pauli";
+    std::vector<PauliMasks> masks;
+    std::vector<Amplitude> factors;
+    hermitian_terms(op, HamiltonianPauli::state_qubit_count(psi.size(), caller), caller, masks, factors);
+    return expectation_in_tiles(psi, masks, factors, adjoint_sweep::tile_qubits);
 }
 
 }  // namespace Vantor3::adjoint_kernels

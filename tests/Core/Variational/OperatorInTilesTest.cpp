@@ -1,5 +1,5 @@
-// H psi in groups of terms that share a pass, against the operator's dense matrix built in the test, for
-// tiles from one qubit (a group per flip pattern, many tiles) to the whole state (in place).
+// H psi and <psi|H|psi> in groups of terms that share a pass, against the operator's dense matrix built in
+// the test, for tiles from one qubit (a group per flip pattern, many tiles) to the whole state (in place).
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 using namespace Vantor3;
 using test_support::Vec;
 
-TEST(AdjointOperatorInTiles, AddsTheOperatorTimesTheStateForEveryTileSize) {
+TEST(AdjointOperatorInTiles, AddsTheOperatorTimesTheStateAndReadsItsExpectationForEveryTileSize) {
     constexpr size_t qubits = 6;
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         std::mt19937_64 rng(seed);
@@ -28,7 +28,9 @@ TEST(AdjointOperatorInTiles, AddsTheOperatorTimesTheStateForEveryTileSize) {
         const PauliOperator op = DensePauliOracle::build(DensePauliOracle::random_terms(rng, qubits, 12), qubits);
         const Vec state = test_support::random_state(qubits, rng);
         const Vec start = test_support::random_state(qubits, rng);
-        const Vec expected = start + DensePauliOracle::dense(op, qubits) * state;
+        const test_support::Mat dense = DensePauliOracle::dense(op, qubits);
+        const Vec expected = start + dense * state;
+        const double expected_value = (state.adjoint() * dense * state)(0, 0).real();
         std::vector<HamiltonianPauli::PauliMasks> masks;
         std::vector<std::complex<double>> factors;
         for (const auto& entry : op.indexed_terms()) {
@@ -43,6 +45,9 @@ TEST(AdjointOperatorInTiles, AddsTheOperatorTimesTheStateForEveryTileSize) {
             adjoint_kernels::add_operator_in_tiles({state.data(), state.data() + state.size()}, masks, factors, out,
                                                    tile_qubits);
             EXPECT_LT((Eigen::Map<const Vec>(out.data(), expected.size()) - expected).norm(), 1e-12);
+            EXPECT_NEAR(adjoint_kernels::expectation_in_tiles({state.data(), state.data() + state.size()}, masks,
+                                                              factors, tile_qubits),
+                        expected_value, 1e-12);
         }
     }
 }
