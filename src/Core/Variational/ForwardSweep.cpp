@@ -47,7 +47,8 @@ std::optional<std::vector<std::complex<double>>> swept_state(const QCircuit& cir
     return state;
 }
 
-std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi, const PauliOperator& op) {
+std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi,
+                                        const PauliOperator& op) {
     const size_t qubits = static_cast<size_t>(std::countr_zero(psi.size()));
     for (const auto& entry : op.indexed_terms()) {
         for (const HamiltonianPauli::PauliWithQbit& letter : entry.second.paulis()) {

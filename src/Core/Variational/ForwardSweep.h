@@ -20,6 +20,7 @@ std::optional<std::vector<std::complex<double>>> swept_state(const QCircuit& cir
 
 // Re<psi|op psi>, the sum over the terms of Re(coefficient) <psi|P|psi>, or nothing when a term has a
 // letter on a qubit outside psi (the per-term service defines that case and its errors).
-std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi, const PauliOperator& op);
+std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi,
+                                        const PauliOperator& op);
 
 }  // namespace Vantor3::adjoint_sweep

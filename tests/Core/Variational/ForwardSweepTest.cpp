@@ -49,13 +49,15 @@ TEST(ForwardSweepTest, RandomCircuitsMatchTheDenseReferenceAndTheMachine) {
             const QCircuit& circuit = generated.circuits()[0];
             ASSERT_TRUE(adjoint_sweep::swept_state(circuit).has_value());
 
-            const double swept = generated.expval_pauli_operator(random.op, 1, NoiseModel(), threads, "CPU")[0];
+            const double swept =
+                generated.expval_pauli_operator(random.op, 1, NoiseModel(), threads, "CPU")[0];
             EXPECT_NEAR(swept, machine_value(circuit, random.op, static_cast<size_t>(threads)), tolerance);
             if (qubits <= 9) {
                 EXPECT_NEAR(swept, random.gate_expectation(random.gates(values)), tolerance);
             }
-            EXPECT_NEAR(generated.expval_hamiltonian(Hamiltonian(random.op), {0}, 1, NoiseModel(), threads, "CPU"),
-                        swept, tolerance);
+            EXPECT_NEAR(
+                generated.expval_hamiltonian(Hamiltonian(random.op), {0}, 1, NoiseModel(), threads, "CPU"),
+                swept, tolerance);
         }
     }
 }
@@ -92,8 +94,8 @@ TEST(ForwardSweepTest, CircuitsTheSweepDoesNotCarryTakeTheMachine) {
     for (const QCircuit& circuit : {projected, nested, daggered, controlled}) {
         EXPECT_FALSE(adjoint_sweep::swept_state(circuit).has_value());
         VQCircuitResultOld result = result_of({circuit});
-        EXPECT_NEAR(result.expval_pauli_operator(op, 1, NoiseModel(), 1, "CPU")[0], machine_value(circuit, op, 1),
-                    tolerance);
+        EXPECT_NEAR(result.expval_pauli_operator(op, 1, NoiseModel(), 1, "CPU")[0],
+                    machine_value(circuit, op, 1), tolerance);
     }
     const QCircuit empty;
     EXPECT_FALSE(adjoint_sweep::swept_state(empty).has_value());
@@ -105,12 +107,13 @@ TEST(ForwardSweepTest, TermsPastTheCircuitKeepTheServiceRules) {
     QCircuit circuit;
     circuit << H(0) << RY(1, 0.4);
     VQCircuitResultOld result = result_of({circuit});
-    const PauliOperator beyond_z(std::unordered_map<std::string, std::complex<double>>{{"Z0 Z3", 1.0}, {"X0", 0.5}});
+    const PauliOperator beyond_z(
+        std::unordered_map<std::string, std::complex<double>>{{"Z0 Z3", 1.0}, {"X0", 0.5}});
     EXPECT_NEAR(result.expval_pauli_operator(beyond_z, 1, NoiseModel(), 1, "CPU")[0],
                 machine_value(circuit, beyond_z, 1), tolerance);
     const PauliOperator beyond_x(std::unordered_map<std::string, std::complex<double>>{{"X3", 1.0}});
-    const std::string expected = test_support::error_text<std::invalid_argument>(
-        [&] { machine_value(circuit, beyond_x, 1); });
+    const std::string expected =
+        test_support::error_text<std::invalid_argument>([&] { machine_value(circuit, beyond_x, 1); });
     EXPECT_NE(expected, "no error");
     EXPECT_EQ(test_support::error_text<std::invalid_argument>(
                   [&] { result.expval_pauli_operator(beyond_x, 1, NoiseModel(), 1, "CPU"); }),
