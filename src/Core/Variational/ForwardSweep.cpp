@@ -5,7 +5,10 @@
 #include <utility>
 #include <variant>
 
+#include <omp.h>
+
 #include "AdjointKernels.h"
+#include "Core/Kernels/TeamSizeScope.h"
 #include "Core/Utilities/Interruption.h"
 #include "OperatorInTiles.h"
 #include "SweepPlan.h"
@@ -47,14 +50,16 @@ std::optional<std::vector<std::complex<double>>> swept_state(const QCircuit& cir
     return state;
 }
 
-std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi,
-                                        const PauliOperator& op) {
+std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi, const PauliOperator& op,
+                                        size_t threads) {
     const size_t qubits = static_cast<size_t>(std::countr_zero(psi.size()));
     for (const auto& entry : op.indexed_terms()) {
         for (const HamiltonianPauli::PauliWithQbit& letter : entry.second.paulis()) {
             if (letter.qbit() >= qubits) return std::nullopt;
         }
     }
+    const auto team = static_cast<size_t>(std::max(1, omp_get_max_threads()));
+    const Kernels::TeamSizeScope requested(static_cast<int>(std::clamp<size_t>(threads, 1, team)));
     return adjoint_kernels::hermitian_expectation(op, psi);
 }
 

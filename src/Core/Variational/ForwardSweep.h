@@ -18,9 +18,10 @@ namespace Vantor3::adjoint_sweep {
 // resets, non-unitary kinds, more qubits than the tiles take and the like).
 std::optional<std::vector<std::complex<double>>> swept_state(const QCircuit& circuit);
 
-// Re<psi|op psi>, the sum over the terms of Re(coefficient) <psi|P|psi>, or nothing when a term has a
+// Re<psi|op psi>, the sum over the terms of Re(coefficient) <psi|P|psi>, on at most `threads` threads of
+// the team (0 or 1: the calling thread) as the per-term service takes them, or nothing when a term has a
 // letter on a qubit outside psi (the per-term service defines that case and its errors).
-std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi,
-                                        const PauliOperator& op);
+std::optional<double> swept_expectation(const std::vector<std::complex<double>>& psi, const PauliOperator& op,
+                                        size_t threads);
 
 }  // namespace Vantor3::adjoint_sweep

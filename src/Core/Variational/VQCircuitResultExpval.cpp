@@ -13,22 +13,22 @@ namespace {
 // over the state where the machine makes one per gate; whatever the sweep does not carry, or a term that
 // reaches past the circuit's qubits, goes through the service, which owns those cases and their errors.
 std::optional<double> swept_expval(const QCircuit& circuit, const PauliOperator& op, const NoiseModel& model,
-                                   const std::string& backend) {
+                                   size_t used_threads, const std::string& backend) {
     if (model.is_enabled() || backend != "CPU") return std::nullopt;
     const std::optional<std::vector<std::complex<double>>> state = adjoint_sweep::swept_state(circuit);
     if (!state) return std::nullopt;
-    return adjoint_sweep::swept_expectation(*state, op);
+    return adjoint_sweep::swept_expectation(*state, op, used_threads);
 }
 
 double expval_of(const QCircuit& circuit, const Hamiltonian& h, size_t shots, const NoiseModel& model,
                  size_t used_threads, const std::string& backend) {
-    if (const std::optional<double> value = swept_expval(circuit, h.paulis(), model, backend)) return *value;
+    if (const std::optional<double> value = swept_expval(circuit, h.paulis(), model, used_threads, backend)) return *value;
     return expval_hamiltonian<double>(QProg(circuit), h, shots, model, used_threads, backend);
 }
 
 double expval_of(const QCircuit& circuit, const PauliOperator& op, size_t shots, const NoiseModel& model,
                  size_t used_threads, const std::string& backend) {
-    if (const std::optional<double> value = swept_expval(circuit, op, model, backend)) return *value;
+    if (const std::optional<double> value = swept_expval(circuit, op, model, used_threads, backend)) return *value;
     return expval_pauli_operator<double>(QProg(circuit), op, shots, model, used_threads, backend);
 }
 

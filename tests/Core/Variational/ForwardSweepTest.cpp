@@ -62,7 +62,8 @@ TEST(ForwardSweepTest, RandomCircuitsMatchTheDenseReferenceAndTheMachine) {
     }
 }
 
-// Only the real parts of the coefficients count, as in the machine's route.
+// Only the real parts of the coefficients count, as in the machine's route; asking for no thread means the
+// calling thread.
 TEST(ForwardSweepTest, ImaginaryCoefficientsAreNotCounted) {
     QCircuit circuit;
     circuit << H(0) << RY(1, 0.7) << CNOT(0, 1) << S(1);
@@ -70,7 +71,7 @@ TEST(ForwardSweepTest, ImaginaryCoefficientsAreNotCounted) {
         {"X0 X1", {0.5, 2.0}}, {"Y1", {-1.25, 3.0}}, {"Z0", {0.0, 1.0}}, {"", {0.75, -4.0}}});
     ASSERT_TRUE(adjoint_sweep::swept_state(circuit).has_value());
     VQCircuitResultOld result = result_of({circuit});
-    EXPECT_NEAR(result.expval_pauli_operator(op, 1, NoiseModel(), 1, "CPU")[0], machine_value(circuit, op, 1),
+    EXPECT_NEAR(result.expval_pauli_operator(op, 1, NoiseModel(), 0, "CPU")[0], machine_value(circuit, op, 1),
                 tolerance);
 }
 
