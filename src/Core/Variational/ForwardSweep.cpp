@@ -17,9 +17,16 @@ namespace Vantor3::adjoint_sweep {
 
 namespace {
 
-size_t reached_qubits(const QCircuit& circuit) {
-    const std::vector<size_t> qubits = circuit.qubits();
-    return qubits.empty() ? 0 : *std::max_element(qubits.begin(), qubits.end()) + 1;
+// The machine runs the circuit's gates alone, on as many qubits as they reach: a register the circuit
+// declares beyond them does not widen the state.
+size_t reached_qubits(const std::vector<const QGate*>& gates) {
+    size_t count = 0;
+    for (const QGate* gate : gates) {
+        for (const std::vector<size_t>& qubits : {gate->target_qubits(), gate->control_qubits()}) {
+            for (size_t q : qubits) count = std::max(count, q + 1);
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -28,13 +35,18 @@ std::optional<std::vector<std::complex<double>>> swept_state(const QCircuit& cir
     if (circuit.operations().empty() || !circuit.dagger_marks().empty() || !circuit.control_marks().empty()) {
         return std::nullopt;
     }
-    const size_t n = reached_qubits(circuit);
-    if (n == 0) return std::nullopt;
-    std::vector<PlannedOperation> operations;
-    operations.reserve(circuit.operations().size());
+    std::vector<const QGate*> gates;
+    gates.reserve(circuit.operations().size());
     for (const QCircuitOperation& element : circuit.operations()) {
         const QGate* gate = std::get_if<QGate>(&element);
         if (gate == nullptr) return std::nullopt;
+        gates.push_back(gate);
+    }
+    const size_t n = reached_qubits(gates);
+    if (n == 0) return std::nullopt;
+    std::vector<PlannedOperation> operations;
+    operations.reserve(gates.size());
+    for (const QGate* gate : gates) {
         bool needs_machine = false;
         std::optional<SweepOperation> operation = tile_operation(*gate, false, n, needs_machine);
         if (needs_machine) return std::nullopt;

@@ -102,10 +102,10 @@ TEST(ForwardSweepTest, CircuitsTheSweepDoesNotCarryTakeTheMachine) {
     EXPECT_FALSE(adjoint_sweep::swept_state(empty).has_value());
 }
 
-// A letter past the circuit's qubits keeps the service's meaning: a Z reads +1 there, an X is refused
-// with the service's error.
+// A letter past the qubits the gates reach keeps the service's meaning, also inside a register the circuit
+// declares wider: a Z reads +1 there, an X is refused with the service's error.
 TEST(ForwardSweepTest, TermsPastTheCircuitKeepTheServiceRules) {
-    QCircuit circuit;
+    QCircuit circuit(5);
     circuit << H(0) << RY(1, 0.4);
     VQCircuitResultOld result = result_of({circuit});
     const PauliOperator beyond_z(
