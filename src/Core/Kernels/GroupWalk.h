@@ -47,13 +47,36 @@ static inline void walk_controlled_groups(std::size_t qubit_num, std::uint64_t t
     });
 }
 
-// Calls body(j * step) for j = 0 .. count - 1, with the usual steps known at compile time so that the
-// loops vectorise.
+// A run that spans at least this many amplitudes is walked as its two halves side by side: on one thread
+// a single stream of in-place updates keeps too few loads in flight for the hardware prefetchers, two
+// streams keep them busy. A shorter run sits in the core's own caches, where a second stream gains nothing
+// and the plain loop vectorises better.
+static constexpr std::uint64_t two_stream_least_amplitudes = std::uint64_t{1} << 16;
+
+static inline bool walks_two_streams(std::int64_t count, std::uint64_t step) {
+    return count >= 2 && static_cast<std::uint64_t>(count) * step >= two_stream_least_amplitudes;
+}
+
+// Calls body(j * step) for j = 0 .. count - 1, a long run as its two halves side by side, with the usual
+// steps known at compile time so that the loops vectorise.
 template <class Body>
 static inline void for_each_step(std::int64_t count, std::uint64_t step, Body&& body) {
-    const auto loop = [count, &body](auto constant_step) {
-        for (std::int64_t j = 0; j < count; ++j) {
-            body(static_cast<std::uint64_t>(j) * constant_step);
+    const auto loop = [count, step, &body](auto constant_step) {
+        if (!walks_two_streams(count, step)) {
+            for (std::int64_t j = 0; j < count; ++j) {
+                body(static_cast<std::uint64_t>(j) * constant_step);
+            }
+            return;
+        }
+        const std::int64_t half = count / 2;
+        const std::uint64_t second = static_cast<std::uint64_t>(half) * constant_step;
+        for (std::int64_t j = 0; j < half; ++j) {
+            const std::uint64_t at = static_cast<std::uint64_t>(j) * constant_step;
+            body(at);
+            body(second + at);
+        }
+        if (count % 2 != 0) {
+            body(static_cast<std::uint64_t>(count - 1) * constant_step);
         }
     };
     switch (step) {

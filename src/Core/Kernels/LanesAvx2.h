@@ -204,9 +204,6 @@ struct BlockInRegisters {
 // two streams (one stream with the prefetches ran at 0.80 of a streaming copy, two at 0.65).
 inline constexpr std::uint64_t prefetch_bytes_ahead = 2048;
 
-// Runs of at least this many groups are split into halves: a shorter one ends before a second stream pays.
-inline constexpr std::int64_t two_stream_least_groups = 64;
-
 template <class Real, class Group>
 void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::uint64_t block_bits_mask,
                        std::uint64_t walked_bits, std::uint64_t outer_controls, const Group& group) {
@@ -214,7 +211,8 @@ void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::ui
         qubit_num, block_bits_mask | walked_bits, outer_controls,
         [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
             const std::uint64_t stride_bytes = step * sizeof(std::complex<Real>);
-            const std::uint64_t ahead = step * std::max<std::uint64_t>(1, prefetch_bytes_ahead / stride_bytes);
+            const std::uint64_t ahead =
+                step * std::max<std::uint64_t>(1, prefetch_bytes_ahead / stride_bytes);
             const auto visit = [&](std::int64_t j) {
                 std::complex<Real>* const at = state + first + static_cast<std::uint64_t>(j) * step;
                 // Prefetches never fault, so the groups past the run's end are asked for too.
@@ -226,7 +224,7 @@ void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::ui
                 } while (member != walked_bits);
                 group(at);
             };
-            const std::int64_t half = count >= two_stream_least_groups ? count / 2 : 0;
+            const std::int64_t half = walks_two_streams(count, step) ? count / 2 : 0;
             for (std::int64_t j = 0; j < half; ++j) {
                 visit(j);
                 visit(half + j);

@@ -71,25 +71,35 @@ TYPED_TEST(PairKernelsAvx2, EveryKernelEqualsPortableKernelBitForBitForEveryPlac
     }
 }
 
-// Enough blocks for the walk to split them among threads and to walk each long run as two halves side by
-// side: one thread (whole runs), three (odd shares, so one half is a group longer) and four, with controls
-// inside and above the block, one of them cutting the runs short.
+// Runs long enough to be walked as two halves side by side: on one thread (whole runs), on three (odd
+// shares, so one half is a group shorter than the other) and on four, with controls inside and above the
+// block, one of them cutting the runs short. The portable kernels walk their runs the same way, so the
+// matrix kernel is held against the dense reference as well.
 TYPED_TEST(PairKernelsAvx2, EveryKernelGivesTheSameBitsOnLongRunsOnAnyTeam) {
     using T = TypeParam;
-    const std::size_t qubit_num = 17;
+    const std::size_t qubit_num = 18;
     std::mt19937_64 rng(5);
-    const auto initial = narrowed<T>(to_std(random_state(qubit_num, rng)));
+    const FlatMatrix initial_wide = to_std(random_state(qubit_num, rng));
+    const auto initial = narrowed<T>(initial_wide);
     for (const int team : {1, 3, 4}) {
         const ThreadCountGuard threads(team);
         for (const auto& kernel : pair_cases<T>()) {
-            for (const std::size_t qubit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{12}}) {
-                for (const std::uint64_t mask : {std::uint64_t{0}, std::uint64_t{1} << 9, std::uint64_t{1} << 4,
-                                                 std::uint64_t{1} << (1 - qubit % 2)}) {
+            for (const std::size_t qubit :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{12}}) {
+                for (const Qubits& controls : {Qubits{}, Qubits{9}, Qubits{4}, Qubits{1 - qubit % 2}}) {
+                    const std::uint64_t mask = controls.empty() ? 0 : std::uint64_t{1} << controls[0];
                     auto expected = initial, actual = initial;
                     kernel.portable(expected.data(), qubit_num, qubit, mask);
                     kernel.avx2(actual.data(), qubit_num, qubit, mask);
-                    EXPECT_TRUE(same_bits(expected, actual)) << kernel.name << ": team " << team << ", target "
-                                                             << qubit << ", control mask " << mask;
+                    EXPECT_TRUE(same_bits(expected, actual))
+                        << kernel.name << ": team " << team << ", target " << qubit << ", control mask "
+                        << mask;
+                    if (kernel.name == "matrix") {
+                        const FlatMatrix reference =
+                            apply_matrix(initial_wide, {qubit}, controls, random_matrix(2, 7));
+                        EXPECT_LT(max_difference(actual, reference), kernel_tolerance<T>())
+                            << "team " << team << ", target " << qubit << ", control mask " << mask;
+                    }
                 }
             }
         }

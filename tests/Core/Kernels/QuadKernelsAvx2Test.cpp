@@ -91,18 +91,21 @@ TEST(QuadKernelsAvx2Fit, BothTargetsInsideTheBlockNeedAPartnerBlock) {
     EXPECT_FALSE(quad_kernels_fit_avx2<double>(1, 0, 1, 0));
 }
 
-// As for the pair kernels: long runs walked as two halves, on one thread, an odd split and an even one.
+// As for the pair kernels: long runs walked as two halves, on one thread, an odd split and an even one,
+// the matrix kernel held against the dense reference too.
 TYPED_TEST(QuadKernelsAvx2, EveryKernelGivesTheSameBitsOnLongRunsOnAnyTeam) {
     using T = TypeParam;
-    const std::size_t qubit_num = 17;
+    const std::size_t qubit_num = 18;
     std::mt19937_64 rng(5);
-    const auto initial = narrowed<T>(to_std(random_state(qubit_num, rng)));
+    const FlatMatrix initial_wide = to_std(random_state(qubit_num, rng));
+    const auto initial = narrowed<T>(initial_wide);
     const std::size_t placements[][2] = {{0, 1}, {1, 0}, {0, 2}, {0, 12}, {14, 1}, {15, 9}};
     for (const int team : {1, 3, 4}) {
         const ThreadCountGuard threads(team);
         for (const auto& kernel : quad_cases<T>()) {
             for (const auto& targets : placements) {
-                for (const std::uint64_t mask : {std::uint64_t{0}, std::uint64_t{1} << 5, std::uint64_t{1} << 2}) {
+                for (const Qubits& controls : {Qubits{}, Qubits{5}, Qubits{2}}) {
+                    const std::uint64_t mask = controls.empty() ? 0 : std::uint64_t{1} << controls[0];
                     if (!quad_kernels_fit_avx2<T>(qubit_num, targets[0], targets[1], mask)) {
                         continue;
                     }
@@ -110,8 +113,17 @@ TYPED_TEST(QuadKernelsAvx2, EveryKernelGivesTheSameBitsOnLongRunsOnAnyTeam) {
                     kernel.portable(expected.data(), qubit_num, targets[0], targets[1], mask);
                     kernel.avx2(actual.data(), qubit_num, targets[0], targets[1], mask);
                     EXPECT_TRUE(same_bits(expected, actual))
-                        << kernel.name << ": team " << team << ", targets " << targets[0] << ", " << targets[1]
-                        << ", control mask " << mask;
+                        << kernel.name << ": team " << team << ", targets " << targets[0] << ", "
+                        << targets[1] << ", control mask " << mask;
+                    const std::uint64_t target_bits =
+                        (std::uint64_t{1} << targets[0]) | (std::uint64_t{1} << targets[1]);
+                    if (kernel.name == "matrix" && (mask & target_bits) == 0) {
+                        const FlatMatrix reference = apply_matrix(initial_wide, {targets[0], targets[1]},
+                                                                  controls, random_matrix(4, 13));
+                        EXPECT_LT(max_difference(actual, reference), kernel_tolerance<T>())
+                            << "team " << team << ", targets " << targets[0] << ", " << targets[1]
+                            << ", control mask " << mask;
+                    }
                 }
             }
         }
