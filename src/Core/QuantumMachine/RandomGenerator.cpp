@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 
+#include "Core/QuantumMachine/MersenneTwister64.h"
 #include "Core/QuantumMachine/RandomGeneratorBlock.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/Utilities/RandomSeed.h"
@@ -12,13 +12,13 @@ namespace Vantor3 {
 namespace {
 
 struct ThreadEngine {
-    std::mt19937_64 engine;
+    MersenneTwister64 engine;
     bool seeded = false;
 };
 
 thread_local ThreadEngine thread_engine;
 
-std::mt19937_64& calling_thread_engine() {
+MersenneTwister64& calling_thread_engine() {
     if (!thread_engine.seeded) {
         thread_engine.engine.seed(fresh_random_seed());
         thread_engine.seeded = true;
@@ -34,11 +34,11 @@ double as_double(std::uint64_t output) {
            static_cast<double>(static_cast<std::int64_t>(output & 0xffffffffU));
 }
 
-// One engine output as a draw in [0, 1). Outputs within 2^10 of 2^64 round up to 1.0; they take the
+// An engine output as a draw in [0, 1). Outputs within 2^10 of 2^64 round up to 1.0; they take the
 // largest double below 1 instead.
-double unit_draw(std::mt19937_64& engine) {
+double unit_draw(std::uint64_t output) {
     constexpr double two_to_minus_64 = 0x1p-64;
-    return std::min(as_double(engine()) * two_to_minus_64, 0.9999999999999999);
+    return std::min(as_double(output) * two_to_minus_64, 0.9999999999999999);
 }
 
 }  // namespace
@@ -49,14 +49,11 @@ void seed_random_generator19937(std::uint64_t seed) {
 }
 
 double random_generator19937(double begin, double end) {
-    return unit_draw(calling_thread_engine()) * (end - begin) + begin;
+    return unit_draw(calling_thread_engine()()) * (end - begin) + begin;
 }
 
 void fill_unit_draws(double* draws, std::size_t count) {
-    std::mt19937_64& engine = calling_thread_engine();
-    for (std::size_t i = 0; i < count; ++i) {
-        draws[i] = unit_draw(engine);
-    }
+    calling_thread_engine().generate(draws, count, unit_draw);
 }
 
 }  // namespace Vantor3
