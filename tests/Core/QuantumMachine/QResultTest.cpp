@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Support/ErrorCapture.h"
+#include "Support/RandomStates.h"
+#include "Support/ThreadCountGuard.h"
 #include "Core/QuantumMachine/QResult.h"
 
 using namespace Vantor3;
@@ -150,6 +153,23 @@ TEST(RunResultState, RepeatedQubitFillsEachOfItsPlaces) {
     const Qubits too_many(31, 0);
     EXPECT_THROW((void)two.get_prob_list(too_many), std::length_error);
     EXPECT_THROW((void)two.get_prob_dict(too_many), std::length_error);
+}
+
+// Listing every qubit in order gives each amplitude's squared magnitude, exactly, however many threads
+// share the state.
+TEST(RunResultState, EveryQubitInOrderListsEachAmplitudesProbability) {
+    const QResult result = result_with_state(test_support::random_amplitudes(12, 4302), 12);
+    Probs expected;
+    for (const auto& amplitude : result.final_state) {
+        expected.push_back(amplitude.real() * amplitude.real() + amplitude.imag() * amplitude.imag());
+    }
+    Qubits in_order(12);
+    std::iota(in_order.begin(), in_order.end(), size_t{0});
+    for (const int threads : {1, 8}) {
+        const test_support::ThreadCountGuard team(threads);
+        EXPECT_EQ(result.get_prob_list({}), expected) << threads << " threads";
+        EXPECT_EQ(result.get_prob_list(in_order), expected) << threads << " threads";
+    }
 }
 
 TEST(RunResultState, StateProbabilitiesAreNotNormalised) {
