@@ -53,7 +53,8 @@ class QuantumState : public QProgProcessor {
     // The run loop of the machines, after the walk state is reset: a program with control flow runs
     // shot by shot; without noise, a program whose measurements all come at the end runs once and its
     // shots are drawn from the final state; with an enabled noise model every shot walks its own noisy
-    // rewrite. Each pass starts with qubit_count qubits and leaves its state in result().final_state.
+    // rewrite. Each pass starts with qubit_count qubits, in the memory of the previous final state where
+    // the backend can reuse it, and leaves its state in result().final_state.
     void run_passes(const QProg& prog, size_t qubit_count, size_t shots, NoiseModel model);
 
     QResult m_result;

@@ -33,7 +33,9 @@ concept KeepsReachedQubits = requires(S& state, size_t qubits) {
 };
 
 template <typename S>
-concept ReusesStorage = requires(S& state, std::vector<std::complex<double>>& out) { state.take_state_vector(out); };
+concept ReusesStorage = requires(S& state, std::vector<std::complex<double>> spare) {
+    state.reuse_storage(std::move(spare));
+};
 
 }  // namespace executor
 
@@ -266,6 +268,10 @@ void QuantumState<S>::run_passes(const QProg& prog, size_t qubit_count, size_t s
 
     auto& backend = this->m_backend;
     const auto run_pass = [&](const QProg& pass) {
+        // The last pass's final state is replaced anyway: its memory carries the new one.
+        if constexpr (executor::ReusesStorage<S>) {
+            backend.reuse_storage(std::move(result.final_state));
+        }
         this->start_pass(qubit_count);
         try {
             this->process_program(pass);
@@ -274,11 +280,7 @@ void QuantumState<S>::run_passes(const QProg& prog, size_t qubit_count, size_t s
             throw;
         }
         this->reach_all_qubits();
-        if constexpr (executor::ReusesStorage<S>) {
-            backend.take_state_vector(result.final_state);
-        } else {
-            result.final_state = backend.get_state_vector();
-        }
+        result.final_state = backend.get_state_vector();
     };
     if (model.is_enabled()) {
         // Every shot is its own trajectory: the rewriter draws that shot's Pauli errors, and the walk of

@@ -60,9 +60,9 @@ class QStateCPU {
     // Double precision moves the state out, leaving it empty until the next start; single precision
     // returns a widened copy.
     std::vector<std::complex<double>> get_state_vector();
-    // As get_state_vector, into `out`; in double precision the state and out's storage change places, so
-    // that the next start reuses the memory out held instead of faulting in fresh pages.
-    void take_state_vector(std::vector<std::complex<double>>& out);
+    // Takes the memory of `spare` for the next start in double precision, where it is larger than what
+    // the state holds, so that the start writes into pages already mapped; single precision drops it.
+    void reuse_storage(std::vector<std::complex<double>>&& spare);
     std::vector<Amplitude>& current_state() { return m_state; }
 
     std::vector<Amplitude> convert(const std::vector<std::complex<double>>& m) const;

@@ -149,12 +149,13 @@ std::vector<std::complex<double>> QStateCPU<T>::get_state_vector() {
 }
 
 template <typename T>
-void QStateCPU<T>::take_state_vector(std::vector<std::complex<double>>& out) {
+void QStateCPU<T>::reuse_storage(std::vector<std::complex<double>>&& spare) {
+    std::vector<std::complex<double>> taken = std::move(spare);
     if constexpr (std::is_same_v<T, double>) {
-        std::swap(m_state, out);
-        m_state.clear();
-    } else {
-        out.assign(m_state.begin(), m_state.end());
+        if (taken.capacity() > m_state.capacity()) {
+            m_state = std::move(taken);
+            m_state.clear();
+        }
     }
 }
 

@@ -214,21 +214,24 @@ TYPED_TEST(QStateCPUStorage, AStartWithinAFewQubitsKeepsTheirAmplitudes) {
     EXPECT_EQ(state.current_state(), (Amplitudes{0, 0, {0, 1}, 0}));
 }
 
-// Taking the state hands over what get_state_vector would; in double precision the next start then
-// runs in the memory the receiving vector held.
-TYPED_TEST(QStateCPUStorage, TakingTheStateKeepsTheReceiversMemoryForTheNextStart) {
+// In double precision the next start runs in the memory handed over, when it is the larger; the state
+// is that start's all the same.
+TYPED_TEST(QStateCPUStorage, TheNextStartRunsInReusedMemory) {
     QStateCPU<TypeParam> state;
     state.init_state(3, {});
-    state._X(2);
-    std::vector<Complex> out(8, Complex(5, 5));
-    const Complex* held_by_out = out.data();
-    state.take_state_vector(out);
-    EXPECT_EQ(out, (std::vector<Complex>{0, 0, 0, 0, 1, 0, 0, 0}));
+    (void)state.get_state_vector();
+    std::vector<Complex> spare(8, Complex(5, 5));
+    const Complex* spare_memory = spare.data();
+    state.reuse_storage(std::move(spare));
     state.init_state();
     EXPECT_EQ(state.current_state(), (std::vector<std::complex<TypeParam>>{1, 0, 0, 0, 0, 0, 0, 0}));
     if constexpr (std::is_same_v<TypeParam, double>) {
-        EXPECT_EQ(state.current_state().data(), held_by_out);
+        EXPECT_EQ(state.current_state().data(), spare_memory);
     }
+    const auto* held = state.current_state().data();
+    state.reuse_storage(std::vector<Complex>(2));
+    state.init_state();
+    EXPECT_EQ(state.current_state().data(), held) << "a smaller spare is dropped";
 }
 
 TYPED_TEST(QStateCPUStorage, EmptyInitialStateEndsTheHolding) {
