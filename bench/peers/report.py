@@ -264,6 +264,21 @@ def renumbered(text, first):
     return re.sub(r"^## \d+\. ", lambda _: f"## {next(number)}. ", text, flags=re.MULTILINE)
 
 
+def retimed_lines(meta):
+    """Where a page re-timed only some libraries: which cells are new and which run the others are from."""
+    if "retimed" not in meta:
+        return []
+    retimed = meta["retimed"]
+    names = ", ".join(TITLES[lib] for lib in retimed["libs"])
+    lines = [f"Only {names} was re-timed in that run, on the workloads {', '.join(retimed['workloads'])}; "
+             "its cells were checked against the kept cells of the other libraries. Every other cell is kept "
+             "from an earlier run on the same machine:"]
+    for run in meta["kept_from"]:
+        lines.append(f"- {run['date']} at commit {run['commit']} (load average {run['load'][0]:.1f} to "
+                     f"{run['load'][1]:.1f}): `{run['command']}`")
+    return lines + [""]
+
+
 def write_report(meta, rows, out_dir):
     libs = meta["libs"]
     versions = "; ".join(f"{TITLES[lib]}: {v}" for lib, v in meta["versions"].items() if lib != OURS)
@@ -280,6 +295,7 @@ def write_report(meta, rows, out_dir):
         "",
         f"Command: `{meta['command']}`",
         "",
+    ] + retimed_lines(meta) + [
         f"Before timing, every library's numbers were compared at n = 6: expectation values and gradients "
         f"against the element-wise median of all libraries, QFT states amplitude by amplitude against the "
         f"closed form exp(2πi·x·k/2^n)/2^(n/2). Every row was checked the same way at its own size from its "

@@ -100,6 +100,9 @@ def parse_args():
                                           "(default: bench/ for a full run, build/peers-quick/ for --quick)")
     parser.add_argument("--command", help="the command line to record on the results page")
     parser.add_argument("--notes", help="a markdown file to add to the results page as its notes")
+    parser.add_argument("--peers-from", help="the results.json of an earlier run to re-time only the libraries in "
+                                             "--libs against: every other library's cells, and the workloads not "
+                                             "run now, are kept from it, and the page says which run they are from")
     return parser.parse_args()
 
 
@@ -225,6 +228,26 @@ def check_row(row):
     row["max_deviation"] = max((r["deviation"] for r in ok.values()), default=0.0)
 
 
+def merged_with(earlier_rows, rows):
+    """The rows of an earlier run with the results measured now put in, in the earlier order: a row measured
+    now keeps the earlier results of the libraries it did not run and is checked again as a whole."""
+    def identity(row):
+        return row["key"], row["workload"], row["n"], row["layers"], row["shots"]
+
+    fresh = {identity(row): row for row in rows}
+    merged = []
+    for old in earlier_rows:
+        row = fresh.pop(identity(old), None)
+        if row is None:
+            merged.append(old)
+            continue
+        results = {**old["results"], **row["results"]}
+        row["results"] = {lib: results[lib] for lib in WORKLOADS if lib in results}
+        check_row(row)
+        merged.append(row)
+    return merged + list(fresh.values())
+
+
 def plan(sizes, workloads):
     rows = []
     if "expval" in workloads:
@@ -317,6 +340,12 @@ def main():
     env = thread_env(args.threads)
     root = os.path.dirname(os.path.dirname(HERE))
     out_dir = args.out_dir or os.path.join(root, *(("build", "peers-quick") if args.quick else ("bench",)))
+    earlier = None
+    if args.peers_from:
+        with open(args.peers_from) as f:
+            earlier = json.load(f)
+    # The libraries whose kept cells the re-timed ones will stand beside are checked against them first.
+    check_libs = libs if earlier is None else [lib for lib in WORKLOADS if lib in libs or lib in earlier["meta"]["libs"]]
 
     print(f"Checking that every library gives the same numbers (n={PREFLIGHT['n']}) ...", flush=True)
     failures = []
@@ -325,7 +354,7 @@ def main():
              for w in sorted({checked.get(w, w) for w in workloads} - set(PREFLIGHT_SPECS))]
     specs += [spec for w in workloads for spec in PREFLIGHT_SPECS.get(w, [])]
     for workload, n, layers, shots in specs:
-        row = measure("check", workload, n, layers, shots, libs, args, env, Budget(args.timeout, 1))
+        row = measure("check", workload, n, layers, shots, check_libs, args, env, Budget(args.timeout, 1))
         failures += [f"{workload}: {lib}: {r['status']} {r.get('error', '')} (deviation {r.get('deviation')})"
                      for lib, r in row["results"].items() if r["status"] != "ok"]
     if failures:
@@ -336,6 +365,8 @@ def main():
     load_before = os.getloadavg()[0]
     budget = Budget(args.timeout, args.runs)
     rows = [measure(*spec, libs, args, env, budget) for spec in plan(sizes, workloads)]
+    if earlier is not None:
+        rows = merged_with(earlier["rows"], rows)
 
     meta = {
         "command": args.command or " ".join(shlex.quote(a) for a in sys.argv),
@@ -351,8 +382,15 @@ def main():
         "quick": args.quick,
         "commit": git_commit(root),
         "versions": collect_versions(rows),
-        "libs": libs,
+        "libs": check_libs,
     }
+    if earlier is not None:
+        kept = earlier["meta"]
+        meta["retimed"] = {"libs": libs, "workloads": workloads}
+        meta["kept_from"] = kept.get("kept_from", []) + [
+            {key: kept[key] for key in ("date", "commit", "command", "load")}]
+        if "notes" in kept:
+            meta["notes"] = kept["notes"]
     if args.notes:
         with open(args.notes) as f:
             meta["notes"] = f.read()

@@ -3,6 +3,8 @@
 #
 #   bash bench/peers/run.sh --quick          small sizes, results in build/peers-quick/ (try this first)
 #   bash bench/peers/run.sh --threads 4      the full run (long: tens of minutes)
+#   bash bench/peers/run.sh --threads 1 --libs vodovere3 --workloads expval --peers-from bench/results/results.json \
+#       --out-dir bench                      re-times this library alone and keeps every other cell of the page
 #
 # The matrix-product-state rows are measured apart, once this script has made the environment and the build:
 #   build/peers-venv/bin/python bench/peers/mps.py --mps-bench build/peers/bench/MPSBench --notes bench/peers/mps-notes.md
