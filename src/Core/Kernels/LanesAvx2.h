@@ -201,12 +201,15 @@ struct BlockInRegisters {
 // On one thread the hardware prefetchers leave these loops well short of the memory's bandwidth: a single
 // stream of in-place updates keeps too few loads in flight. Each group asks for the blocks this many bytes
 // ahead of its own, and a long run is walked as its two halves side by side, so that the prefetchers follow
-// two streams (one stream with the prefetches ran at 0.80 of a streaming copy, two at 0.65).
+// two streams (one stream with the prefetches ran at 0.80 of a streaming copy, two at 0.65). Without
+// `corners` the group reads neither its first block nor the one at every walked bit, and neither is asked
+// for: a prefetch would fetch what the gate leaves alone.
 inline constexpr std::uint64_t prefetch_bytes_ahead = 2048;
 
 template <class Real, class Group>
 void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::uint64_t block_bits_mask,
-                       std::uint64_t walked_bits, std::uint64_t outer_controls, const Group& group) {
+                       std::uint64_t walked_bits, std::uint64_t outer_controls, const Group& group,
+                       bool corners = true) {
     walk_controlled_groups(
         qubit_num, block_bits_mask | walked_bits, outer_controls,
         [&](std::uint64_t first, std::int64_t count, std::uint64_t step) {
@@ -219,7 +222,9 @@ void walk_block_groups(std::complex<Real>* state, std::size_t qubit_num, std::ui
                 const std::complex<Real>* const next = at + ahead;
                 std::uint64_t member = walked_bits;
                 do {
-                    _mm_prefetch(reinterpret_cast<const char*>(next + member), _MM_HINT_T0);
+                    if (corners || (member != 0 && member != walked_bits)) {
+                        _mm_prefetch(reinterpret_cast<const char*>(next + member), _MM_HINT_T0);
+                    }
                     member = (member - 1) & walked_bits;
                 } while (member != walked_bits);
                 group(at);

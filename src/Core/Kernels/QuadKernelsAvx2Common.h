@@ -46,22 +46,25 @@ void update_quads_avx2(std::complex<typename Lanes::Real>* state, std::size_t qu
         b01 = Lanes::to_bits(a01);
         b11 = Lanes::to_bits(a11);
     };
-    const auto walk = [&](std::uint64_t walked_bits, const auto& group) {
-        walk_block_groups(state, qubit_num, block_mask<Lanes>, walked_bits, outer_controls, group);
+    const auto walk = [&](std::uint64_t walked_bits, const auto& group, bool corners = true) {
+        walk_block_groups(state, qubit_num, block_mask<Lanes>, walked_bits, outer_controls, group, corners);
     };
     const bool low0 = q0 < block_bits;
     const bool low1 = q1 < block_bits;
     with_flag(block_controls != 0, [&](auto controlled) {
         using Block = BlockInRegisters<decltype(controlled)::value>;
         if (!low0 && !low1 && !Corners) {
-            walk(bit0 | bit1, [&](std::complex<typename Lanes::Real>* at) {
-                Block x10(at + bit0), x01(at + bit1);
-                __m256d unused00 = x10.first, unused11 = x10.first;
-                apply(unused00, x10.first, x01.first, unused11);
-                apply(unused00, x10.second, x01.second, unused11);
-                x10.store(lanes);
-                x01.store(lanes);
-            });
+            walk(
+                bit0 | bit1,
+                [&](std::complex<typename Lanes::Real>* at) {
+                    Block x10(at + bit0), x01(at + bit1);
+                    __m256d unused00 = x10.first, unused11 = x10.first;
+                    apply(unused00, x10.first, x01.first, unused11);
+                    apply(unused00, x10.second, x01.second, unused11);
+                    x10.store(lanes);
+                    x01.store(lanes);
+                },
+                false);
             return;
         }
         if (!low0 && !low1) {
