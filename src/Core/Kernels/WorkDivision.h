@@ -27,8 +27,12 @@ static inline int work_thread_count(std::int64_t items) {
 
 // A gate pass (and the copy the benchmarks hold it against) stays on the calling thread up to this many
 // amplitudes touched: below it one thread beats a team, whose start-up costs more than the pass. One limit
-// in amplitudes serves every gate kernel, whatever amplitudes its items hold (bench/TeamThresholdBench).
-static constexpr std::int64_t serial_amplitude_limit = std::int64_t{1} << 16;
+// in amplitudes serves every gate kernel, whatever amplitudes its items hold (bench/TeamThresholdBench,
+// built once with the limit lowered so that the team runs at every size: on eight threads of a quiet
+// machine a team over 2^16 amplitudes takes 0.45-0.7 of one thread's time for one-qubit pairs and 0.25-0.4
+// for dense two-qubit gates, and is about even for a CNOT touching 2^16; over 2^15 it loses for a pair on a
+// high target, over 2^14 for every pair).
+static constexpr std::int64_t serial_amplitude_limit = std::int64_t{1} << 15;
 
 // Threads a gate pass that touches `amplitudes` amplitudes asks for: the whole team above the limit.
 static inline int state_pass_thread_count(std::int64_t amplitudes) {

@@ -22,13 +22,17 @@ std::optional<double> swept_expval(const QCircuit& circuit, const PauliOperator&
 
 double expval_of(const QCircuit& circuit, const Hamiltonian& h, size_t shots, const NoiseModel& model,
                  size_t used_threads, const std::string& backend) {
-    if (const std::optional<double> value = swept_expval(circuit, h.paulis(), model, used_threads, backend)) return *value;
+    if (const std::optional<double> value = swept_expval(circuit, h.paulis(), model, used_threads, backend)) {
+        return *value;
+    }
     return expval_hamiltonian<double>(QProg(circuit), h, shots, model, used_threads, backend);
 }
 
 double expval_of(const QCircuit& circuit, const PauliOperator& op, size_t shots, const NoiseModel& model,
                  size_t used_threads, const std::string& backend) {
-    if (const std::optional<double> value = swept_expval(circuit, op, model, used_threads, backend)) return *value;
+    if (const std::optional<double> value = swept_expval(circuit, op, model, used_threads, backend)) {
+        return *value;
+    }
     return expval_pauli_operator<double>(QProg(circuit), op, shots, model, used_threads, backend);
 }
 
