@@ -93,14 +93,14 @@ bool lowest_in_order(const std::vector<size_t>& qubits) {
 std::vector<double> marginal_probs(const std::vector<std::complex<double>>& state,
                                    const std::vector<size_t>& qubits) {
     std::vector<double> probs(size_t{1} << qubits.size(), 0.0);
-    // Every qubit in order: each outcome is one amplitude, so the outcomes split among threads.
-    if (lowest_in_order(qubits) && probs.size() == state.size()) {
-        Kernels::parallel_for(static_cast<std::int64_t>(state.size()), [&](std::int64_t i) {
-            probs[static_cast<size_t>(i)] = std::norm(state[static_cast<size_t>(i)]);
-        });
-        return probs;
-    }
     if (lowest_in_order(qubits)) {
+        // Every qubit in order: each outcome is one amplitude, so the outcomes split among threads.
+        if (probs.size() == state.size()) {
+            Kernels::parallel_for(static_cast<std::int64_t>(state.size()), [&](std::int64_t i) {
+                probs[static_cast<size_t>(i)] = std::norm(state[static_cast<size_t>(i)]);
+            });
+            return probs;
+        }
         const size_t low_bits = probs.size() - 1;
         for (size_t i = 0; i < state.size(); ++i) {
             probs[i & low_bits] += std::norm(state[i]);
