@@ -126,6 +126,16 @@ inline std::string loop_limit(size_t max_loop_times) {
                        max_loop_times);
 }
 inline constexpr const char* register_negative_size = "QuantumRegister: negative size.";
+
+// TamrelIR writer
+inline std::string ir_non_finite_parameter(std::string_view gate) {
+    return fmt::format("ir_str: gate {} has a parameter that is not finite, which TamrelIR text cannot hold.",
+                       gate);
+}
+inline std::string ir_gate_without_statement(std::string_view gate) {
+    return fmt::format(
+        "ir_str: TamrelIR has no statement for gate {}: text written for it would not read back.", gate);
+}
 inline constexpr const char* register_qubit_count = "error number of qubits provided.";
 
 }  // namespace Vantor3::circuit_errors

@@ -1,15 +1,17 @@
 // Gates, measurements, circuits and programs written as TamrelIR text. Every text written reads back
 // (through QProg's text constructor) to the same gates, and writing that program again gives the same
 // text: controls are written ascending, as the reader sorts them, and a TOFFOLI as the controlled X it
-// reads back as.
+// reads back as. A gate the reader has no statement for is refused rather than written.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -20,9 +22,14 @@ namespace Vantor3 {
 
 namespace {
 
-std::runtime_error non_finite_parameter(const std::string& gate) {
-    return std::runtime_error("ir_str: gate " + gate +
-                              " has a parameter that is not finite, which TamrelIR text cannot hold.");
+// The kinds the reader has a statement for: its gate keywords and BARRIER. The projectors, MS and ORACLE
+// (whose matrix no statement carries) have none.
+bool has_ir_statement(GateType type) {
+    using enum GateType;
+    static constexpr GateType readable[] = {
+        I,  X,  Y,    Z,  X1, Y1, Z1,  H,   T,   S,   P,     RX,      RY,   RZ,      RPHI,    U1,   U2,
+        U3, U4, CNOT, CZ, CU, CP, RYY, RXX, RZZ, RZX, ISWAP, SQISWAP, SWAP, TOFFOLI, BARRIER, ECHO, IDLE};
+    return std::find(std::begin(readable), std::end(readable), type) != std::end(readable);
 }
 
 std::string qubit_list(const std::vector<size_t>& qubits, size_t& max_qubit) {
@@ -62,9 +69,12 @@ std::string QGate::ir_str(size_t& max_qubit, unsigned int precision) const {
     if (m_target_qubits.empty()) {
         return "";
     }
+    if (!has_ir_statement(m_gate_type)) {
+        throw std::runtime_error(circuit_errors::ir_gate_without_statement(name()));
+    }
     for (const double parameter : m_parameters) {
         if (!std::isfinite(parameter)) {
-            throw non_finite_parameter(name());
+            throw std::runtime_error(circuit_errors::ir_non_finite_parameter(name()));
         }
     }
     std::vector<size_t> controls = m_control_qubits;
@@ -116,8 +126,9 @@ std::string QCircuit::ir_str(size_t& max_qubit, unsigned int precision) const {
         return std::vector<size_t>{};
     };
     const auto write = [&max_qubit, precision](const QCircuitOperation& operation) {
-        return std::visit([&max_qubit, precision](const auto& element) { return element.ir_str(max_qubit, precision); },
-                          operation);
+        return std::visit(
+            [&max_qubit, precision](const auto& element) { return element.ir_str(max_qubit, precision); },
+            operation);
     };
     std::string text;
     size_t begin = 0;
@@ -178,7 +189,8 @@ std::string QProg::ir_str(size_t& max_qubit, size_t& max_cbit, unsigned int prec
         if (m_operations.empty()) {
             return "";
         }
-        const std::string condition = condition_text(m_while_condition.value_or(CBitConditionExpression(std::vector<size_t>{})));
+        const std::string condition =
+            condition_text(m_while_condition.value_or(CBitConditionExpression(std::vector<size_t>{})));
         return "QWHILE " + condition + "\n" + body(0) + "QENDWHILE\n";
     }
     std::string text;

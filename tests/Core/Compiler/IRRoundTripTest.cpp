@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Support/Assertions.h"
@@ -205,6 +208,64 @@ TEST(IRRoundTrip, ProgramsWithMeasurementsReachTheSameFinalStatesFromEveryBasisS
     }
     // Most random programs measure, branch or loop; the comparison must not have passed vacuously.
     EXPECT_GT(checked, 500);
+}
+
+// Every gate kind, plain, daggered and controlled: the writer either writes text that reads back to a
+// program whose text and unitary are the same, or refuses the gate at write time naming it. Only the kinds
+// the reader has no statement for are refused.
+TEST(IRRoundTrip, EveryGateKindReadsBackOrIsRefusedByName) {
+    const std::set<GateType> refused = {GateType::P0,  GateType::P1, GateType::P00,
+                                        GateType::P11, GateType::MS, GateType::ORACLE};
+    const std::vector<double> angles = {0.3, -1.1, 0.7, 2.0};
+    const test_support::Qubits qubits = test_support::all_qubits(4);
+    size_t kinds_written = 0;
+    for (int code = 0; code <= static_cast<int>(GateType::IDLE); ++code) {
+        const auto type = static_cast<GateType>(code);
+        std::optional<QGate> made;
+        testing::internal::CaptureStderr();
+        try {
+            if (type == GateType::ORACLE) {
+                made = QOracle({0, 1}, test_support::gate_matrix(GateType::CU, angles, 2));
+            } else if (type == GateType::BARRIER) {
+                made = QGateImplementation::getInstance().implement(type, {2, 0}, {}, {});
+            } else if (const auto shape = fixed_gate_shape(type)) {
+                std::vector<double> params(angles.begin(),
+                                           angles.begin() + static_cast<long>(shape->parameters));
+                if (type == GateType::IDLE) params = {3};
+                made = QGateImplementation::getInstance().implement(
+                    type, test_support::all_qubits(shape->targets), {}, params);
+            }
+        } catch (const std::runtime_error&) {
+        }
+        testing::internal::GetCapturedStderr();
+        if (!made) continue;
+        ++kinds_written;
+        for (int variant = 0; variant < 3; ++variant) {
+            QGate gate = *made;
+            if (variant == 1) gate.set_dagger(true);
+            if (variant == 2) gate = gate.control(std::vector<size_t>{3});
+            QProg written;
+            written << gate;
+            std::string text;
+            try {
+                text = written.tamrelir(17);
+            } catch (const std::runtime_error& error) {
+                EXPECT_TRUE(refused.count(type)) << code << ": " << error.what();
+                EXPECT_NE(std::string(error.what()).find(" " + gate.name() + ":"), std::string::npos)
+                    << error.what();
+                continue;
+            }
+            EXPECT_FALSE(refused.count(type)) << text;
+            const QProg read(text, false);
+            EXPECT_EQ(read.tamrelir(17), text);
+            EXPECT_TRUE(test_support::matrices_near(
+                test_support::unitary(read.gate_operations(false), qubits),
+                test_support::unitary(written.gate_operations(false), qubits), 1e-10))
+                << text;
+        }
+    }
+    // The kinds with a name and a matrix or a wait: 34 readable ones and the 6 refused.
+    EXPECT_EQ(kinds_written, 40u);
 }
 
 }  // namespace

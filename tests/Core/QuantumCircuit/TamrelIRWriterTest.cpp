@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -67,6 +69,29 @@ TEST(TamrelIRWriter, ControlsAscendingAndNestingOrder) {
 TEST(TamrelIRWriter, NonFiniteParametersAreRefused) {
     EXPECT_THROW(text_of(RX(0, std::nan("")), 3), std::runtime_error);
     EXPECT_THROW(text_of(U3(0, 1, INFINITY, 0), 3), std::runtime_error);
+}
+
+// The reader has no statement for these kinds, so text written for them could not be read back; a program
+// holding one, inside a circuit too, has no text.
+TEST(TamrelIRWriter, GatesWithoutAStatementAreRefusedByName) {
+    auto& factory = QGateImplementation::getInstance();
+    const QGate gates[] = {factory.implement(GateType::MS, {0, 1}, {}, {}),
+                           factory.implement(GateType::P0, {2}, {}, {}),
+                           factory.implement(GateType::P11, {0, 1}, {}, {})};
+    for (const QGate& gate : gates) {
+        QCircuit circuit;
+        circuit << H(0) << gate;
+        QProg prog;
+        prog << circuit;
+        std::string message;
+        try {
+            prog.tamrelir(2);
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, "ir_str: TamrelIR has no statement for gate " + gate.name() +
+                               ": text written for it would not read back.");
+    }
 }
 
 TEST(TamrelIRWriter, CircuitsWriteEachDaggerRunAndControlStretchAsItsOwnBlock) {
