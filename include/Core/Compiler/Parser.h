@@ -42,16 +42,18 @@ class Parser {
   public:
     struct ScannerState {
         std::shared_ptr<Scanner> scanner;
-        // The current token and the one after it, in two slots that trade places on each scan, so that a
-        // scan moves one token instead of two.
-        std::array<Token, 2> tokens;
+        // The token before the current one, the current one and the one after it, in three slots that
+        // turn on each scan, so that a scan writes one token and moves none.
+        std::array<Token, 3> tokens;
         std::size_t current_slot = 0;
         std::optional<std::string> fileName;
 
+        Token& previous() { return tokens[(current_slot + 2) % 3]; }
+        const Token& previous() const { return tokens[(current_slot + 2) % 3]; }
         Token& current() { return tokens[current_slot]; }
         const Token& current() const { return tokens[current_slot]; }
-        Token& next() { return tokens[current_slot ^ 1]; }
-        const Token& next() const { return tokens[current_slot ^ 1]; }
+        Token& next() { return tokens[(current_slot + 1) % 3]; }
+        const Token& next() const { return tokens[(current_slot + 1) % 3]; }
     };
 
     Parser(Token::KindText kindText, std::shared_ptr<Vantor3::DebugCallTree> callTree, bool option);
@@ -79,10 +81,12 @@ class Parser {
     virtual std::shared_ptr<IfStatement> parseIfStatement() = 0;
     virtual std::vector<std::shared_ptr<Statement>> parseBlockOrStatement() = 0;
 
-    // Pushes a scanner whose tokens come first; both of its tokens start as None.
+    // Pushes a scanner whose tokens come first; its three tokens start as None.
     void set_scanner(std::shared_ptr<Scanner> scanner);
-    // The reference stands until the next scan.
+    // The references stand until the next scan.
     const Token& current() const { return top().current(); }
+    // The token the last scan moved past, the one `expect` last returned.
+    const Token& previous() const { return top().previous(); }
     // Advances one token; true when it has just dropped a finished inner scanner. Comment tokens are
     // dropped here: no statement reads them.
     bool scan();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,23 @@ class Scanner {
     // Skips blanks and comments; true when it stopped at a comment token, written over `token`.
     bool consumeWhitespaceAndComments(Token& token);
 
+    // The same operations giving their result, for a caller that takes one token at a time; the forms
+    // above write into a token the scanner's owner reuses.
+    std::string consumeNumberLiteral(unsigned char base) {
+        std::string digits;
+        consumeNumberLiteral(base, digits);
+        return digits;
+    }
+    Token consumeNumberLiteral() { return taken(&Scanner::consumeNumberLiteral); }
+    Token consumeString() { return taken(&Scanner::consumeString); }
+    Token consumeSpecialChars() { return taken(&Scanner::consumeSpecialChars); }
+    Token consumeName() { return taken(&Scanner::consumeName); }
+    // The comment token it stopped at, if any.
+    std::optional<Token> consumeWhitespaceAndComments() {
+        Token token;
+        return consumeWhitespaceAndComments(token) ? std::optional<Token>(std::move(token)) : std::nullopt;
+    }
+
     void error(const std::string& message) const;
     void expect(char c);
 
@@ -152,6 +170,11 @@ class Scanner {
     bool atEnd() const { return !m_haveCh; }
 
   private:
+    Token taken(void (Scanner::*consume)(Token&)) {
+        Token token;
+        (this->*consume)(token);
+        return token;
+    }
     // The step past the last byte: the first one counts a column and ends the text; after a stream that
     // failed before any byte, every step counts one, as further reads from it would each fail.
     void runOut();

@@ -17,7 +17,7 @@ void Parser::no_scanner() { throw Errors::no_scanner(); }
 
 bool Parser::scan() {
     ScannerState& state = top();
-    state.current_slot ^= 1;
+    state.current_slot = (state.current_slot + 1) % 3;
     do {
         state.scanner->next(state.next());
     } while (state.next().kind == Token::ICommentToken || state.next().kind == Token::OCommentToken);
@@ -35,7 +35,8 @@ Token Parser::expect(const Token::Kind& kind, const std::optional<std::string>& 
     if (current().kind != kind) {
         unexpected(kind, context);
     }
-    Token taken = std::move(top().current());
+    // A copy: the token also stays behind as the previous one.
+    Token taken = top().current();
     scan();
     return taken;
 }
@@ -65,7 +66,9 @@ std::shared_ptr<DebugInfo> Parser::makeDebugInfo(const Token& token) {
         DebugInfo{token.line, token.column, state.fileName.value_or("<input>"), m_includedFrom});
 }
 
-std::shared_ptr<DebugInfo> Parser::makeDebugInfo(const Token& first, const Token&) { return makeDebugInfo(first); }
+std::shared_ptr<DebugInfo> Parser::makeDebugInfo(const Token& first, const Token&) {
+    return makeDebugInfo(first);
+}
 
 Parser::NestingGuard::NestingGuard(Parser& parser, const Token& at) : m_parser(parser) {
     if (m_parser.m_nesting >= Errors::max_nesting) {
@@ -76,7 +79,9 @@ Parser::NestingGuard::NestingGuard(Parser& parser, const Token& at) : m_parser(p
 
 TamrelIRExpressionParser::TamrelIRExpressionParser(std::shared_ptr<Scanner> scanner, Token::KindText kindText,
                                                    std::shared_ptr<Vantor3::DebugCallTree> callTree)
-    : Parser(kindText, std::move(callTree), false), m_scanner(scanner), m_expressionKindText(std::move(kindText)) {
+    : Parser(kindText, std::move(callTree), false),
+      m_scanner(scanner),
+      m_expressionKindText(std::move(kindText)) {
     set_scanner(std::move(scanner));
 }
 
