@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs a reader and lets through the errors that readers document; any other exception becomes a
-// Finding naming the input's stage.
+// Runs a reader and lets through the errors that readers document; any other exception, and any thrown
+// value that is no std::exception, becomes a Finding naming the input's stage.
 
 #include <new>
 #include <stdexcept>
@@ -26,6 +26,9 @@ bool ends_documented(const char* stage, Call&& call) {
     } catch (const std::out_of_range&) {
     } catch (const std::exception& error) {
         throw Finding(std::string(stage) + ": undocumented exception: " + error.what());
+    } catch (...) {
+        // A thrown value of any other type gets past every handler a caller writes for the library.
+        throw Finding(std::string(stage) + ": an exception that is no std::exception");
     }
     return false;
 }

@@ -16,7 +16,7 @@ using Vantor3::QProg;
 constexpr unsigned write_precision = 17;
 
 // The program of the text, or nothing when the reader refused it with one of its errors: its compiler
-// errors and the C-string throws of its identifier getters count as documented.
+// errors count as documented.
 std::optional<QProg> read_program(const std::string& text) {
     std::optional<QProg> program;
     ends_documented("read", [&] {
@@ -24,8 +24,6 @@ std::optional<QProg> read_program(const std::string& text) {
             program.emplace(text, false);
         } catch (const CompilerParser::CompilerError& error) {
             throw std::runtime_error(error.what());
-        } catch (const char* thrown) {
-            throw std::runtime_error(thrown);
         }
     });
     return program;

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "Core/Compiler/UnsupportedInputError.h"
+
 namespace CompilerParser {
 
 // A node of an expression tree. Nodes never change after construction and are evaluated afresh by every
@@ -78,7 +80,8 @@ class UnaryExpression : public Expression, public std::enable_shared_from_this<U
     const int op;
 };
 
-// A name. Only "pi" and "PI" have a value, and only as a floating number; every other use fails.
+// A name. Only "pi" and "PI" have a value, and only as a floating number; every other use writes its lines
+// to standard output and throws `UnsupportedInputError`.
 class IdentifierExpression : public Expression, public std::enable_shared_from_this<IdentifierExpression> {
   public:
     explicit IdentifierExpression(std::string name) : Expression(1), name(std::move(name)) {}
@@ -92,7 +95,8 @@ class IdentifierExpression : public Expression, public std::enable_shared_from_t
     const std::string name;
 };
 
-// A list of names; it has no value.
+// A list of names; it has no value: every getter writes a line to standard output and throws
+// `UnsupportedInputError`.
 class IdentifierList : public Expression, public std::enable_shared_from_this<IdentifierList> {
   public:
     explicit IdentifierList(std::vector<std::shared_ptr<IdentifierExpression>> identifiers)
@@ -133,7 +137,8 @@ class MeasureExpression : public Expression, public std::enable_shared_from_this
 // The right-hand side of an assignment; every getter reads the wrapped expression.
 class DeclarationExpression {
   public:
-    explicit DeclarationExpression(std::shared_ptr<Expression> expression) : expression(std::move(expression)) {}
+    explicit DeclarationExpression(std::shared_ptr<Expression> expression)
+        : expression(std::move(expression)) {}
 
     virtual double getFP() const { return expression->getFP(); }
     virtual bool getBool() const { return expression->getBool(); }

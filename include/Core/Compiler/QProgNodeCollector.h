@@ -4,11 +4,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "Core/Compiler/UnsupportedInputError.h"
 #include "Core/QuantumCircuit/QProgNode.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/Utilities/DebugCallTree.h"
@@ -44,16 +45,19 @@ class QProgNodeCollector {
     size_t get_cbits_size() const { return m_cbit_total; }
 
     // Checks the name and the qubits, then makes the gate or gate sequence through the factory table.
-    void add_qgate(const std::string& name, const std::vector<size_t>& qubits, const std::vector<double>& params);
+    void add_qgate(const std::string& name, const std::vector<size_t>& qubits,
+                   const std::vector<double>& params);
     // The table entry of an accepted name, for callers that make many gates of one name; null where
     // `add_qgate` would refuse the name or find no entry. Entries stand as long as the collector.
     const GateEntry* entry_of(const std::string& name) const;
     // `add_qgate` for the name whose entry this is.
-    void add_qgate(const GateEntry& entry, const std::vector<size_t>& qubits, const std::vector<double>& params);
+    void add_qgate(const GateEntry& entry, const std::vector<size_t>& qubits,
+                   const std::vector<double>& params);
     void add_measure_literal(size_t qubit, size_t cbit);
     void add_barrier_all_qbit();
     void add_barrier_literal(const std::vector<size_t>& qubits);
-    // Resets are not supported: a warning on standard error, thrown as text.
+    // Resets are not supported: a warning on standard error, then the same text as an
+    // `UnsupportedInputError`.
     [[noreturn]] void add_reset_literal(size_t);
 
     void start_add_block_qprog_nodes();
@@ -70,8 +74,11 @@ class QProgNodeCollector {
     // The gates made so far in the current list, those inside its blocks, branches and loops included.
     size_t gates_in_list() const { return m_block_gates.back(); }
 
-  private:
+    // Stores every entry of the gate factory table under its name; the constructors call it, and a
+    // second call stores the same entries again.
     void prepare_create_gate_fun();
+
+  private:
     void prepare_composite_gates();
     // Appends a node that counts as `weight` nodes against the bound of one read.
     void append(QProgNodeVariant node, size_t weight = 1);

@@ -28,12 +28,14 @@ inline std::runtime_error no_scanner() { return std::runtime_error("No scanner a
 
 // The line the scanner and the parser write to standard error for a fault at a position.
 inline std::string at_position(std::uint64_t line, std::uint64_t column, const std::string& message) {
-    return "Error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message + "\n";
+    return "Error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message +
+           "\n";
 }
 
 // The scanner's diagnostics: it reports them and goes on.
 inline std::string expected_character(char expected, char found) {
-    return "Expected '" + std::to_string(static_cast<int>(expected)) + "', got '" + std::string(1, found) + "'";
+    return "Expected '" + std::to_string(static_cast<int>(expected)) + "', got '" + std::string(1, found) +
+           "'";
 }
 inline std::string unknown_character(char found) {
     return "Unknown character '" + std::to_string(static_cast<int>(static_cast<signed char>(found))) + "'";
@@ -54,11 +56,13 @@ inline std::string expected_token(const std::string& expected, const std::string
     if (context) {
         message += " " + *context;
     }
-    message += "\nExpected(int) '" + std::to_string(expected_kind) + "', got(int) '" + std::to_string(found_kind) +
-               "'.";
+    message += "\nExpected(int) '" + std::to_string(expected_kind) + "', got(int) '" +
+               std::to_string(found_kind) + "'.";
     return message;
 }
-inline std::string expected_expression(const std::string& found) { return "Expected expression, got " + found + "."; }
+inline std::string expected_expression(const std::string& found) {
+    return "Expected expression, got " + found + ".";
+}
 inline constexpr const char* after_if_keyword = "after if keyword.";
 inline constexpr const char* after_if_condition = "after if condition.";
 inline constexpr const char* array_expression = "Array expressions not supported yet";
@@ -74,8 +78,9 @@ inline std::string nesting_too_deep() {
 
 // Expression evaluation. The texts of the Parts differ in their endings from getter to getter.
 inline std::runtime_error division_by_zero(bool newline) {
-    return std::runtime_error(std::string("Statement | For a/b, b shouldn't be zero. Here, b is zero. Exit.") +
-                              (newline ? "\n" : ""));
+    return std::runtime_error(
+        std::string("Statement | For a/b, b shouldn't be zero. Here, b is zero. Exit.") +
+        (newline ? "\n" : ""));
 }
 inline std::runtime_error not_supported() {
     return std::runtime_error("Statement | The expression is not valid or not be supported. Exit. \n");
@@ -91,7 +96,7 @@ inline std::runtime_error not_an_integer(double value) {
 inline std::runtime_error measure_without_index() {
     return std::runtime_error("Statement | The measured operand has no index. Exit.\n");
 }
-// A name or a list of names has no value: a line or two on standard output, then the thrown text.
+// A name or a list of names has no value: a line or two on standard output, then the error with this text.
 inline constexpr const char* current_identifier = "current identifier:";
 inline constexpr const char* identifier_getter = "Error: <Pos>:Statement >IdentifierExpression > ";
 inline constexpr const char* list_getter = "Error: <Pos>:Statement >IdentifierList > ";
@@ -121,14 +126,18 @@ inline std::runtime_error too_few_cbits() {
     return std::runtime_error("add_measure_literal too little cbits is allocated");
 }
 inline constexpr const char* reset_not_supported =
-    "Compiler | BuildQProg | QProgNodeCollector | add_reset_literal | Warrnig: The Reset operation will be ok "
+    "Compiler | BuildQProg | QProgNodeCollector | add_reset_literal | Warrnig: The Reset operation will be "
+    "ok "
     "in future.Now, it doesn't work.Exit.\n";
 inline std::runtime_error file_unreadable(const std::string& path, const std::string& reason) {
     return std::runtime_error("Cannot read the TamrelIR file '" + path + "': " + reason);
 }
-inline std::runtime_error empty_program() { return std::runtime_error("Constructed a empty QProg object.\n"); }
+inline std::runtime_error empty_program() {
+    return std::runtime_error("Constructed a empty QProg object.\n");
+}
 inline std::runtime_error not_in_circuit() {
-    return std::runtime_error("Error: \n\t<Code Pos> QProgNodeCollector\n\t<Note>Now shouldn't add QMeasure to QCircuit.\n");
+    return std::runtime_error(
+        "Error: \n\t<Code Pos> QProgNodeCollector\n\t<Note>Now shouldn't add QMeasure to QCircuit.\n");
 }
 inline std::runtime_error too_many_nodes() {
     return std::runtime_error("BuildQProg | QProgNodeCollector | the program would hold more than " +
@@ -146,7 +155,8 @@ namespace CompilerParser::Errors {
 
 // The statement parser.
 inline std::string invalid_statement(const std::string& token) {
-    return "Error:\n\t<Expected> TamrelIR Statement\n\t<Problem> The string is invalid tamrelir string.It's " +
+    return "Error:\n\t<Expected> TamrelIR Statement\n\t<Problem> The string is invalid tamrelir "
+           "string.It's " +
            token + "\n\t<Result> Exit.\n";
 }
 inline std::runtime_error unsupported_block(const std::string& token) {
@@ -161,7 +171,8 @@ inline std::runtime_error negative_register(const char* keyword, long long value
                               ": a register can't hold a negative number of bits.\n");
 }
 inline constexpr const char* double_gate_same_qubits_no_parameter =
-    "parse_double_gate_without_parameter: qbit idxs of double gate should be different. Here, there are same.Exit.";
+    "parse_double_gate_without_parameter: qbit idxs of double gate should be different. Here, there are "
+    "same.Exit.";
 inline constexpr const char* double_gate_same_qubits =
     "qbit idxs of double gate should be different. Here, there are same.Exit.";
 inline std::runtime_error triple_gate_same_qubits() {
@@ -188,8 +199,8 @@ inline std::runtime_error unknown_body_gate(const std::string& name) {
 }
 inline std::runtime_error body_qubit_count(const std::string& name, size_t needed, size_t given) {
     return std::runtime_error(custom_prefix("parse_custom_gate_operations") + name + " expects " +
-                              std::to_string(needed) + " qubit parameter(s), but got " + std::to_string(given) +
-                              ".\n");
+                              std::to_string(needed) + " qubit parameter(s), but got " +
+                              std::to_string(given) + ".\n");
 }
 inline std::runtime_error body_qubits_repeat(const std::string& name) {
     return std::runtime_error(custom_prefix("parse_custom_gate_operations") + name +
@@ -197,8 +208,8 @@ inline std::runtime_error body_qubits_repeat(const std::string& name) {
 }
 inline std::runtime_error body_parameter_count(const std::string& name, size_t needed, size_t given) {
     return std::runtime_error(custom_prefix("parse_custom_gate_operations") + name + " expects " +
-                              std::to_string(needed) + " gate parameter(s), but got " + std::to_string(given) +
-                              ".\n");
+                              std::to_string(needed) + " gate parameter(s), but got " +
+                              std::to_string(given) + ".\n");
 }
 inline std::runtime_error custom_qubit_count(const char* routine, const std::string& name) {
     return std::runtime_error(custom_prefix(routine) + "Qubit parameter count of " + name +
@@ -217,12 +228,13 @@ inline std::runtime_error recursive_gate(const std::string& name) {
                               " (i.e. Custom gate) is called recursively.\n");
 }
 inline std::runtime_error expansion_too_deep(const std::string& name) {
-    return std::runtime_error(custom_prefix("parse_custom_gate_call_nesting") + name + " (i.e. Custom gate) " +
-                              "nests custom gates deeper than " + std::to_string(max_nesting) + " levels.\n");
+    return std::runtime_error(custom_prefix("parse_custom_gate_call_nesting") + name +
+                              " (i.e. Custom gate) " + "nests custom gates deeper than " +
+                              std::to_string(max_nesting) + " levels.\n");
 }
 inline std::runtime_error non_finite_value(const std::string& gate, const std::string& parameter) {
-    return std::runtime_error(custom_prefix("parse_custom_gate_call_statement") + "the value of " + parameter +
-                              " of " + gate + " (i.e. Custom gate) is not finite.\n");
+    return std::runtime_error(custom_prefix("parse_custom_gate_call_statement") + "the value of " +
+                              parameter + " of " + gate + " (i.e. Custom gate) is not finite.\n");
 }
 
 }  // namespace CompilerParser::Errors

@@ -39,12 +39,18 @@ std::uint64_t fp_to_unsigned(double value) {
 
 double apply_function(int op, double x) {
     switch (op) {
-        case 4: return std::sin(x);
-        case 5: return std::cos(x);
-        case 6: return std::tan(x);
-        case 7: return std::exp(x);
-        case 8: return std::log(x);
-        default: return std::sqrt(x);
+        case 4:
+            return std::sin(x);
+        case 5:
+            return std::cos(x);
+        case 6:
+            return std::tan(x);
+        case 7:
+            return std::exp(x);
+        case 8:
+            return std::log(x);
+        default:
+            return std::sqrt(x);
     }
 }
 
@@ -53,17 +59,19 @@ bool is_function(int op) { return op >= 4 && op <= 9; }
 [[noreturn]] void identifier_failure(const std::string& name, const char* getter, const char* thrown) {
     std::cout << Errors::current_identifier << name << "\n";
     std::cout << Errors::identifier_getter << getter << "\n";
-    throw thrown;
+    throw UnsupportedInputError(thrown);
 }
 
 [[noreturn]] void list_failure(const char* getter, const char* thrown) {
     std::cout << Errors::list_getter << getter << "\n";
-    throw thrown;
+    throw UnsupportedInputError(thrown);
 }
 
 }  // namespace
 
-double Constant::getFP() const { return isFP ? std::get<double>(value) : static_cast<double>(std::get<std::int64_t>(value)); }
+double Constant::getFP() const {
+    return isFP ? std::get<double>(value) : static_cast<double>(std::get<std::int64_t>(value));
+}
 
 bool Constant::getBool() const {
     if (isBool) {
@@ -72,7 +80,9 @@ bool Constant::getBool() const {
     return isFP ? std::get<double>(value) != 0.0 : std::get<std::int64_t>(value) != 0;
 }
 
-std::int64_t Constant::getSInt() const { return isFP ? fp_to_signed(std::get<double>(value)) : std::get<std::int64_t>(value); }
+std::int64_t Constant::getSInt() const {
+    return isFP ? fp_to_signed(std::get<double>(value)) : std::get<std::int64_t>(value);
+}
 
 std::uint64_t Constant::getUInt() const {
     return isFP ? fp_to_unsigned(std::get<double>(value)) : bits(std::get<std::int64_t>(value));
@@ -86,7 +96,10 @@ double Constant::asFP() const {
 }
 
 BinaryExpression::BinaryExpression(int op, std::shared_ptr<Expression> lhs, std::shared_ptr<Expression> rhs)
-    : Expression(std::max(lhs->depth(), rhs->depth()) + 1), op(op), lhs(std::move(lhs)), rhs(std::move(rhs)) {}
+    : Expression(std::max(lhs->depth(), rhs->depth()) + 1),
+      op(op),
+      lhs(std::move(lhs)),
+      rhs(std::move(rhs)) {}
 
 namespace {
 
@@ -98,9 +111,12 @@ Int integer_operation(int op, Int l, Int r, bool newline) {
     const Bits lb = static_cast<Bits>(l);
     const Bits rb = static_cast<Bits>(r);
     switch (op) {
-        case 1: return static_cast<Int>(lb + rb);
-        case 2: return static_cast<Int>(lb - rb);
-        case 3: return static_cast<Int>(lb * rb);
+        case 1:
+            return static_cast<Int>(lb + rb);
+        case 2:
+            return static_cast<Int>(lb - rb);
+        case 3:
+            return static_cast<Int>(lb * rb);
         case 4:
         case 5:
             if (r == 0) {
@@ -112,17 +128,28 @@ Int integer_operation(int op, Int l, Int r, bool newline) {
                 }
             }
             return op == 4 ? l / r : l % r;
-        case 6: return static_cast<Int>(lb << (rb & 63));
-        case 7: return l >> (rb & 63);
-        case 8: return l < r;
-        case 9: return l <= r;
-        case 10: return l > r;
-        case 11: return l >= r;
-        case 12: return l == r;
-        case 13: return l != r;
-        case 14: return l & r;
-        case 15: return l ^ r;
-        default: return l | r;
+        case 6:
+            return static_cast<Int>(lb << (rb & 63));
+        case 7:
+            return l >> (rb & 63);
+        case 8:
+            return l < r;
+        case 9:
+            return l <= r;
+        case 10:
+            return l > r;
+        case 11:
+            return l >= r;
+        case 12:
+            return l == r;
+        case 13:
+            return l != r;
+        case 14:
+            return l & r;
+        case 15:
+            return l ^ r;
+        default:
+            return l | r;
     }
 }
 
@@ -179,34 +206,52 @@ double BinaryExpression::getFP() const {
             }
             return lhs->getFP() / r;
         }
-        case 1: return lhs->getFP() + rhs->getFP();
-        case 2: return lhs->getFP() - rhs->getFP();
-        case 3: return lhs->getFP() * rhs->getFP();
+        case 1:
+            return lhs->getFP() + rhs->getFP();
+        case 2:
+            return lhs->getFP() - rhs->getFP();
+        case 3:
+            return lhs->getFP() * rhs->getFP();
         case 5:
         case 6:
         case 7:
         case 14:
         case 15:
-        case 16: return static_cast<double>(getSInt());
-        case 8: return lhs->getFP() < rhs->getFP() ? 1.0 : 0.0;
-        case 9: return lhs->getFP() <= rhs->getFP() ? 1.0 : 0.0;
-        case 10: return lhs->getFP() > rhs->getFP() ? 1.0 : 0.0;
-        case 11: return lhs->getFP() >= rhs->getFP() ? 1.0 : 0.0;
-        case 12: return lhs->getFP() == rhs->getFP() ? 1.0 : 0.0;
-        case 13: return lhs->getFP() != rhs->getFP() ? 1.0 : 0.0;
-        case 17: return lhs->getSInt() != 0 && rhs->getSInt() != 0 ? 1.0 : 0.0;
-        case 18: return lhs->getSInt() != 0 || rhs->getSInt() != 0 ? 1.0 : 0.0;
-        default: throw Errors::not_supported_fp();
+        case 16:
+            return static_cast<double>(getSInt());
+        case 8:
+            return lhs->getFP() < rhs->getFP() ? 1.0 : 0.0;
+        case 9:
+            return lhs->getFP() <= rhs->getFP() ? 1.0 : 0.0;
+        case 10:
+            return lhs->getFP() > rhs->getFP() ? 1.0 : 0.0;
+        case 11:
+            return lhs->getFP() >= rhs->getFP() ? 1.0 : 0.0;
+        case 12:
+            return lhs->getFP() == rhs->getFP() ? 1.0 : 0.0;
+        case 13:
+            return lhs->getFP() != rhs->getFP() ? 1.0 : 0.0;
+        case 17:
+            return lhs->getSInt() != 0 && rhs->getSInt() != 0 ? 1.0 : 0.0;
+        case 18:
+            return lhs->getSInt() != 0 || rhs->getSInt() != 0 ? 1.0 : 0.0;
+        default:
+            throw Errors::not_supported_fp();
     }
 }
 
 bool BinaryExpression::getBool() const {
     switch (op) {
-        case 12: return lhs->getBool() == rhs->getBool();
-        case 13: return lhs->getBool() != rhs->getBool();
-        case 17: return lhs->getBool() && rhs->getBool();
-        case 18: return lhs->getBool() || rhs->getBool();
-        default: throw Errors::not_supported();
+        case 12:
+            return lhs->getBool() == rhs->getBool();
+        case 13:
+            return lhs->getBool() != rhs->getBool();
+        case 17:
+            return lhs->getBool() && rhs->getBool();
+        case 18:
+            return lhs->getBool() || rhs->getBool();
+        default:
+            throw Errors::not_supported();
     }
 }
 
@@ -215,9 +260,12 @@ UnaryExpression::UnaryExpression(std::shared_ptr<Expression> operand, int op)
 
 double UnaryExpression::getFP() const {
     switch (op) {
-        case 0: return static_cast<double>(~operand->getSInt());
-        case 1: return operand->getBool() ? 0.0 : 1.0;
-        case 2: return 0.0 - operand->getFP();
+        case 0:
+            return static_cast<double>(~operand->getSInt());
+        case 1:
+            return operand->getBool() ? 0.0 : 1.0;
+        case 2:
+            return 0.0 - operand->getFP();
         default:
             if (!is_function(op)) {
                 throw Errors::not_supported();
@@ -228,9 +276,12 @@ double UnaryExpression::getFP() const {
 
 std::int64_t UnaryExpression::getSInt() const {
     switch (op) {
-        case 0: return ~operand->getSInt();
-        case 1: return operand->getBool() ? 0 : 1;
-        case 2: return wrap(0 - bits(operand->getSInt()));
+        case 0:
+            return ~operand->getSInt();
+        case 1:
+            return operand->getBool() ? 0 : 1;
+        case 2:
+            return wrap(0 - bits(operand->getSInt()));
         default:
             if (!is_function(op)) {
                 throw Errors::not_supported();
@@ -241,9 +292,12 @@ std::int64_t UnaryExpression::getSInt() const {
 
 std::uint64_t UnaryExpression::getUInt() const {
     switch (op) {
-        case 0: return ~operand->getUInt();
-        case 1: return operand->getBool() ? 0 : 1;
-        case 2: return 0 - operand->getUInt();
+        case 0:
+            return ~operand->getUInt();
+        case 1:
+            return operand->getBool() ? 0 : 1;
+        case 2:
+            return 0 - operand->getUInt();
         default:
             if (!is_function(op)) {
                 throw Errors::not_supported();
@@ -269,9 +323,7 @@ double IdentifierExpression::getFP() const {
     identifier_failure(name, "getFP", Errors::identifier_fp);
 }
 
-bool IdentifierExpression::getBool() const {
-    identifier_failure(name, "getBool", Errors::identifier_bool);
-}
+bool IdentifierExpression::getBool() const { identifier_failure(name, "getBool", Errors::identifier_bool); }
 
 std::int64_t IdentifierExpression::getSInt() const {
     identifier_failure(name, "getSInt", Errors::identifier_sint);

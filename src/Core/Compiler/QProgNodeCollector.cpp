@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "Core/Compiler/CompilerErrors.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
@@ -18,16 +20,22 @@ using Vantor3::QGate;
 namespace {
 
 const char* const accepted_names[] = {
-    "H", "T", "S", "X", "Y", "Z", "I", "X1", "Y1", "Z1", "P", "PHASE", "RX", "RY", "RZ", "U0", "U1", "U2",
-    "U3", "U4", "CZ", "CNOT", "CX", "SWAP", "ISWAP", "CP", "CU", "RXX", "RYY", "RZZ", "RZX", "TOFFOLI", "CCX",
-    "SDG", "SX", "SXDG", "SXdg", "sxdg", "DCX", "CS", "cs", "CSDG", "CSdg", "CCZ", "ECR", "R", "XXMinusYY",
-    "xx_minus_yy", "XXPlusYY", "xx_plus_yy", "r", "ecr", "ccz", "csdg", "dcx", "sx", "sdg", "h", "t", "s", "x",
-    "y", "z", "i", "id", "x1", "y1", "z1", "p", "phase", "rx", "ry", "rz", "u0", "u1", "u2", "u3", "u4", "cz",
-    "cnot", "cx", "swap", "iswap", "cp", "rxx", "ryy", "rzz", "rzx", "toffoli", "ccx", "cu", "v", "V", "W", "w",
-    "CH", "ch", "crx", "cry", "crz", "CRX", "CRY", "CRZ", "CSWAP", "cswap", "CSX", "csx", "CU1", "cu1", "CU3",
-    "cu3", "cphase", "CPHASE", "CY", "C3X", "C3SQRTX", "cy", "c3x", "c3sqrtx", "C4X", "c4x", "RC3X", "RCCX",
-    "rc3x", "rccx", "TDG", "Sdg", "tdg", "Tdg", "RPhi", "RPHI", "BARRIER", "barrier", "CR", "cr", "SQISWAP",
-    "ECHO", "IDLE",
+    "H",       "T",         "S",           "X",        "Y",          "Z",       "I",       "X1",      "Y1",
+    "Z1",      "P",         "PHASE",       "RX",       "RY",         "RZ",      "U0",      "U1",      "U2",
+    "U3",      "U4",        "CZ",          "CNOT",     "CX",         "SWAP",    "ISWAP",   "CP",      "CU",
+    "RXX",     "RYY",       "RZZ",         "RZX",      "TOFFOLI",    "CCX",     "SDG",     "SX",      "SXDG",
+    "SXdg",    "sxdg",      "DCX",         "CS",       "cs",         "CSDG",    "CSdg",    "CCZ",     "ECR",
+    "R",       "XXMinusYY", "xx_minus_yy", "XXPlusYY", "xx_plus_yy", "r",       "ecr",     "ccz",     "csdg",
+    "dcx",     "sx",        "sdg",         "h",        "t",          "s",       "x",       "y",       "z",
+    "i",       "id",        "x1",          "y1",       "z1",         "p",       "phase",   "rx",      "ry",
+    "rz",      "u0",        "u1",          "u2",       "u3",         "u4",      "cz",      "cnot",    "cx",
+    "swap",    "iswap",     "cp",          "rxx",      "ryy",        "rzz",     "rzx",     "toffoli", "ccx",
+    "cu",      "v",         "V",           "W",        "w",          "CH",      "ch",      "crx",     "cry",
+    "crz",     "CRX",       "CRY",         "CRZ",      "CSWAP",      "cswap",   "CSX",     "csx",     "CU1",
+    "cu1",     "CU3",       "cu3",         "cphase",   "CPHASE",     "CY",      "C3X",     "C3SQRTX", "cy",
+    "c3x",     "c3sqrtx",   "C4X",         "c4x",      "RC3X",       "RCCX",    "rc3x",    "rccx",    "TDG",
+    "Sdg",     "tdg",       "Tdg",         "RPhi",     "RPHI",       "BARRIER", "barrier", "CR",      "cr",
+    "SQISWAP", "ECHO",      "IDLE",
 };
 
 }  // namespace
@@ -46,11 +54,21 @@ std::vector<QProgNodeVariant>& QProgNodeCollector::get_nodes() { return m_blocks
 
 void QProgNodeCollector::pop_nodes() { m_blocks.back().pop_back(); }
 
-bool QProgNodeCollector::is_supported(const std::string& name) const { return m_accepted_names.count(name) > 0; }
+bool QProgNodeCollector::is_supported(const std::string& name) const {
+    return m_accepted_names.count(name) > 0;
+}
 
 GateType QProgNodeCollector::get_gate_type_by_name(std::string name) {
-    if (name == "RPhi" || name == "rphi") {
-        return GateType::RPHI;
+    // The traits table names neither the other spellings of RPHI nor the controlled rotations, which it
+    // keeps as unnamed codes.
+    static constexpr std::pair<std::string_view, GateType> other_names[] = {
+        {"RPhi", GateType::RPHI}, {"rphi", GateType::RPHI}, {"CRX", GateType::CRX},
+        {"CRY", GateType::CRY},   {"CRZ", GateType::CRZ},
+    };
+    for (const auto& [other_name, type] : other_names) {
+        if (name == other_name) {
+            return type;
+        }
     }
     for (const Vantor3::GateTraits& traits : Vantor3::gate_traits_table) {
         if (!traits.name.empty() && traits.name == name) {
@@ -99,7 +117,7 @@ void QProgNodeCollector::call(const std::string& key, const std::vector<size_t>&
 }
 
 void QProgNodeCollector::add_qgate(const std::string& name, const std::vector<size_t>& qubits,
-                                    const std::vector<double>& params) {
+                                   const std::vector<double>& params) {
     if (!is_supported(name)) {
         throw Errors::gate_not_supported(name);
     }
@@ -160,7 +178,7 @@ void QProgNodeCollector::add_barrier_literal(const std::vector<size_t>& qubits) 
 
 void QProgNodeCollector::add_reset_literal(size_t) {
     std::cerr << Errors::reset_not_supported;
-    throw Errors::reset_not_supported;
+    throw CompilerParser::UnsupportedInputError(Errors::reset_not_supported);
 }
 
 void QProgNodeCollector::start_add_block_qprog_nodes() {
@@ -204,6 +222,8 @@ void QProgNodeCollector::end_add_block_qprog_nodes(const std::vector<size_t>& co
 
 void QProgNodeCollector::add_qif_literal(const QIFNode& node) { append(std::make_shared<QIFNode>(node)); }
 
-void QProgNodeCollector::add_qwhile_literal(const QWhileNode& node) { append(std::make_shared<QWhileNode>(node)); }
+void QProgNodeCollector::add_qwhile_literal(const QWhileNode& node) {
+    append(std::make_shared<QWhileNode>(node));
+}
 
 }  // namespace VantorCompiler

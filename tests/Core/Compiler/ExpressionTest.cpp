@@ -18,6 +18,8 @@ struct GrammarCase {
     const char* left_current;  // the kind text of the token the expression stops at
 };
 
+void PrintTo(const GrammarCase& c, std::ostream* out) { ir_test::print_case_text(c.text, out); }
+
 class Grammar : public ::testing::TestWithParam<GrammarCase> {};
 
 // Both parser classes read the same tree and stop at the same token.
@@ -38,50 +40,53 @@ TEST_P(Grammar, TreeAndStoppingToken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Grammar,
-    ::testing::Values(GrammarCase{"1+2*3", "(+ 1 (* 2 3))", "EOF"}, GrammarCase{"(1+2)*3", "(* (+ 1 2) 3)", "EOF"},
-                      GrammarCase{"((x))", "x", "EOF"}, GrammarCase{"a + b < d", "(+ a (< b d))", "EOF"},
-                      GrammarCase{"a < b + d", "(+ (< a b) d)", "EOF"}, GrammarCase{"a < b < d", "(< (< a b) d)", "EOF"},
-                      GrammarCase{"2^3^2", "(^ (^ 2 3) 2)", "EOF"}, GrammarCase{"-2^2", "(^ -2 2)", "EOF"},
-                      GrammarCase{"- 2^2", "(neg (^ 2 2))", "EOF"}, GrammarCase{"-a^2", "(neg (^ a 2))", "EOF"},
-                      GrammarCase{"1 + -a^2", "(+ 1 (^ (neg a) 2))", "EOF"},
-                      GrammarCase{"-a + b", "(+ (neg a) b)", "EOF"}, GrammarCase{"-a*b", "(neg (* a b))", "EOF"},
-                      GrammarCase{"-a < b", "(neg a)", "<"}, GrammarCase{"-1 < b", "(< -1 b)", "EOF"},
-                      GrammarCase{"!a == b", "(! a)", "=="}, GrammarCase{"~a + 1", "(+ (~ a) 1)", "EOF"},
-                      GrammarCase{"a + (~b)", "(+ a (~ b))", "EOF"}, GrammarCase{"- -a", "(neg (neg a))", "EOF"},
-                      GrammarCase{"PI-1", "3.1415926535900001", "Integer_Literal"},
-                      GrammarCase{"2-1", "2", "Integer_Literal"}, GrammarCase{"a-1", "a", "Integer_Literal"},
-                      GrammarCase{"PI - 1", "(- 3.1415926535900001 1)", "EOF"}, GrammarCase{"a-b", "(- a b)", "EOF"},
-                      GrammarCase{"a - -1", "(- a -1)", "EOF"}, GrammarCase{"pi", "pi", "EOF"},
-                      GrammarCase{"IntegerLiteral + FloatLiteral", "(+ 0 0)", "EOF"},
-                      GrammarCase{"a % b", "a", "%"}, GrammarCase{"a ** b", "a", "**"},
-                      GrammarCase{"a && b", "a", "&&"}, GrammarCase{"a << b", "a", "<<"}));
+    ::testing::Values(
+        GrammarCase{"1+2*3", "(+ 1 (* 2 3))", "EOF"}, GrammarCase{"(1+2)*3", "(* (+ 1 2) 3)", "EOF"},
+        GrammarCase{"((x))", "x", "EOF"}, GrammarCase{"a + b < d", "(+ a (< b d))", "EOF"},
+        GrammarCase{"a < b + d", "(+ (< a b) d)", "EOF"}, GrammarCase{"a < b < d", "(< (< a b) d)", "EOF"},
+        GrammarCase{"2^3^2", "(^ (^ 2 3) 2)", "EOF"}, GrammarCase{"-2^2", "(^ -2 2)", "EOF"},
+        GrammarCase{"- 2^2", "(neg (^ 2 2))", "EOF"}, GrammarCase{"-a^2", "(neg (^ a 2))", "EOF"},
+        GrammarCase{"1 + -a^2", "(+ 1 (^ (neg a) 2))", "EOF"}, GrammarCase{"-a + b", "(+ (neg a) b)", "EOF"},
+        GrammarCase{"-a*b", "(neg (* a b))", "EOF"}, GrammarCase{"-a < b", "(neg a)", "<"},
+        GrammarCase{"-1 < b", "(< -1 b)", "EOF"}, GrammarCase{"!a == b", "(! a)", "=="},
+        GrammarCase{"~a + 1", "(+ (~ a) 1)", "EOF"}, GrammarCase{"a + (~b)", "(+ a (~ b))", "EOF"},
+        GrammarCase{"- -a", "(neg (neg a))", "EOF"},
+        GrammarCase{"PI-1", "3.1415926535900001", "Integer_Literal"},
+        GrammarCase{"2-1", "2", "Integer_Literal"}, GrammarCase{"a-1", "a", "Integer_Literal"},
+        GrammarCase{"PI - 1", "(- 3.1415926535900001 1)", "EOF"}, GrammarCase{"a-b", "(- a b)", "EOF"},
+        GrammarCase{"a - -1", "(- a -1)", "EOF"}, GrammarCase{"pi", "pi", "EOF"},
+        GrammarCase{"IntegerLiteral + FloatLiteral", "(+ 0 0)", "EOF"}, GrammarCase{"a % b", "a", "%"},
+        GrammarCase{"a ** b", "a", "**"}, GrammarCase{"a && b", "a", "&&"}, GrammarCase{"a << b", "a", "<<"}),
+    ir_test::CaseName());
 
 struct FailureCase {
     const char* text;
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { ir_test::print_case_text(c.text, out); }
+
 class GrammarFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(GrammarFailure, ExactMessage) {
     testing::internal::CaptureStderr();
     ExpressionReader reader(GetParam().text);
-    EXPECT_EQ(outcome([&] { reader.parser->parseExpression(); }), std::string("CompilerError: ") + GetParam().message);
+    EXPECT_EQ(outcome([&] { reader.parser->parseExpression(); }),
+              std::string("CompilerError: ") + GetParam().message);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(GetParam().message), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GrammarFailure,
-    ::testing::Values(FailureCase{"a + ~b", "Expected expression, got ~."},
-                      FailureCase{"a * !b", "Expected expression, got !."},
-                      FailureCase{"+1", "Expected expression, got +."},
-                      FailureCase{"!!a", "Expected expression, got !."},
-                      FailureCase{"()", "Expected expression, got )."},
-                      FailureCase{"", "Expected expression, got EOF."},
-                      FailureCase{"c", "Expected expression, got c."},
-                      FailureCase{"H", "Expected expression, got H."},
-                      FailureCase{"'s'", "Expected expression, got StringLiteral (\"s\")."},
-                      FailureCase{"(1", "Expected ')', got 'EOF'.\nExpected(int) '59', got(int) '62'."}));
+    ::testing::Values(
+        FailureCase{"a + ~b", "Expected expression, got ~."},
+        FailureCase{"a * !b", "Expected expression, got !."},
+        FailureCase{"+1", "Expected expression, got +."}, FailureCase{"!!a", "Expected expression, got !."},
+        FailureCase{"()", "Expected expression, got )."}, FailureCase{"", "Expected expression, got EOF."},
+        FailureCase{"c", "Expected expression, got c."}, FailureCase{"H", "Expected expression, got H."},
+        FailureCase{"'s'", "Expected expression, got StringLiteral (\"s\")."},
+        FailureCase{"(1", "Expected ')', got 'EOF'.\nExpected(int) '59', got(int) '62'."}),
+    ir_test::CaseName());
 
 TEST(Grammar, PiKeywordIsElevenDecimals) {
     ExpressionReader reader("PI");
@@ -142,6 +147,11 @@ struct ValueCase {
     const char* value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* out) {
+    ir_test::print_case_text(c.text, out);
+    *out << " " << c.getter;
+}
+
 class Evaluation : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(Evaluation, ValueOrError) {
@@ -175,9 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"7 / 2", 'S', "3"}, ValueCase{"-7 / 2", 'S', "-3"}, ValueCase{"7 / 2", 'F', "3.5"},
         ValueCase{"-7 / 2", 'F', "-3.5"}, ValueCase{"2 ^ 10", 'S', "1024"}, ValueCase{"2 ^ -1", 'S', "0"},
         ValueCase{"2 ^ -1", 'F', "0.5"}, ValueCase{"2^3^2", 'F', "64"}, ValueCase{"1 < 2", 'S', "1"},
-        ValueCase{"1 < 2", 'F', "1"}, ValueCase{"1 + 2 < 3", 'F', "2"}, ValueCase{"-1", 'U', "18446744073709551615"},
-        ValueCase{"-2.5", 'U', "18446744073709551614"}, ValueCase{"- 0.0", 'F', "0"},
-        ValueCase{"~0", 'U', "18446744073709551615"}, ValueCase{"!0", 'S', "1"}, ValueCase{"!1 == !0", 'B', "false"},
+        ValueCase{"1 < 2", 'F', "1"}, ValueCase{"1 + 2 < 3", 'F', "2"},
+        ValueCase{"-1", 'U', "18446744073709551615"}, ValueCase{"-2.5", 'U', "18446744073709551614"},
+        ValueCase{"- 0.0", 'F', "0"}, ValueCase{"~0", 'U', "18446744073709551615"}, ValueCase{"!0", 'S', "1"},
+        ValueCase{"!1 == !0", 'B', "false"},
         ValueCase{"1 / 0", 'S', "Statement | For a/b, b shouldn't be zero. Here, b is zero. Exit."},
         ValueCase{"1 / 0", 'U', "Statement | For a/b, b shouldn't be zero. Here, b is zero. Exit.\n"},
         ValueCase{"1 / 0", 'F', "Statement | For a/b, b shouldn't be zero. Here, b is zero. Exit.\n"},
@@ -189,8 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"2^2000", 'U', "Statement | The value inf is not a 64-bit integer. Exit.\n"},
         ValueCase{"~1e300", 'F', "Statement | The value 1e+300 is not a 64-bit integer. Exit.\n"},
         ValueCase{"-9223372036854775808.0", 'S', "-9223372036854775808"},
-        ValueCase{"9223372036854775808.0", 'S', "Statement | The value 9.22337e+18 is not a 64-bit integer. Exit.\n"},
-        ValueCase{"18446744073709549568.0", 'U', "18446744073709549568"}));
+        ValueCase{"9223372036854775808.0", 'S',
+                  "Statement | The value 9.22337e+18 is not a 64-bit integer. Exit.\n"},
+        ValueCase{"18446744073709549568.0", 'U', "18446744073709549568"}),
+    ir_test::CaseName());
 
 TEST(Evaluation, DirectNodesCoverTheCodesTheGrammarNeverBuilds) {
     const auto i = [](std::int64_t v) { return std::make_shared<Constant>(v, v < 0, false, false); };
@@ -223,9 +236,10 @@ TEST(Evaluation, DirectNodesCoverTheCodesTheGrammarNeverBuilds) {
     for (const char getter : {'F', 'S', 'U', 'B'}) {
         const auto three = std::make_shared<UnaryExpression>(i(1), 3);
         EXPECT_EQ(outcome([&] {
-                      getter == 'F' ? (void)three->getFP()
+                      getter == 'F'   ? (void)three->getFP()
                       : getter == 'S' ? (void)three->getSInt()
-                      : getter == 'U' ? (void)three->getUInt() : (void)three->getBool();
+                      : getter == 'U' ? (void)three->getUInt()
+                                      : (void)three->getBool();
                   }),
                   "runtime_error: Statement | The expression is not valid or not be supported. Exit. \n");
     }
@@ -241,21 +255,24 @@ TEST(Evaluation, IdentifiersAndListsPrintAndThrowText) {
     const auto theta = std::make_shared<IdentifierExpression>("theta");
     EXPECT_EQ(theta->getName(), "IdentifierExpr (theta)");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(outcome([&] { theta->getFP(); }), "text: Error: <Pos>:IdentifierExpression getFP");
+    EXPECT_EQ(outcome([&] { theta->getFP(); }),
+              "UnsupportedInputError: Error: <Pos>:IdentifierExpression getFP");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "current identifier:theta\nError: <Pos>:Statement >IdentifierExpression > getFP\n");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(outcome([] { IdentifierExpression("pi").getSInt(); }), "text: Error: <Pos>:IdentifierExpression getSInt");
+    EXPECT_EQ(outcome([] { IdentifierExpression("pi").getSInt(); }),
+              "UnsupportedInputError: Error: <Pos>:IdentifierExpression getSInt");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "current identifier:pi\nError: <Pos>:Statement >IdentifierExpression > getSInt\n");
     const IdentifierList list({theta});
     testing::internal::CaptureStdout();
-    EXPECT_EQ(outcome([&] { list.getUInt(); }), "text: Error: <Pos>:IdentifierList getUInt");
+    EXPECT_EQ(outcome([&] { list.getUInt(); }), "UnsupportedInputError: Error: <Pos>:IdentifierList getUInt");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: <Pos>:Statement >IdentifierList > getUInt\n");
 }
 
 TEST(Evaluation, MeasureAndDeclarationExpressions) {
-    auto operand = std::make_shared<GateOperand>(GateOperand{"a", std::make_shared<Constant>(4, false, false, false)});
+    auto operand =
+        std::make_shared<GateOperand>(GateOperand{"a", std::make_shared<Constant>(4, false, false, false)});
     const MeasureExpression measured(operand);
     EXPECT_EQ(measured.getUInt(), 4u);
     EXPECT_FALSE(measured.getBool());

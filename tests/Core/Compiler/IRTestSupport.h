@@ -31,10 +31,11 @@ inline Token::KindText kind_text() {
 
 // A scanner over `text`, given as a stream or as the text itself.
 inline std::shared_ptr<CompilerTamrelIR::TamrelIRScanner> scanner_of(const std::string& text,
-                                                                    bool through_stream = true) {
-    auto scanner = through_stream ? std::make_shared<CompilerTamrelIR::TamrelIRScanner>(
-                                        std::make_shared<std::istringstream>(text), kind_text(), nullptr)
-                                  : std::make_shared<CompilerTamrelIR::TamrelIRScanner>(text, kind_text(), nullptr);
+                                                                     bool through_stream = true) {
+    auto scanner = through_stream
+                       ? std::make_shared<CompilerTamrelIR::TamrelIRScanner>(
+                             std::make_shared<std::istringstream>(text), kind_text(), nullptr)
+                       : std::make_shared<CompilerTamrelIR::TamrelIRScanner>(text, kind_text(), nullptr);
     scanner->prepare_scanner_class();
     return scanner;
 }
@@ -51,7 +52,10 @@ inline std::string dump(const Token& token) {
     }
     switch (token.kind) {
         case Token::IntegerLiteral:
-            out.append("[").append(std::to_string(token.intValue)).append((token.negative ? " neg" : "")).append("]");
+            out.append("[")
+                .append(std::to_string(token.intValue))
+                .append((token.negative ? " neg" : ""))
+                .append("]");
             break;
         case Token::FloatLiteral: {
             char value[32];
@@ -106,17 +110,43 @@ inline std::string sexpr(const std::shared_ptr<CompilerParser::Expression>& node
         return std::string("(") + names[unary->op] + " " + sexpr(unary->operand) + ")";
     }
     if (auto binary = std::dynamic_pointer_cast<BinaryExpression>(node)) {
-        static const char* const names[] = {"^", "+", "-", "*", "/", "%", "<<", ">>", "<", "<=",
-                                            ">", ">=", "==", "!=", "&", "xor", "|", "&&", "||"};
-        return std::string("(") + names[binary->op] + " " + sexpr(binary->lhs) + " " + sexpr(binary->rhs) + ")";
+        static const char* const names[] = {"^", "+",  "-",  "*",  "/", "%",   "<<", ">>", "<", "<=",
+                                            ">", ">=", "==", "!=", "&", "xor", "|",  "&&", "||"};
+        return std::string("(") + names[binary->op] + " " + sexpr(binary->lhs) + " " + sexpr(binary->rhs) +
+               ")";
     }
     return "?";
+}
+
+// Names a parameterised case by its index and the text it reads: letters and digits kept, every run of
+// other bytes one "_", at most 40 bytes of it.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char c : std::string(info.param.text)) {
+            if (name.size() > 40) break;
+            const bool kept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (kept) {
+                name += c;
+            } else if (name.back() != '_') {
+                name += '_';
+            }
+        }
+        return name;
+    }
+};
+
+// A case's text as gtest prints it: quoted, with its control bytes escaped.
+inline void print_case_text(const std::string& text, std::ostream* out) {
+    *out << testing::PrintToString(text);
 }
 
 // A parser over `text` that has read its first token, for driving the grammar directly.
 struct ExpressionReader {
     explicit ExpressionReader(const std::string& text)
-        : parser(std::make_shared<CompilerParser::TamrelIRExpressionParser>(scanner_of(text), kind_text(), nullptr)) {
+        : parser(std::make_shared<CompilerParser::TamrelIRExpressionParser>(scanner_of(text), kind_text(),
+                                                                            nullptr)) {
         parser->scan();
         parser->scan();
     }
@@ -130,14 +160,16 @@ std::string outcome(Call call) {
         call();
     } catch (const CompilerParser::CompilerError& error) {
         return std::string("CompilerError: ") + error.what();
+    } catch (const CompilerParser::UnsupportedInputError& error) {
+        return std::string("UnsupportedInputError: ") + error.what();
     } catch (const std::out_of_range& error) {
         return std::string("out_of_range: ") + error.what();
     } catch (const std::runtime_error& error) {
         return std::string("runtime_error: ") + error.what();
     } catch (const std::exception& error) {
         return std::string("exception: ") + error.what();
-    } catch (const char* text) {
-        return std::string("text: ") + text;
+    } catch (...) {
+        return "an exception that is no std::exception";
     }
     return "ok";
 }
@@ -183,7 +215,8 @@ inline std::string summary(const Vantor3::QProgNodeVariant& node) {
         return describe_gate(*gate);
     }
     if (const auto* measure = std::get_if<QMeasure>(&node)) {
-        return "M(" + std::to_string(measure->get_qubit()) + "->" + std::to_string(measure->get_cbit().index) + ")";
+        return "M(" + std::to_string(measure->get_qubit()) + "->" +
+               std::to_string(measure->get_cbit().index) + ")";
     }
     if (const auto* circuit = std::get_if<QCircuit>(&node)) {
         std::string text = "C{";
@@ -197,7 +230,12 @@ inline std::string summary(const Vantor3::QProgNodeVariant& node) {
         std::string text = "IF" + std::to_string((*branch)->branch_kind) + bits((*branch)->cbits) + "{" +
                            summary((*branch)->body) + "}";
         for (const QIFNode& arm : (*branch)->branches) {
-            text.append(" ARM").append(std::to_string(arm.branch_kind)).append(bits(arm.cbits)).append("{").append(summary(arm.body)).append("}");
+            text.append(" ARM")
+                .append(std::to_string(arm.branch_kind))
+                .append(bits(arm.cbits))
+                .append("{")
+                .append(summary(arm.body))
+                .append("}");
         }
         return text;
     }
@@ -217,7 +255,8 @@ inline std::string summary(const std::vector<Vantor3::QProgNodeVariant>& nodes) 
 inline std::string read(const std::string& text) {
     std::string result;
     const std::string error = outcome([&] {
-        CompilerTamrelIR::IRQProgNodeCollector reader(std::make_shared<std::istringstream>(text), nullptr, true);
+        CompilerTamrelIR::IRQProgNodeCollector reader(std::make_shared<std::istringstream>(text), nullptr,
+                                                      true);
         result = summary(reader.m_parser->collector().get_nodes());
     });
     return error == "ok" ? result : error;

@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Core/Compiler/IRTestSupport.h"
 
 namespace {
 
 using namespace std::string_literals;
-using ir_test::dump_tokens;
 using CompilerParser::Token;
+using ir_test::dump_tokens;
 
 struct ScanCase {
     std::string text;
     std::string tokens;
     std::string diagnostics;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* out) { ir_test::print_case_text(c.text, out); }
 
 class ScannerGolden : public ::testing::TestWithParam<ScanCase> {};
 
@@ -31,17 +35,18 @@ TEST_P(ScannerGolden, TokensAndDiagnostics) {
 INSTANTIATE_TEST_SUITE_P(
     Positions, ScannerGolden,
     ::testing::Values(
-        ScanCase{"", "EOF@1:1-1:1", ""},
-        ScanCase{"H q", "H@1:1-1:2 q@1:3-1:4 EOF@1:4-1:4", ""},
+        ScanCase{"", "EOF@1:1-1:1", ""}, ScanCase{"H q", "H@1:1-1:2 q@1:3-1:4 EOF@1:4-1:4", ""},
         ScanCase{"H q\n", "H@1:1-1:2 q@1:3-2:0 EOF@2:1-2:1", ""},
-        ScanCase{"H  q[0]", "H@1:1-1:2 q@1:4-1:5 [@1:5-1:6 Integer_Literal@1:6-1:7[0] ]@1:7-1:8 EOF@1:8-1:8", ""},
+        ScanCase{"H  q[0]", "H@1:1-1:2 q@1:4-1:5 [@1:5-1:6 Integer_Literal@1:6-1:7[0] ]@1:7-1:8 EOF@1:8-1:8",
+                 ""},
         ScanCase{"\tX\r\n\n Y", "X@1:2-1:3 Y@3:2-3:3 EOF@3:3-3:3", ""},
         ScanCase{"qinit Measure rphi RPhi RPHI MEASURE",
                  "Identifier@1:1-1:6[qinit] Identifier@1:7-1:14[Measure] Identifier@1:15-1:19[rphi] "
                  "RPhi@1:20-1:24 RPhi@1:25-1:29 MEASURE_KEY@1:30-1:37 EOF@1:37-1:37",
                  ""},
         ScanCase{"IntegerLiteral FloatLiteral",
-                 "Integer_Literal@1:1-1:15[0] FloatLiteral@1:16-1:28[0] EOF@1:28-1:28", ""}));
+                 "Integer_Literal@1:1-1:15[0] FloatLiteral@1:16-1:28[0] EOF@1:28-1:28", ""}),
+    ir_test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ScannerGolden,
@@ -61,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "FloatLiteral@1:1-1:3[0.5] FloatLiteral@1:4-1:6[5] FloatLiteral@1:7-1:10[1000] "
                  "FloatLiteral@1:11-1:15[1000] FloatLiteral@1:16-1:18[1] EOF@1:18-1:18",
                  ""},
-        ScanCase{"1.2.3", "FloatLiteral@1:1-1:4[1.2] FloatLiteral@1:4-1:6[0.29999999999999999] EOF@1:6-1:6", ""},
+        ScanCase{"1.2.3", "FloatLiteral@1:1-1:4[1.2] FloatLiteral@1:4-1:6[0.29999999999999999] EOF@1:6-1:6",
+                 ""},
         ScanCase{"0x1.8", "FloatLiteral@1:1-1:6[1.8] EOF@1:6-1:6",
                  "Error at line 1, column 4: Float literals are only allowed in base 10\n"},
         ScanCase{"0x-1", "Integer_Literal@1:1-1:5[-1 neg] EOF@1:5-1:5",
@@ -74,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Integer_Literal@1:1-1:20[9223372036854775807] "
                  "Integer_Literal@1:21-1:41[-9223372036854775808 neg] EOF@1:41-1:41",
                  ""},
-        ScanCase{"9223372036854775808 0x1_0000_0000_0000_0000",
-                 "None@1:1-1:20 None@1:21-1:44 EOF@1:44-1:44",
+        ScanCase{"9223372036854775808 0x1_0000_0000_0000_0000", "None@1:1-1:20 None@1:21-1:44 EOF@1:44-1:44",
                  "Error at line 1, column 20: Integer literal out of range\n"
-                 "Error at line 1, column 44: Integer literal out of range\n"}));
+                 "Error at line 1, column 44: Integer literal out of range\n"}),
+    ir_test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     StringsCommentsAndOperators, ScannerGolden,
@@ -86,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "StringLiteral@1:1-1:6[a\"b] StringLiteral@1:7-1:13[c'\\d] EOF@1:13-1:13", ""},
         ScanCase{"\"abc", "StringLiteral@1:1-1:5[abc] EOF@1:5-1:5",
                  "Error at line 1, column 5: Expected '34', got '\0'\n"s},
-        ScanCase{"$H", "None@1:1-1:2 H@1:2-1:3 EOF@1:3-1:3", "Error at line 1, column 1: Unknown character '36'\n"},
+        ScanCase{"$H", "None@1:1-1:2 H@1:2-1:3 EOF@1:3-1:3",
+                 "Error at line 1, column 1: Unknown character '36'\n"},
         ScanCase{"\xc3\xa9", "None@1:1-1:2 None@1:2-1:3 EOF@1:3-1:3",
                  "Error at line 1, column 1: Unknown character '-61'\n"
                  "Error at line 1, column 2: Unknown character '-87'\n"},
@@ -101,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "&=@1:22-1:24 ++@1:25-1:27 +=@1:28-1:30 -=@1:31-1:33 ->@1:34-1:36 **@1:37-1:39 "
                  "**=@1:40-1:43 *=@1:44-1:46 <<=@1:47-1:50 <<@1:51-1:53 <=@1:54-1:56 >=@1:57-1:59 "
                  ">>=@1:60-1:63 >>@1:64-1:66 |@1:67-1:68 |=@1:69-1:71 ||@1:72-1:74 EOF@1:74-1:74",
-                 ""}));
+                 ""}),
+    ir_test::CaseName());
 
 TEST(Scanner, UnterminatedBlockCommentEndsTheInputWithTwoDiagnostics) {
     testing::internal::CaptureStderr();
@@ -177,6 +185,27 @@ TEST(KeywordTable, FindsEveryNameEnteredAcrossGrowthAndTheLastKindGiven) {
     }
 }
 
+// The consume operations that give their token take the same bytes as the scanner's own dispatch.
+TEST(Scanner, ConsumeOperationsGiveTheirTokens) {
+    auto scanner = ir_test::scanner_of("theta1 0x1F_2 'a b' -> 0b10  // i 0\n  H");
+    EXPECT_EQ(ir_test::dump(scanner->consumeName()), "Identifier@1:1-1:7[theta1]");
+    EXPECT_FALSE(scanner->consumeWhitespaceAndComments());
+    EXPECT_EQ(ir_test::dump(scanner->consumeNumberLiteral()), "Integer_Literal@1:8-1:14[498]");
+    scanner->consumeWhitespaceAndComments();
+    EXPECT_EQ(ir_test::dump(scanner->consumeString()), "StringLiteral@1:15-1:20[a b]");
+    scanner->consumeWhitespaceAndComments();
+    EXPECT_EQ(ir_test::dump(scanner->consumeSpecialChars()), "->@1:21-1:23");
+    scanner->consumeWhitespaceAndComments();
+    scanner->nextCh();
+    scanner->nextCh();
+    EXPECT_EQ(scanner->consumeNumberLiteral(2), "10");
+    const std::optional<Token> comment = scanner->consumeWhitespaceAndComments();
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(ir_test::dump(*comment), "124@1:30-2:1[// i 0]");
+    EXPECT_FALSE(scanner->consumeWhitespaceAndComments());
+    EXPECT_EQ(ir_test::dump(scanner->consumeName()), "H@2:3-2:4");
+}
+
 TEST(Scanner, FloatOutOfRangeThrowsTheConversionError) {
     EXPECT_EQ(ir_test::outcome([] { dump_tokens("1e999"); }), "out_of_range: stod");
     EXPECT_EQ(ir_test::outcome([] { dump_tokens("1e-999"); }), "out_of_range: stod");
@@ -213,10 +242,11 @@ TEST(Token, PrintedForms) {
     EXPECT_EQ(printed(Token::FloatLiteral, "", 0, 0.5), "FloatLiteral (0.5)");
     EXPECT_EQ(printed(Token::FloatLiteral, "", 0, 1e20), "FloatLiteral (1e+20)");
     for (const int kind : {124, 118, 5}) {
-        EXPECT_EQ(ir_test::outcome([&] { Token().kindToString(static_cast<Token::Kind>(kind), map); }),
-                  "runtime_error: Error: CompilerParser::Token::kindToString | The kind is without string. The "
-                  "kind's enum val is " +
-                      std::to_string(kind));
+        EXPECT_EQ(
+            ir_test::outcome([&] { Token().kindToString(static_cast<Token::Kind>(kind), map); }),
+            "runtime_error: Error: CompilerParser::Token::kindToString | The kind is without string. The "
+            "kind's enum val is " +
+                std::to_string(kind));
     }
     EXPECT_EQ(map->size(), 1u + 48u + 4u + 3u + 61u + 4u);
 }
