@@ -243,7 +243,11 @@ TEST(IRRoundTrip, EveryGateKindReadsBackOrIsRefusedByName) {
         for (int variant = 0; variant < 3; ++variant) {
             QGate gate = *made;
             if (variant == 1) gate.set_dagger(true);
-            if (variant == 2) gate = gate.control(std::vector<size_t>{3});
+            if (variant == 2) {
+                // Barriers and waits take no controls.
+                if (is_wait(type)) continue;
+                gate = gate.control(std::vector<size_t>{3});
+            }
             QProg written;
             written << gate;
             std::string text;
