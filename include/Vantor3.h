@@ -8,6 +8,7 @@
 #include "Core/Compiler/Scanner.h"
 #include "Core/Compiler/Statement.h"
 #include "Core/Compiler/Token.h"
+#include "Core/Compiler/UnsupportedInputError.h"
 #include "Core/Hamiltonian/BasePauli.h"
 #include "Core/Hamiltonian/Expval.h"
 #include "Core/Hamiltonian/Hamiltonian.h"
