@@ -128,6 +128,10 @@ class QStateMPS {
     // or two qubits, the first listed qubit on bit 0 of its index.
     double get_expectation_value(const std::vector<size_t>& qubits, const FlatMatrix& matrix) const;
     double get_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const;
+    // The two cases of get_expectation_value: one qubit and a 2x2 matrix; two distinct qubits and a 4x4
+    // matrix ("insert error" for a qubit listed twice).
+    double single_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const;
+    double double_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const;
 
     // ---- Measurement; the qubits end in sorted placement ----
 
@@ -156,6 +160,8 @@ class QStateMPS {
 
   private:
     void check_ready() const;
+    // ||A psi||^2 for a matrix on the listed qubits, whose count it checks against the matrix side.
+    double weight_after(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const;
     // Sorts the placement and measures with the given uniform draw.
     bool measure_with_draw(size_t qubit, double draw);
     // The outcome amplitude of one bit string whose length has been checked.

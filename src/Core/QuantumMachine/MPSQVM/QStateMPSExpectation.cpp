@@ -70,17 +70,38 @@ double QStateMPS::get_expectation_value(const std::vector<size_t>& qubits, const
 }
 
 double QStateMPS::get_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const {
-    if (qubits.empty() || qubits.size() > 2) {
+    if (qubits.size() == 1) {
+        return single_expectation_value(qubits, matrix);
+    }
+    if (qubits.size() == 2) {
+        return double_expectation_value(qubits, matrix);
+    }
+    VANTOR3_THROW(mps_errors::expectation_qubits);
+}
+
+double QStateMPS::single_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const {
+    if (qubits.size() != 1) {
         VANTOR3_THROW(mps_errors::expectation_qubits);
     }
-    if (qubits.size() == 2 && qubits[0] == qubits[1]) {
+    return weight_after(qubits, matrix);
+}
+
+double QStateMPS::double_expectation_value(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const {
+    if (qubits.size() != 2) {
+        VANTOR3_THROW(mps_errors::expectation_qubits);
+    }
+    if (qubits[0] == qubits[1]) {
         throw_reported(__FILE__, __LINE__, "insert", mps_errors::insert);
     }
+    return weight_after(qubits, matrix);
+}
+
+// ||A psi||^2 from the qubits' run alone.
+double QStateMPS::weight_after(const std::vector<size_t>& qubits, const MPSMatrix& matrix) const {
     const auto side = static_cast<Eigen::Index>(size_t{1} << qubits.size());
     if (matrix.rows() != side || matrix.cols() != side) {
         throw std::runtime_error(mps_errors::matrix_size);
     }
-    // ||A psi||^2 from the qubits' run alone.
     return (matrix * outcome_rows(qubits)).squaredNorm();
 }
 

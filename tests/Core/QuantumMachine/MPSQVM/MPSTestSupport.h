@@ -42,6 +42,15 @@ inline Vantor3::QStateMPS zero_state(size_t n) {
     return state;
 }
 
+// The chain built from held amplitudes, as the executor starts a run from an initial state.
+inline Vantor3::QStateMPS state_from_amplitudes(size_t n, const Amplitudes& amplitudes) {
+    Vantor3::QStateMPS state;
+    state.set_qubits_num(n);
+    state.init_state(n, amplitudes);
+    state.init_state();
+    return state;
+}
+
 inline Eigen::MatrixXcd random_unitary(size_t side, std::mt19937_64& rng) {
     return test_support::random_unitary(std::countr_zero(side), static_cast<unsigned>(rng()));
 }
@@ -133,9 +142,7 @@ struct BackendPair {
 
     BackendPair(size_t n, const Amplitudes& start) {
         cpu.init_state(n, start);
-        mps.set_qubits_num(n);
-        mps.init_state(n, start);
-        mps.init_state();
+        mps = state_from_amplitudes(n, start);
     }
 
     Amplitudes cpu_state() { return {cpu.current_state().begin(), cpu.current_state().end()}; }

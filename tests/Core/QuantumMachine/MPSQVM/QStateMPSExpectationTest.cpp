@@ -1,5 +1,8 @@
+#include <functional>
+
 #include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumMachine/MPSQVM/MPSTestSupport.h"
+#include "Support/DenseReference.h"
 
 namespace mps_test {
 namespace {
@@ -78,6 +81,72 @@ TEST(QStateMPSExpectation, KrausWeightsEqualTheStateVectorOnes) {
         auto cpu_flat = flat;
         EXPECT_NEAR(pair.mps.get_expectation_value(qubits, flat),
                     pair.cpu.get_expectation_value(cpu_qubits, cpu_flat), 1e-12);
+    }
+}
+
+TEST(QStateMPSExpectation, SingleAndDoubleWeightsMatchTheDenseOperator) {
+    std::mt19937_64 rng(8);
+    const size_t n = 5;
+    const Amplitudes start = random_amplitudes(n, rng);
+    QStateMPS state = state_from_amplitudes(n, start);
+    // A long-range gate leaves qubits 4 and 0 on neighbouring sites: the read-outs must not care.
+    state.apply_double_gate(4, 0, cnot, false, GateType::CNOT);
+    ASSERT_NE(state.qubit_ordering(), (std::vector<size_t>{0, 1, 2, 3, 4}));
+    const Amplitudes amplitudes = state.get_state_vector();
+    const test_support::Vec psi = test_support::Vec::Map(amplitudes.data(), 1 << n);
+
+    for (const std::vector<size_t>& qubits :
+         {std::vector<size_t>{0}, std::vector<size_t>{3}, std::vector<size_t>{0, 4},
+          std::vector<size_t>{4, 0}, std::vector<size_t>{2, 1}, std::vector<size_t>{1, 3}}) {
+        SCOPED_TRACE(testing::PrintToString(qubits));
+        // Not unitary, so that every entry and the bit order show in the weight.
+        const size_t side = size_t{1} << qubits.size();
+        const Vantor3::MPSMatrix a = random_unitary(side, rng) + 0.5 * random_unitary(side, rng);
+        const double expected = (test_support::on_qubits(a, qubits, n) * psi).squaredNorm();
+        const double weight = qubits.size() == 1 ? state.single_expectation_value(qubits, a)
+                                                 : state.double_expectation_value(qubits, a);
+        EXPECT_NEAR(weight, expected, 1e-12 * expected);
+        EXPECT_EQ(state.get_expectation_value(qubits, a), weight);
+    }
+    EXPECT_EQ(state.get_state_vector(), amplitudes);
+}
+
+TEST(QStateMPSExpectation, SingleAndDoubleRefuseTheOtherCount) {
+    QStateMPS state = zero_state(3);
+    const Vantor3::MPSMatrix two = Vantor3::MPSMatrix::Identity(2, 2);
+    const Vantor3::MPSMatrix four = Vantor3::MPSMatrix::Identity(4, 4);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::string error;
+        std::string diagnostic;
+    };
+    const std::vector<Case> cases = {
+        {"single on two qubits",
+         [&] {
+             state.single_expectation_value({0, 1}, four);
+         },
+         "expectation_value param error", "single_expectation_value expectation_value param error"},
+        {"double on one qubit", [&] { state.double_expectation_value({0}, two); },
+         "expectation_value param error", "double_expectation_value expectation_value param error"},
+        {"double on one qubit twice",
+         [&] {
+             state.double_expectation_value({2, 2}, four);
+         },
+         "insert error", "insert insert error"},
+        {"single with a 4x4 matrix", [&] { state.single_expectation_value({0}, four); },
+         "QStateMPS: the matrix side is not 2^k for the k qubits it acts on", ""},
+        {"double with a qubit past the chain",
+         [&] {
+             state.double_expectation_value({0, 3}, four);
+         },
+         "QStateMPS: a qubit index is not below the qubit count", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(error_text(c.call), c.error);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.diagnostic), std::string::npos);
     }
 }
 

@@ -177,10 +177,7 @@ TEST(QStateMPSPlacement, RandomPlacementOperationsKeepTheInvariantsAndTheState) 
         std::mt19937_64 rng(seed);
         const size_t n = 3 + seed % 5;
         const Amplitudes v = random_amplitudes(n, rng);
-        QStateMPS state;
-        state.set_qubits_num(n);
-        state.init_state(n, v);
-        state.init_state();
+        QStateMPS state = state_from_amplitudes(n, v);
         std::uniform_int_distribution<size_t> site(0, n - 1);
         for (int step = 0; step < 12; ++step) {
             const size_t a = site(rng);

@@ -68,10 +68,7 @@ TEST(QStateMPSReadout, DensityMatrixAndProbabilitiesMatchTheDenseStateOnRandomSu
     std::mt19937_64 rng(9);
     const size_t n = 6;
     const Amplitudes v = random_amplitudes(n, rng);
-    QStateMPS state;
-    state.set_qubits_num(n);
-    state.init_state(n, v);
-    state.init_state();
+    QStateMPS state = state_from_amplitudes(n, v);
     const std::vector<size_t> qubits{4, 1, 2};
     // Dense reduction, the lowest listed qubit (site order after a held build is reversed) handled apart.
     std::vector<double> expected(8, 0.0);
