@@ -31,8 +31,9 @@ class QStateGPU {
 
     // Per-shot start: the held initial state while one is held, |0...0> otherwise.
     void init_state();
-    // Holds v (2^n amplitudes) as the initial state of every later init_state() and starts from it; an
-    // empty v starts from |0...0> of n qubits and ends the holding.
+    // Holds v as the initial state of every later init_state() and starts from it; the qubit count
+    // becomes log2 of its size whatever n says, and a size that is no power of two (or below 2) is
+    // refused with nothing changed. An empty v starts from |0...0> of n qubits and ends the holding.
     void init_state(size_t n, const std::vector<std::complex<double>>& v);
     // A copy of the device state; the devices keep it.
     std::vector<std::complex<double>> get_state_vector();
@@ -40,11 +41,11 @@ class QStateGPU {
     // One- and two-qubit gates: the kind chooses the kernel. Two-qubit kinds read q0 as the low bit of
     // the matrix index (the control of CNOT, CU and CP).
     void apply_single_gate(size_t q, Matrix& matrix, bool dagger, GateType type);
-    void apply_single_gate_with_control(size_t q, const std::vector<size_t>& controls, Matrix& matrix, bool dagger,
-                                        GateType type);
-    void apply_double_gate(size_t q0, size_t q1, Matrix& matrix, bool dagger, GateType type);
-    void apply_double_gate_with_control(size_t q0, size_t q1, const std::vector<size_t>& controls, Matrix& matrix,
+    void apply_single_gate_with_control(size_t q, const std::vector<size_t>& controls, Matrix& matrix,
                                         bool dagger, GateType type);
+    void apply_double_gate(size_t q0, size_t q1, Matrix& matrix, bool dagger, GateType type);
+    void apply_double_gate_with_control(size_t q0, size_t q1, const std::vector<size_t>& controls,
+                                        Matrix& matrix, bool dagger, GateType type);
     // A 2^k x 2^k matrix (at most 5 targets) whose index bit j is the j-th smallest target, whatever order
     // the targets are listed in, as on the CPU.
     void apply_gate(std::vector<size_t>& targets, Matrix& matrix, bool dagger);
@@ -57,6 +58,8 @@ class QStateGPU {
     // ||K psi||^2 for a row-major K on one qubit (2x2) or two (4x4, the first listed qubit as the low bit
     // of its index), evaluated on a host copy; the state is not changed.
     double get_expectation_value(std::vector<size_t> qubits, Matrix& K);
+    // The devices choose their own parallelism; the executor's thread count does not apply.
+    virtual void set_parallel_threads_size(size_t) {}
 
   private:
     std::vector<std::complex<double>> m_init_state;

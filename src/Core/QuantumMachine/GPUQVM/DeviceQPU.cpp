@@ -265,4 +265,17 @@ void DeviceQPU::get_qstate(std::vector<std::complex<double>>& out) {
     synchronize_all();
 }
 
+// A debugging aid: the array argument is not read, the machine's own chunks are printed.
+void DeviceQPU::device_debug(const std::string& label, const QCuda::DeviceArray<QCuda::Complex>& /*array*/) {
+    std::vector<std::complex<double>> amplitudes;
+    if (!m_states.empty()) {
+        get_qstate(amplitudes);
+    }
+    std::cout << label << '\n';
+    for (const std::complex<double>& amplitude : amplitudes) {
+        std::cout << amplitude << '\n';
+    }
+    std::cout.flush();
+}
+
 }  // namespace Vantor3

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,9 @@ class DeviceQPU {
     void init_state(std::size_t n, const std::vector<std::complex<double>>& amplitudes);
     // All 2^N amplitudes in index order; `out` is resized.
     void get_qstate(std::vector<std::complex<double>>& out);
+    // Prints the label, then every amplitude as "(re,im)" on a line of its own, on standard output once
+    // the devices have finished their queued work. The array is not read.
+    void device_debug(const std::string& label, const QCuda::DeviceArray<QCuda::Complex>& array);
 
     // `matrix` (row-major, 2^n x 2^n, conjugate-transposed when dagger is set) on the last n entries of
     // `qubits`; the entries before them are controls. The kind chooses the kernel; fixed kinds read no

@@ -11,7 +11,6 @@ inline constexpr const char* gate_type = "gate type";
 inline constexpr const char* matrix_too_large = "gate matrix is too large for GPUQVM";
 inline constexpr const char* memory_out_of_range = "memory out of range";
 inline constexpr const char* qubit_measure = "qubit measure error.";
-inline constexpr const char* init_state_size = "Error: init_state size.";
 inline constexpr const char* no_device = "can't find gpu.";
 inline constexpr const char* no_state = "GPUQVM: no state has been prepared on the devices";
 inline constexpr const char* amplitude_count =

@@ -5,14 +5,14 @@
 
 #include "Core/QuantumMachine/CPUQVM/QStateCPU.h"
 #include "Core/QuantumMachine/GPUQVM/DeviceQPU.h"
-#include "Core/QuantumMachine/GPUQVM/GPUQVMErrors.h"
 
 namespace Vantor3 {
 
 namespace {
 
 // The controls, then the targets: the list the device machine reads.
-std::vector<size_t> controls_then(const std::vector<size_t>& controls, std::initializer_list<size_t> targets) {
+std::vector<size_t> controls_then(const std::vector<size_t>& controls,
+                                  std::initializer_list<size_t> targets) {
     std::vector<size_t> qubits(controls);
     qubits.insert(qubits.end(), targets);
     return qubits;
@@ -28,12 +28,12 @@ size_t QStateGPU::get_qstate_size() const { return m_holding ? size_t{1} << m_qu
 
 void QStateGPU::init_state() { m_device->init_state(m_qubit_num, m_holding ? m_init_state : Matrix{}); }
 
+// The amplitudes decide the qubit count, and the backend records the count the devices now hold, so
+// that the two never disagree. A count that is no power of two is refused by the device machine rather
+// than cut down to the largest power of two below it.
 void QStateGPU::init_state(size_t n, const std::vector<std::complex<double>>& v) {
-    if (!v.empty() && (n >= 64 || v.size() != size_t{1} << n)) {
-        throw std::runtime_error(gpuqvm_errors::init_state_size);
-    }
     m_device->init_state(n, v);
-    m_qubit_num = n;
+    m_qubit_num = v.empty() ? n : m_device->qubit_count();
     m_holding = !v.empty();
     if (m_holding) {
         m_init_state = v;

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 
-#include "Support/RandomStates.h"
 #include "Core/QuantumMachine/GPUQVM/EmulatedGpuSupport.h"
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Support/ErrorCapture.h"
+#include "Support/RandomStates.h"
 
 namespace {
 
@@ -102,6 +102,20 @@ TEST(DeviceQPU, AmplitudesGiveTheQubitCountAndZeroQubitsAreRefused) {
               "GPUQVM: an initial state needs a power of two amplitudes, at least 2");
 }
 
+TEST(DeviceQPU, DebugPrintsEveryChunkInIndexOrderAndReadsNoArray) {
+    EmulatedGpu gpu({2, 2});
+    DeviceQPU machine;
+    const QCuda::DeviceArray<QCuda::Complex> unread;
+    testing::internal::CaptureStdout();
+    machine.device_debug("before", unread);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "before\n");
+    machine.init_state(2, {0.5, {0.0, 0.5}, -0.5, {0.25, -1.5}});
+    ASSERT_EQ(machine.device_states().size(), 2U);
+    testing::internal::CaptureStdout();
+    machine.device_debug("split", unread);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "split\n(0.5,0)\n(0,0.5)\n(-0.5,0)\n(0.25,-1.5)\n");
+}
+
 TEST(DeviceQPU, AnotherQubitCountReusesTheHeldDevicesAndGivesBackTheRest) {
     EmulatedGpu gpu({4, 4, 64});
     DeviceQPU machine;
@@ -133,7 +147,8 @@ TEST(DeviceQPU, DevicesThatCannotReachEachOtherHoldNoSplitState) {
     EmulatedGpu gpu({4, 4});
     gpu.runtime.set_peer_capable(false);
     DeviceQPU machine;
-    EXPECT_EQ(error_text([&] { machine.init_state(3, {}); }), "GPUQVM: devices 0 and 1 cannot reach each other's memory");
+    EXPECT_EQ(error_text([&] { machine.init_state(3, {}); }),
+              "GPUQVM: devices 0 and 1 cannot reach each other's memory");
     EXPECT_EQ(gpu.runtime.live_allocations(), 0U);
     machine.init_state(2, {});
     EXPECT_EQ(chunks_of(machine), (std::vector<ChunkView>{{0, 4, 0}}));
@@ -186,19 +201,25 @@ TEST(DeviceQPU, GateErrorsNameTheirCause) {
         EXPECT_EQ(error_text([&] { machine.exec_gate(type, x, {0}, 1, false); }), "gate type");
     }
     EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::CNOT, x, {0}, 1, false); }), "gate type");
-    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {0, 1}, std::vector<size_t>{2}, false); }), "gate type");
+    EXPECT_EQ(error_text([&] {
+                  machine.exec_gate(GateType::X, x, {0, 1}, std::vector<size_t>{2}, false);
+              }),
+              "gate type");
     Matrix five(1024, 0.0);
     Matrix six(4096, 0.0);
     for (size_t i = 0; i < 32; ++i) {
         five[i * 33] = 1.0;
     }
     EXPECT_NO_THROW(machine.exec_gate(GateType::ORACLE, five, {0, 1, 2, 3, 4}, 5, false));
-    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::ORACLE, six, {0, 1, 2, 3, 4, 5}, 6, false); }),
+    EXPECT_EQ(error_text([&] {
+                  machine.exec_gate(GateType::ORACLE, six, {0, 1, 2, 3, 4, 5}, 6, false);
+              }),
               "gate matrix is too large for GPUQVM");
     const std::string qubits = "GPUQVM: the qubits of a gate must be distinct and below the qubit count 6";
     EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {6}, 1, false); }), qubits);
     EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::X, x, {2, 2}, 1, false); }), qubits);
-    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::ORACLE, x, {0}, std::vector<size_t>{0}, false); }), qubits);
+    EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::ORACLE, x, {0}, std::vector<size_t>{0}, false); }),
+              qubits);
     Matrix short_matrix = {1.0, 0.0, 0.0};
     EXPECT_EQ(error_text([&] { machine.exec_gate(GateType::RX, short_matrix, {0}, 1, false); }),
               "GPUQVM: a gate on 1 target qubit(s) needs a matrix of 4 entries, not 3");

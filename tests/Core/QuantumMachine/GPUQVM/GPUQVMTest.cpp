@@ -2,7 +2,6 @@
 // the same measurements, Kraus branches and noise, so states and counts agree.
 
 #include <gtest/gtest.h>
-
 #include <sys/shm.h>
 
 #include <memory>
@@ -17,11 +16,11 @@
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/CPUQVM/MachineReference.h"
 #include "Core/QuantumMachine/GPUQVM.h"
-#include "Support/RandomStates.h"
 #include "Core/QuantumMachine/GPUQVM/EmulatedGpuSupport.h"
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
+#include "Support/RandomStates.h"
 
 namespace {
 
@@ -69,7 +68,8 @@ NoiseModel kraus_noise() {
 }
 
 template <class Machine>
-QResult run_on(Machine& machine, const QProg& prog, size_t shots, const NoiseModel& model, std::uint64_t seed) {
+QResult run_on(Machine& machine, const QProg& prog, size_t shots, const NoiseModel& model,
+               std::uint64_t seed) {
     seed_every_engine(seed);
     machine.run(prog, shots, model);
     return machine.result();
@@ -86,7 +86,8 @@ TEST(GPUQVMRun, RandomProgramsGiveTheStatesAndCountsOfTheCPUMachine) {
         CPUQVM<double> cpu;
         const QResult expected = run_on(cpu, prog, shots, model, 500 + trial);
         for (const auto& room : layouts) {
-            SCOPED_TRACE("trial " + std::to_string(trial) + " on " + std::to_string(room.size()) + " devices");
+            SCOPED_TRACE("trial " + std::to_string(trial) + " on " + std::to_string(room.size()) +
+                         " devices");
             EmulatedGpu devices(room);
             GPUQVM gpu;
             const QResult result = run_on(gpu, prog, shots, model, 500 + trial);
@@ -131,7 +132,26 @@ TEST(QStateGPU, KrausWeightsAreTakenOnAHostCopyAndLeaveTheState) {
     EXPECT_EQ(gpu.get_state_vector(), a);
     std::vector<std::complex<double>> eight(64, 0.0);
     EXPECT_THROW(gpu.get_expectation_value({0, 1, 2}, eight), std::runtime_error);
-    EXPECT_THROW(gpu.init_state(2, a), std::runtime_error);
+}
+
+TEST(QStateGPU, TheAmplitudesGiveTheQubitCount) {
+    EmulatedGpu devices({64});
+    QStateGPU gpu;
+    const std::vector<std::complex<double>> a = {0.5, 0.0, {0.0, 0.5}, 0.0, 0.0, -0.5, 0.0, 0.5};
+    gpu.init_state(5, a);
+    EXPECT_EQ(gpu.qubits_num(), 3U);
+    EXPECT_EQ(gpu.get_qstate_size(), 8U);
+    EXPECT_EQ(gpu.get_state_vector(), a);
+    // Six amplitudes would lose two: refused, and the held state stays.
+    EXPECT_THROW(gpu.init_state(2, std::vector<std::complex<double>>(6, 0.5)), std::runtime_error);
+    EXPECT_EQ(gpu.qubits_num(), 3U);
+    gpu.init_state();
+    EXPECT_EQ(gpu.get_state_vector(), a);
+    gpu.init_state(2, {});
+    EXPECT_EQ(gpu.qubits_num(), 2U);
+    EXPECT_EQ(gpu.get_qstate_size(), 0U);
+    gpu.set_parallel_threads_size(8);
+    EXPECT_EQ(gpu.get_state_vector(), (std::vector<std::complex<double>>{1.0, 0.0, 0.0, 0.0}));
 }
 
 TEST(GPUQVMWithoutDevice, ConstructionFailsBeforeAnyReservation) {
