@@ -101,6 +101,17 @@ class WrapLine : public FixedWidthBox {
     WrapLine();
 };
 
+// A column of ":" across the wires; its width is set by its user.
+class TimeSequenceLine : public Vantor3::DrawBox {
+  public:
+    TimeSequenceLine();
+    int getLen() const override { return m_width; }
+    void setWidth(int width) { m_width = width; }
+
+  private:
+    int m_width = 0;
+};
+
 // A box given as finished rows; its width is set by its user.
 class BoxOnWire : public Vantor3::DrawBox {
   public:
@@ -128,8 +139,13 @@ class BoxOnQuWire : public BoxOnWire {
 };
 
 // The parts of a box drawn across adjacent wires, one per wire, all of one width. The index text is
-// the wire's position in the gate's qubit list, padded to the widest index of the box.
+// the wire's position in the gate's qubit list, padded to the widest index of the box. A control line
+// meets the box in the middle of its top or bottom edge; parts without that edge ignore connections.
 class MultiWireBox : public BoxOnWire {
+  public:
+    void set_top_connected() override;
+    void set_bot_connected() override;
+
   protected:
     enum class Row { top_edge, bottom_edge, side, label, wire, labelled_wire };
     MultiWireBox(const std::string& label, const std::string& index, int index_columns, Row top, Row mid,
@@ -138,6 +154,9 @@ class MultiWireBox : public BoxOnWire {
   private:
     std::string row_text(Row row, const std::string& label, const std::string& index,
                          int index_columns) const;
+
+    Row m_top_row;
+    Row m_bot_row;
 };
 
 class BoxMoreTopWire : public MultiWireBox {

@@ -40,8 +40,14 @@ class DrawPicture : public AbstractDraw {
     // Circuit layers are split further so that no operation sits inside the vertical span of an
     // earlier one of its layer.
     DrawPicture(const QCircuit& circuit, std::map<std::string, int> options, unsigned line_width);
+    // Draws the given layers as they are; the program itself is not needed for that.
+    DrawPicture(const QProg& prog, const std::vector<std::vector<QProgOperation>>& layers,
+                std::map<std::string, int> options, unsigned line_width);
 
     void set_param_show(bool show) { m_param_show = show; }
+    // Kept for callers that name one; pictures are UTF-8 whatever it says.
+    void set_draw_encoding(std::string encoding) { m_draw_encoding = std::move(encoding); }
+    const std::string& draw_encoding() const { return m_draw_encoding; }
     // One quantum wire per distinct qubit, in key order, and the classical wire. The classical bits are
     // not needed: measured bits are told by the numbers under the classical wire.
     void init(std::vector<size_t>& qubits, std::vector<size_t>& cbits) override;
@@ -56,8 +62,13 @@ class DrawPicture : public AbstractDraw {
     // True when some qubit of the list lies in one of the {low, high} ranges.
     static bool has_overlap(const std::vector<size_t>& qubits,
                             const std::vector<std::vector<size_t>>& ranges);
-    // The label with the gate's parameters and dagger mark.
+    // The label with the gate's parameters and dagger mark; the operation must hold a gate.
     void append_gate_param(std::string& label, const QGate& gate) const;
+    void append_gate_param(std::string& label, const QProgOperation& operation) const;
+    // Whether the qubit, widened with its sign, is in the list.
+    static bool is_qubit_in_vec(int qubit, const std::vector<size_t>& list);
+    // Sorts both lists and returns the sorted difference a minus b.
+    static std::vector<size_t> get_qvec_difference(std::vector<size_t>& a, std::vector<size_t>& b);
     // Fuses the bottom row of a wire with the top row of the wire below; the result replaces `lower`.
     static void merge(const std::string& upper, std::string& lower);
 
@@ -65,13 +76,23 @@ class DrawPicture : public AbstractDraw {
     void append_single_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls);
     void append_ctrl_gate(std::string label, int target, std::vector<size_t>& others,
                           std::vector<size_t>& controls);
-    void append_double_gate(std::string label, std::vector<size_t>& qubits);
-    void append_oracle_gate(std::string label, std::vector<size_t>& qubits);
+    // Boxes over adjacent wires; controls outside the box hang on a line from its edge, controls inside
+    // it are marked "*" on their wire.
+    void append_double_gate(std::string label, std::vector<size_t>& qubits,
+                            const std::vector<size_t>& controls = {});
+    void append_oracle_gate(std::string label, std::vector<size_t>& qubits,
+                            const std::vector<size_t>& controls = {});
     void append_swap_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls);
     void append_barrier_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls);
     void appendMeasure(const QMeasure& measure);
     // Branch frames: QIF, QELSEIF and QELSE markers open one, QENDIF closes it; other programs draw nothing.
     void append_qprog(const QProg& prog);
+    void append_qif_qprog(const QProg& prog);
+    void append_qelseif_qprog(const QProg& prog);
+    void append_qelse_qprog(const QProg& prog);
+    void append_qendif_qprog(const QProg& prog);
+    // A ":" column on every quantum wire after the longest one.
+    void append_time_sequence_line();
 
   private:
     using WireIterator = WireMap::const_iterator;
@@ -84,6 +105,8 @@ class DrawPicture : public AbstractDraw {
     void updateTextPicLen();
     void append_layer_line();
     void append_wrap_line();
+    // One column of the element on every quantum wire, after the longest one.
+    void append_column(const DrawBox& element);
     void auto_wrap();
     void mergeLine();
 
@@ -99,7 +122,8 @@ class DrawPicture : public AbstractDraw {
     void append_ctrl_line(int from, int to, int column);
     void append_barrier_line(int from, int to, int column);
     void append_one_box_gate(const std::string& label, int target, std::vector<int> listed, bool barrier);
-    void append_multi_wire_box(const std::string& label, std::vector<size_t>& qubits, bool oracle);
+    void append_multi_wire_box(const std::string& label, std::vector<size_t>& qubits,
+                               const std::vector<size_t>& controls, bool oracle);
     void append_condition_qprog_start(const QProg& prog, const std::string& label);
     void append_condition_qprog_end(const QProg& prog, const std::string& label);
 
@@ -107,6 +131,7 @@ class DrawPicture : public AbstractDraw {
     WireMap m_class_wires;
     std::vector<std::vector<QProgOperation>> m_layers;
     bool m_param_show = false;
+    std::string m_draw_encoding = "gbk";
 };
 
 }  // namespace Vantor3

@@ -35,21 +35,29 @@ void append_frame_part(Wire& wire, const std::string& top, const std::string& mi
 void DrawPicture::append_qprog(const QProg& prog) {
     switch (prog.prog_type()) {
         case QProgType::QIF:
-            append_condition_qprog_start(prog, "QIF");
+            append_qif_qprog(prog);
             break;
         case QProgType::QELSEIF:
-            append_condition_qprog_start(prog, "QELSEIF");
+            append_qelseif_qprog(prog);
             break;
         case QProgType::QELSE:
-            append_condition_qprog_start(prog, "QELSE");
+            append_qelse_qprog(prog);
             break;
         case QProgType::QENDIF:
-            append_condition_qprog_end(prog, "QENDIF");
+            append_qendif_qprog(prog);
             break;
         default:
             break;
     }
 }
+
+void DrawPicture::append_qif_qprog(const QProg& prog) { append_condition_qprog_start(prog, "QIF"); }
+
+void DrawPicture::append_qelseif_qprog(const QProg& prog) { append_condition_qprog_start(prog, "QELSEIF"); }
+
+void DrawPicture::append_qelse_qprog(const QProg& prog) { append_condition_qprog_start(prog, "QELSE"); }
+
+void DrawPicture::append_qendif_qprog(const QProg& prog) { append_condition_qprog_end(prog, "QENDIF"); }
 
 // The left side of a branch frame over the marker's qubits, with the keyword and the lowest qubit; a
 // conditional branch hangs its condition below the frame, joined to the classical wire by a double line.

@@ -52,6 +52,8 @@ LayerLine::LayerLine() : FixedWidthBox(" ", " ", " ", 1) {}
 
 WrapLine::WrapLine() : FixedWidthBox(">", ">", ">", 1) {}
 
+TimeSequenceLine::TimeSequenceLine() : DrawBox(":", ":", ":") {}
+
 BoxOnWire::BoxOnWire(std::string top, std::string mid, std::string bot, std::string edge)
     : DrawBox(std::move(top), std::move(mid), std::move(bot)), m_edge(std::move(edge)) {}
 
@@ -78,11 +80,23 @@ void BoxOnQuWire::set_bot_connected() { setStr(m_bot, m_width / 2, m_bot_connect
 
 MultiWireBox::MultiWireBox(const std::string& label, const std::string& index, int index_columns, Row top,
                            Row mid, Row bot)
-    : BoxOnWire("", "", "", ulongToUtf8(glyph::line)) {
+    : BoxOnWire("", "", "", ulongToUtf8(glyph::line)), m_top_row(top), m_bot_row(bot) {
     m_top = row_text(top, label, index, index_columns);
     m_mid = row_text(mid, label, index, index_columns);
     m_bot = row_text(bot, label, index, index_columns);
     m_width = display_width(label) + 5 + index_columns;
+}
+
+void MultiWireBox::set_top_connected() {
+    if (m_top_row == Row::top_edge) {
+        setStr(m_top, m_width / 2, ulongToUtf8(glyph::tee_up));
+    }
+}
+
+void MultiWireBox::set_bot_connected() {
+    if (m_bot_row == Row::bottom_edge) {
+        setStr(m_bot, m_width / 2, ulongToUtf8(glyph::tee_down));
+    }
 }
 
 // The label row puts the label in the column where the labelled wire row has it.

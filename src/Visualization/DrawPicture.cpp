@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <variant>
 
@@ -47,6 +49,10 @@ DrawPicture::DrawPicture(const QCircuit& circuit, std::map<std::string, int> opt
     again_layer();
 }
 
+DrawPicture::DrawPicture(const QProg& /*prog*/, const std::vector<std::vector<QProgOperation>>& layers,
+                         std::map<std::string, int> options, unsigned line_width)
+    : AbstractDraw(std::move(options), line_width), m_layers(layers) {}
+
 bool DrawPicture::has_overlap(const std::vector<size_t>& qubits,
                               const std::vector<std::vector<size_t>>& ranges) {
     return std::any_of(qubits.begin(), qubits.end(), [&ranges](size_t qubit) {
@@ -54,6 +60,19 @@ bool DrawPicture::has_overlap(const std::vector<size_t>& qubits,
             return range[0] <= qubit && qubit <= range[1];
         });
     });
+}
+
+bool DrawPicture::is_qubit_in_vec(int qubit, const std::vector<size_t>& list) {
+    const auto widened = static_cast<size_t>(static_cast<std::int64_t>(qubit));
+    return std::find(list.begin(), list.end(), widened) != list.end();
+}
+
+std::vector<size_t> DrawPicture::get_qvec_difference(std::vector<size_t>& a, std::vector<size_t>& b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::vector<size_t> difference;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(difference));
+    return difference;
 }
 
 // Only an operation's own qubits are compared with the spans taken so far, so one on qubits 0 and 2
@@ -161,7 +180,7 @@ void DrawPicture::draw_gate(const QGate& gate) {
             case GateType::RZZ:
             case GateType::RZX:
             case GateType::ORACLE:
-                append_double_gate(label, targets);
+                append_double_gate(label, targets, controls);
                 return;
             case GateType::ISWAP:
             case GateType::SQISWAP:
@@ -173,7 +192,7 @@ void DrawPicture::draw_gate(const QGate& gate) {
         }
     }
     if (type == GateType::ORACLE) {
-        append_oracle_gate(label, targets);
+        append_oracle_gate(label, targets, controls);
     }
 }
 
@@ -185,10 +204,14 @@ void DrawPicture::draw_circuit(const QCircuit& circuit) {
     if (qubits.size() == 1) {
         append_single_gate(circuit.name(), qubits, controls);
     } else if (qubits.size() == 2) {
-        append_double_gate(circuit.name(), qubits);
+        append_double_gate(circuit.name(), qubits, controls);
     } else {
-        append_oracle_gate(circuit.name(), qubits);
+        append_oracle_gate(circuit.name(), qubits, controls);
     }
+}
+
+void DrawPicture::append_gate_param(std::string& label, const QProgOperation& operation) const {
+    append_gate_param(label, std::get<QGate>(operation));
 }
 
 void DrawPicture::append_gate_param(std::string& label, const QGate& gate) const {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Visualization/DrawPicture.h"
@@ -142,62 +143,104 @@ void DrawPicture::append_barrier_gate(std::string label, std::vector<size_t>& ta
     append_one_box_gate(label, -1, sorted_ints(targets, {}), true);
 }
 
-void DrawPicture::append_double_gate(std::string label, std::vector<size_t>& qubits) {
-    append_multi_wire_box(label, qubits, false);
+void DrawPicture::append_double_gate(std::string label, std::vector<size_t>& qubits,
+                                     const std::vector<size_t>& controls) {
+    append_multi_wire_box(label, qubits, controls, false);
 }
 
-void DrawPicture::append_oracle_gate(std::string label, std::vector<size_t>& qubits) {
-    append_multi_wire_box(label, qubits, true);
+void DrawPicture::append_oracle_gate(std::string label, std::vector<size_t>& qubits,
+                                     const std::vector<size_t>& controls) {
+    append_multi_wire_box(label, qubits, controls, true);
 }
 
 // One part per existing wire between the lowest and the highest qubit, all at one column; each part
-// carries the wire's position in the gate's qubit list, or a blank for a wire the box only spans.
-void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<size_t>& qubits, bool oracle) {
+// carries the wire's position in the gate's qubit list, "*" for a control the box spans, or a blank for
+// a wire the box only spans. Controls above and below the box hang on a line that meets the middle of
+// its top or bottom edge, as they do on a one-wire box.
+void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<size_t>& qubits,
+                                        const std::vector<size_t>& controls, bool oracle) {
     if (qubits.empty()) {
         return;
     }
     std::vector<int> gate_order;
     for (size_t qubit : qubits) {
+        current_segment(static_cast<int>(qubit));
         gate_order.push_back(static_cast<int>(qubit));
     }
-    const auto [low, high] = std::minmax_element(gate_order.begin(), gate_order.end());
-    std::vector<std::pair<int, Wire*>> spanned;
-    for (auto [it, last] = wires_between(*low, *high); it != last; ++it) {
-        spanned.emplace_back(it->first, it->second.back().get());
-    }
-    for (int qubit : gate_order) {
+    const auto [low_it, high_it] = std::minmax_element(gate_order.begin(), gate_order.end());
+    const int low = *low_it;
+    const int high = *high_it;
+    std::vector<int> spanned_controls;
+    std::vector<int> listed = {low, high};
+    for (size_t control : controls) {
+        const int qubit = static_cast<int>(control);
         current_segment(qubit);
+        if (qubit < low || qubit > high) {
+            listed.push_back(qubit);
+        } else {
+            spanned_controls.push_back(qubit);
+        }
     }
-    auto index_text = [&gate_order](int qubit) {
+    std::sort(listed.begin(), listed.end());
+    auto index_text = [&](int qubit) {
         const auto found = std::find(gate_order.begin(), gate_order.end(), qubit);
-        return found == gate_order.end() ? std::string(" ") : fmt::format("{}", found - gate_order.begin());
+        if (found != gate_order.end()) {
+            return fmt::format("{}", found - gate_order.begin());
+        }
+        const bool control =
+            std::find(spanned_controls.begin(), spanned_controls.end(), qubit) != spanned_controls.end();
+        return std::string(control ? "*" : " ");
     };
+    std::vector<std::pair<int, Wire*>> spanned;
     int index_columns = 1;
-    for (const auto& [qubit, wire] : spanned) {
-        index_columns = std::max(index_columns, display_width(index_text(qubit)));
+    for (auto [it, last] = wires_between(low, high); it != last; ++it) {
+        spanned.emplace_back(it->first, it->second.back().get());
+        index_columns = std::max(index_columns, display_width(index_text(it->first)));
     }
-    const int start = max_length_between(*low, *high);
+    const int start = max_length_between(listed.front(), listed.back());
     const size_t n = spanned.size();
     const int middle = spanned[n / 2].first;
+    int width = 0;
     for (size_t k = 0; k < n; ++k) {
         const auto [qubit, wire] = spanned[k];
         const std::string index = index_text(qubit);
+        std::unique_ptr<MultiWireBox> part;
         if (k == 0) {
-            wire->append(BoxMoreTopWire(label, index, index_columns), start);
+            part = std::make_unique<BoxMoreTopWire>(label, index, index_columns);
         } else if (k == n - 1) {
             if (!oracle && n == 2) {
-                wire->append(BoxMoreBotWire(label, index, index_columns), start);
+                part = std::make_unique<BoxMoreBotWire>(label, index, index_columns);
             } else {
-                wire->append(BoxMoreOraBotWire(label, index, index_columns), start);
+                part = std::make_unique<BoxMoreOraBotWire>(label, index, index_columns);
             }
         } else if (qubit == middle) {
             if (n % 2 == 1) {
-                wire->append(BoxMoreMidWire(label, index, index_columns), start);
+                part = std::make_unique<BoxMoreMidWire>(label, index, index_columns);
             } else {
-                wire->append(BoxMoreMidTWire(label, index, index_columns), start);
+                part = std::make_unique<BoxMoreMidTWire>(label, index, index_columns);
             }
         } else {
-            wire->append(BoxMoreMidBWire(label, index, index_columns), start);
+            part = std::make_unique<BoxMoreMidBWire>(label, index, index_columns);
+        }
+        if (k == 0 && listed.front() < low) {
+            part->set_top_connected();
+        }
+        if (k == n - 1 && listed.back() > high) {
+            part->set_bot_connected();
+        }
+        width = part->getLen();
+        wire->append(*part, start);
+    }
+    const int centre = start + width / 2;
+    for (size_t k = 0; k < listed.size(); ++k) {
+        const int qubit = listed[k];
+        if (qubit < low || qubit > high) {
+            ControlQuBit dot;
+            set_connect_direction(qubit, listed, dot);
+            current_segment(qubit).append(dot, centre);
+        }
+        if (k > 0 && !(listed[k - 1] == low && qubit == high)) {
+            append_ctrl_line(listed[k - 1] + 1, qubit, centre);
         }
     }
 }

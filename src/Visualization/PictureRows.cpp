@@ -116,20 +116,21 @@ void DrawPicture::updateTextPicLen() {
     classical_segment().updateWireLen(longest);
 }
 
-void DrawPicture::append_layer_line() {
+void DrawPicture::append_column(const DrawBox& element) {
     const int column = getMaxQuWireLength(m_quantum_wires.begin(), m_quantum_wires.end());
-    const LayerLine separator;
     for (auto& [qubit, segments] : m_quantum_wires) {
-        segments.back()->append(separator, column);
+        segments.back()->append(element, column);
     }
 }
 
-void DrawPicture::append_wrap_line() {
-    const int column = getMaxQuWireLength(m_quantum_wires.begin(), m_quantum_wires.end());
-    const WrapLine wrap;
-    for (auto& [qubit, segments] : m_quantum_wires) {
-        segments.back()->append(wrap, column);
-    }
+void DrawPicture::append_layer_line() { append_column(LayerLine()); }
+
+void DrawPicture::append_wrap_line() { append_column(WrapLine()); }
+
+void DrawPicture::append_time_sequence_line() {
+    TimeSequenceLine line;
+    line.setWidth(1);
+    append_column(line);
 }
 
 // A segment closes only once it has grown past the line width.

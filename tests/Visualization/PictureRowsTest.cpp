@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <variant>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Visualization/DrawPicture.h"
@@ -63,6 +65,26 @@ TEST(PictureRows, OverlapIsOfTheQubitsWithTheRanges) {
     EXPECT_TRUE(DrawPicture::has_overlap({1}, {{0, 2}}));
     EXPECT_FALSE(DrawPicture::has_overlap({0, 2}, {{1, 1}}));
     EXPECT_FALSE(DrawPicture::has_overlap({}, {{0, 9}}));
+}
+
+TEST(PictureRows, QubitListHelpers) {
+    EXPECT_TRUE(DrawPicture::is_qubit_in_vec(3, {1, 3}));
+    EXPECT_FALSE(DrawPicture::is_qubit_in_vec(2, {1, 3}));
+    // A negative qubit widens with its sign.
+    EXPECT_TRUE(DrawPicture::is_qubit_in_vec(-1, {SIZE_MAX}));
+    std::vector<size_t> a = {5, 1, 3, 1};
+    std::vector<size_t> b = {3, 0};
+    EXPECT_EQ(DrawPicture::get_qvec_difference(a, b), (std::vector<size_t>{1, 1, 5}));
+    EXPECT_EQ(a, (std::vector<size_t>{1, 1, 3, 5}));
+    EXPECT_EQ(b, (std::vector<size_t>{0, 3}));
+}
+
+TEST(PictureRows, GateLabelsFromAnOperationNeedAGate) {
+    const DrawPicture picture(QProg(), {}, 0);
+    std::string label = "RX";
+    picture.append_gate_param(label, QProgOperation(RX(0, 0.5).dagger()));
+    EXPECT_EQ(label, "RX(0.50000000).dag");
+    EXPECT_THROW(picture.append_gate_param(label, QProgOperation(QMeasure(0, 0))), std::bad_variant_access);
 }
 
 std::string read_file(const std::string& path) {

@@ -229,6 +229,107 @@ q_1:··|0>─┤H.dag├───────·┤CP(0.25)├·
     EXPECT_EQ(print(daggered, 120, 0).find("0.50"), std::string::npos);
 }
 
+TEST(Pictures, ControlsOfBoxesOverSeveralWiresAreDrawn) {
+    const Eigen::MatrixXcd identity4 = Eigen::MatrixXcd::Identity(4, 4);
+    const std::vector<PictureCase> cases = {
+        {"control below", prog_of({RZZ(0, 1, 0.5).control({2})}), 0, R"(
+··········┌───────┐·
+q_0:··|0>─┤0······├·
+··········│··RZZ··│·
+q_1:··|0>─┤1······├·
+··········└───┬───┘·
+q_2:··|0>─────*────·
+····················
+·c·:···/·══════════
+···················
+
+)"},
+        {"control above", prog_of({RZZ(1, 2, 0.5).control({0})}), 0, R"(
+····················
+q_0:··|0>─────*────·
+··········┌───┴───┐·
+q_1:··|0>─┤0······├·
+··········│··RZZ··│·
+q_2:··|0>─┤1······├·
+··········└───────┘·
+·c·:···/·══════════
+···················
+
+)"},
+        {"control inside the box and below it", prog_of({RZZ(0, 2, 0.5).control({1, 3})}), 0, R"(
+··········┌───────┐·
+q_0:··|0>─┤0······├·
+··········│·······│·
+q_1:··|0>─┤*·RZZ··├·
+··········│·······│·
+q_2:··|0>─┤1······├·
+··········└───┬───┘·
+q_3:··|0>─────*────·
+····················
+·c·:···/·══════════
+···················
+
+)"},
+        {"oracle control crossing an idle wire", prog_of({QOracle({2, 3}, identity4).control({0})}, 4), 0, R"(
+·······················
+q_0:··|0>───────*─────·
+················│······
+q_1:··|0>───────┼─────·
+··········┌─────┴────┐·
+q_2:··|0>─┤0·········├·
+··········│··ORACLE··│·
+q_3:··|0>─┤1·········├·
+··········└──────────┘·
+·c·:···/·═════════════
+······················
+
+)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(print(c.prog, c.linewidth, 0), blanks(c.picture));
+    }
+}
+
+TEST(Pictures, GivenLayersAreDrawnAsTheyCome) {
+    QProg prog;
+    prog << H(0) << H(1);
+    const std::vector<std::vector<QProgOperation>> layers = {{H(1)}, {H(0)}};
+    DrawPicture picture(prog, layers, {{"all", 1}}, 0);
+    std::vector<size_t> qubits = {0, 1};
+    picture.init(qubits, qubits);
+    picture.draw_by_layer();
+    EXPECT_EQ(picture.present(""), blanks(R"(
+··············┌─┐·
+q_0:··|0>────·┤H├·
+··········┌─┐·└─┘·
+q_1:··|0>─┤H├·───·
+··········└─┘·····
+·c·:···/·════════
+·················
+
+)"));
+}
+
+TEST(Pictures, ATimeSequenceLineIsAColonColumnAndTheEncodingChangesNothing) {
+    DrawPicture picture(prog_of({H(0)}), {{"all", 1}}, 0);
+    EXPECT_EQ(picture.draw_encoding(), "gbk");
+    picture.set_draw_encoding("utf-8");
+    EXPECT_EQ(picture.draw_encoding(), "utf-8");
+    std::vector<size_t> qubits = {0};
+    picture.init(qubits, qubits);
+    picture.append_time_sequence_line();
+    picture.draw_by_layer();
+    EXPECT_EQ(picture.present(""), blanks(R"(
+··········:┌─┐·
+q_0:··|0>─:┤H├·
+··········:└─┘·
+·c·:···/·═════
+··············
+
+)"));
+}
+
 TEST(Pictures, MeasurementsNumberTheirBitsUnderTheClassicalWire) {
     QProg measured(3);
     measured << QMeasure(2, 12) << QMeasure(0, 3) << QMeasure(1, 100);

@@ -71,6 +71,13 @@ def test_str_draws_gates_circuits_and_programs():
     assert "┤M├" in str(prog) and str(circuit) != str(prog)
 
 
+def test_str_draws_the_controls_of_two_qubit_boxes():
+    lines = str(core.RZZ(0, 1, 0.5).control([2])).splitlines()
+    control_wire = next(line for line in lines if line.startswith("q_2:"))
+    assert "*" in control_wire
+    assert any("┬" in line for line in lines)
+
+
 def an_expression():
     vqc = vqcircuit.VQCircuit()
     vqc.set_Param([1])
