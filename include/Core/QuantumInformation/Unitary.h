@@ -60,6 +60,9 @@ class Unitary : public SquareMatrix<std::complex<double>>, public State {
     // The gate's full matrix over its qubits in ascending order (the lowest on bit 0), as a sparse matrix
     // with every entry stored.
     static Matrix<std::complex<double>> matrix_from_gate(const QGate& gate);
+    // The 8 x 8 Toffoli matrix in list order: the first two listed qubits control an X on the third, so
+    // it is the identity with rows 6 and 7 exchanged. Every entry is stored (kind tag 4).
+    static Matrix<std::complex<double>> toffoli_matrix();
     // The greatest control or target qubit of the circuit's gates; 0 without gates.
     static size_t get_circuit_max_qbit_idx(const QCircuit& circuit);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumInformation/GateListUnitary.h"
 #include "Core/QuantumInformation/QuantumInformationErrors.h"
@@ -23,6 +24,17 @@ constexpr size_t max_listed_qubits = 31;
 // The matrix holds 4^n entries; far below this the memory runs out, and beyond it the sizes cannot even
 // be counted.
 constexpr size_t max_simulated_qubits = 30;
+
+// The square matrix with every entry stored, zeros included (kind tag 4).
+ComplexMatrix every_entry_of(const Eigen::MatrixXcd& m) {
+    ComplexMatrix result(static_cast<size_t>(m.rows()));
+    for (Eigen::Index r = 0; r < m.rows(); ++r) {
+        for (Eigen::Index c = 0; c < m.cols(); ++c) {
+            result.set(static_cast<size_t>(r), static_cast<size_t>(c), m(r, c));
+        }
+    }
+    return result;
+}
 
 void check_list_for_constructor(const std::vector<size_t>& all_qbits_with_order) {
     if (all_qbits_with_order.empty()) {
@@ -118,16 +130,9 @@ ComplexMatrix Unitary::from_circuit(std::vector<size_t>& all_qbits_with_order, c
     return product;
 }
 
-ComplexMatrix Unitary::matrix_from_gate(const QGate& gate) {
-    const GateMatrix m = gate.matrix(true);
-    ComplexMatrix result(static_cast<size_t>(m.rows()));
-    for (Eigen::Index r = 0; r < m.rows(); ++r) {
-        for (Eigen::Index c = 0; c < m.cols(); ++c) {
-            result.set(static_cast<size_t>(r), static_cast<size_t>(c), m(r, c));
-        }
-    }
-    return result;
-}
+ComplexMatrix Unitary::matrix_from_gate(const QGate& gate) { return every_entry_of(gate.matrix(true)); }
+
+ComplexMatrix Unitary::toffoli_matrix() { return every_entry_of(GateUnitaryMatrix::TOFFOLI()); }
 
 size_t Unitary::get_circuit_max_qbit_idx(const QCircuit& circuit) {
     size_t highest = 0;

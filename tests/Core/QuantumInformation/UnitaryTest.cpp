@@ -227,6 +227,34 @@ TEST(CircuitUnitary, QubitListExamples) {
     EXPECT_EQ(Unitary::get_circuit_max_qbit_idx(QCircuit()), 0U);
 }
 
+TEST(CircuitUnitary, ToffoliMatrixFlipsTheThirdListedQubitWhereTheFirstTwoAreSet) {
+    // Built bit by bit: in list order the first qubit is bit 2 of an index and the third is bit 0.
+    Mat oracle = Mat::Zero(8, 8);
+    for (Eigen::Index column = 0; column < 8; ++column) {
+        const bool controls_set = ((column >> 2) & 1) != 0 && ((column >> 1) & 1) != 0;
+        oracle(controls_set ? column ^ 1 : column, column) = 1;
+    }
+    const auto toffoli = Unitary::toffoli_matrix();
+    Mat dense = Mat::Zero(8, 8);
+    for (const auto& [row, columns] : toffoli.entries()) {
+        for (const auto& [column, value] : columns) {
+            dense(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(column)) = value;
+        }
+    }
+    EXPECT_EQ(dense, oracle);
+    EXPECT_EQ(toffoli.row_total(), 8U);
+    EXPECT_EQ(toffoli.col_total(), 8U);
+    EXPECT_EQ(toffoli.kind_tag(), 4);
+    EXPECT_EQ(stored_count(toffoli), 64U) << "zeros are stored too, (6, 6) and (7, 7) among them";
+
+    // The qubit-list path gives a TOFFOLI gate on the listed qubits the same matrix.
+    const QGate gate = QGateImplementation::getInstance().implement(GateType::TOFFOLI, {4, 1, 3}, {}, {});
+    const Qubits list = {4, 1, 3, 0, 2};
+    // Qubits 0 and 2, which the gate leaves alone, are the two least significant bits of the list's index.
+    const Mat expected = test_support::kron(oracle, Mat::Identity(4, 4));
+    EXPECT_EQ(Unitary(list, gate, qubit_system).to_eigen(), expected);
+}
+
 TEST(CircuitUnitary, QubitListErrors) {
     const std::string empty_list =
         "\nError: \t<Code Pos> : Unitary Unitary::Unitary\n\t<Requirement>: The input "

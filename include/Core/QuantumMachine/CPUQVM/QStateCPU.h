@@ -13,6 +13,10 @@ namespace Vantor3 {
 // calling thread. Never 0.
 int _omp_thread_num(size_t N);
 
+// True when the processor has AVX2 and FMA and the operating system saves the AVX register state: dense
+// gates without controls then take the AVX2 kernels. Probed once per process; every call gives the same.
+bool is_supported_avx2();
+
 // The CPU state-vector backend, in double or single precision. Bit q of an amplitude index is the
 // value of qubit q. Matrices, initial states and read-out vectors cross this interface in double
 // precision; gate matrices are flat and row-major, and the gate operations may rewrite the caller's
