@@ -36,10 +36,11 @@ class CPUQVM : public QuantumState<QStateCPU<T>> {
     // which refuses Kraus operations, branches and loops.
     void run(QProg prog, size_t shots, NoiseModel model);
     // Applies the circuit to the current state as it stands; neither the walk state nor the result is
-    // reset.
+    // reset. There must be a state to evolve: call init_state first (a run of CPUQVM<double> hands its
+    // state to the result, so after one init_state is needed again). Without one, std::runtime_error.
     Amplitudes& evolve(const QCircuit& circuit);
     // Copies `init` over the first amplitudes of the current state, which must hold at least as many,
-    // then evolves.
+    // then evolves. Needs init_state first, as above: the copy does not size the state.
     Amplitudes& evolve(const QCircuit& circuit, const Amplitudes& init);
 
     // On by default. Off, every program is walked gate by gate: for a caller that has already turned a

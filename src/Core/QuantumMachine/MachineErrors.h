@@ -23,6 +23,8 @@ inline constexpr const char* read_out_row_weight =
 inline constexpr const char* read_out_row_missing =
     "The read-out matrix has no row for the measured outcome.";
 inline constexpr const char* shots_without_weight = "The final state has no weight to draw shots from.";
+inline constexpr const char* evolve_without_state =
+    "CPUQVM::evolve: there is no state to evolve; start one with init_state first.";
 inline constexpr const char* evolve_initial_state =
     "CPUQVM::evolve: the initial state holds more amplitudes than the current state.";
 // The texts the standard library gives for the same faults.

@@ -20,8 +20,23 @@ void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
     this->run_passes(prog, qubit_count, shots, std::move(model));
 }
 
+namespace {
+
+// A state to evolve is one that a start (init_state) sized to its qubit count; a new machine has none, and
+// a run of CPUQVM<double> leaves none behind.
+template <typename T>
+void require_started(const QStateCPU<T>& backend, const std::vector<std::complex<T>>& state) {
+    const size_t qubits = backend.qubits_num();
+    if (state.empty() || qubits >= 64 || state.size() != (size_t{1} << qubits)) {
+        throw std::runtime_error(machine_errors::evolve_without_state);
+    }
+}
+
+}  // namespace
+
 template <typename T>
 typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit) {
+    require_started(this->m_backend, current_state());
     if (m_large_program_path && LargeProgramPath::suits_evolve(circuit)) {
         this->process_circuit(LargeProgramPath::as_blocks(circuit));
     } else {
@@ -33,6 +48,7 @@ typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit) {
 template <typename T>
 typename CPUQVM<T>::Amplitudes& CPUQVM<T>::evolve(const QCircuit& circuit, const Amplitudes& init) {
     Amplitudes& state = current_state();
+    require_started(this->m_backend, state);
     if (state.size() < init.size()) {
         throw std::runtime_error(machine_errors::evolve_initial_state);
     }

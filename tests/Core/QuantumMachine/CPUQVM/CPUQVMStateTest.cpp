@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/CPUQVM/MachineReference.h"
+#include "Support/ErrorCapture.h"
 
 using namespace Vantor3;
 using namespace machine_test;
@@ -125,6 +130,51 @@ TEST(CpuMachineStates, DoublePrecisionHandsItsStateToTheResultAndSinglePrecision
     ASSERT_EQ(single.current_state().size(), 4U);
     EXPECT_NEAR(single.current_state()[3].real(), 1 / std::sqrt(2.0), 1e-6);
     EXPECT_NEAR(single.result().final_state[3].real(), 1 / std::sqrt(2.0), 1e-6);
+}
+
+template <typename T>
+class CpuMachineEvolveWithoutState : public testing::Test {};
+using Precisions = testing::Types<double, float>;
+TYPED_TEST_SUITE(CpuMachineEvolveWithoutState, Precisions);
+
+TYPED_TEST(CpuMachineEvolveWithoutState, EvolveNeedsAStartedStateAndSaysSo) {
+    using Amplitudes = typename CPUQVM<TypeParam>::Amplitudes;
+    const std::string message = "CPUQVM::evolve: there is no state to evolve; start one with init_state first.";
+    QCircuit one_gate;
+    one_gate << H(0);
+    // Large enough for the block path of evolve, which must not be reached without a state.
+    QCircuit large;
+    for (size_t g = 0; g < 1001; ++g) {
+        large << (g < 18 ? H(g) : CNOT(g % 18, (g + 1) % 18));
+    }
+    const Amplitudes init = {TypeParam(1), TypeParam(0)};
+    struct Case {
+        const char* name;
+        std::function<void(CPUQVM<TypeParam>&)> call;
+    };
+    const Case cases[] = {
+        {"a gate", [&](CPUQVM<TypeParam>& m) { m.evolve(one_gate); }},
+        {"no gate", [&](CPUQVM<TypeParam>& m) { m.evolve(QCircuit()); }},
+        {"the block path", [&](CPUQVM<TypeParam>& m) { m.evolve(large); }},
+        {"an initial state to copy", [&](CPUQVM<TypeParam>& m) { m.evolve(one_gate, init); }},
+    };
+    for (const Case& c : cases) {
+        CPUQVM<TypeParam> machine;
+        EXPECT_EQ(test_support::error_text([&] { c.call(machine); }), message) << c.name;
+        EXPECT_TRUE(machine.current_state().empty()) << c.name;
+    }
+
+    // A run of the double machine hands its state over, and init_state gives the machine one again; the
+    // single precision machine keeps its own. Either way H|+> = |0> follows.
+    CPUQVM<TypeParam> machine;
+    machine.run(QProg(one_gate), 1, NoiseModel());
+    if constexpr (std::is_same_v<TypeParam, double>) {
+        EXPECT_EQ(test_support::error_text([&] { machine.evolve(one_gate); }), message);
+        machine.init_state(std::vector<std::complex<double>>{1 / std::sqrt(2.0), 1 / std::sqrt(2.0)});
+    }
+    const Amplitudes& state = machine.evolve(one_gate);
+    ASSERT_EQ(state.size(), 2U);
+    EXPECT_NEAR(std::abs(state[0]), 1.0, 1e-6);
 }
 
 TEST(CpuMachineStates, HeldInitialStateStartsEveryRun) {
