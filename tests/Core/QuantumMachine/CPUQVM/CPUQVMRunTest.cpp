@@ -8,6 +8,7 @@
 
 #include "Core/Noise/NoiseModel.h"
 #include "Core/QuantumCircuit/CBitConditionExpression.h"
+#include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
@@ -234,6 +235,37 @@ TEST(CpuMachineRuns, KrausTrajectoriesAverageToTheChannel) {
         average /= trajectories;
         EXPECT_LT((average - expected).cwiseAbs().maxCoeff(), 5.0 / std::sqrt(double(trajectories)))
             << "first listed qubit " << qubits[0];
+    }
+}
+
+template <typename T>
+void expect_kraus_walked_per_shot(const QProg& prog, size_t shots) {
+    CPUQVM<T> machine;
+    machine.run(prog, shots, NoiseModel());
+    const auto& counts = machine.result().counts;
+    ASSERT_EQ(counts.size(), 2U) << "one pass for every shot would give a single key";
+    EXPECT_EQ(machine.result().shots, shots);
+    EXPECT_NEAR(double(counts.at("1")), 0.5 * double(shots), six_sigma_count(0.5, shots));
+    EXPECT_TRUE(is_basis_state(machine.result().final_state)) << "the last shot's collapsed state";
+}
+
+TEST(CpuMachineRuns, KrausOperationMakesEveryShotAPassInsteadOfFailing) {
+    // A fair bit flip {I, X} / sqrt 2 leaves each trajectory in |0> or |1>, so the Kraus choice must be
+    // drawn anew in every shot. It comes first, before any gate on a measured qubit, and at the top level
+    // as well as inside a sub-program.
+    const double h = std::sqrt(0.5);
+    const Karus bit_flip({0}, {{h, 0.0, 0.0, h}, {0.0, h, h, 0.0}});
+    QProg top_level;
+    top_level << bit_flip << measure(0, 0);
+    QProg nested_body;
+    nested_body << bit_flip;
+    QProg nested;
+    nested << nested_body << measure(0, 0);
+    const size_t shots = 2000;
+    for (const QProg* prog : {&top_level, &nested}) {
+        seed_random_generator19937(51);
+        expect_kraus_walked_per_shot<double>(*prog, shots);
+        expect_kraus_walked_per_shot<float>(*prog, shots);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/shm.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -116,6 +117,23 @@ TEST(GPUQVMRun, AHeldInitialStateStartsEveryShot) {
     EXPECT_EQ(gpu.state().get_qstate_size(), 0U);
     gpu.run(prog, 3, NoiseModel());
     EXPECT_EQ(gpu.result().counts, (decltype(gpu.result().counts){{"01", 3}}));
+}
+
+TEST(GPUQVMRun, KrausOperationFirstInAControlFlowProgramRunsPerShotAsOnTheCPUMachine) {
+    // The Kraus choice ends one-pass mode on both machines, control-flow flag or not, and with the same
+    // seeds both draw the same branches.
+    const double h = std::sqrt(0.5);
+    QProg prog;
+    prog << Karus({0}, {{h, 0.0, 0.0, h}, {0.0, h, h, 0.0}}) << QMeasure(Qubit(0), CBit(0));
+    prog.set_control_flow(true);
+    CPUQVM<double> cpu;
+    const QResult expected = run_on(cpu, prog, 300, NoiseModel(), 77);
+    ASSERT_EQ(expected.counts.size(), 2U);
+    EmulatedGpu devices({4});
+    GPUQVM gpu;
+    const QResult result = run_on(gpu, prog, 300, NoiseModel(), 77);
+    EXPECT_EQ(result.shots, 300U);
+    EXPECT_EQ(result.counts, expected.counts);
 }
 
 TEST(QStateGPU, KrausWeightsAreTakenOnAHostCopyAndLeaveTheState) {
