@@ -139,7 +139,8 @@ TYPED_TEST_SUITE(CpuMachineEvolveWithoutState, Precisions);
 
 TYPED_TEST(CpuMachineEvolveWithoutState, EvolveNeedsAStartedStateAndSaysSo) {
     using Amplitudes = typename CPUQVM<TypeParam>::Amplitudes;
-    const std::string message = "CPUQVM::evolve: there is no state to evolve; start one with init_state first.";
+    const std::string message =
+        "CPUQVM::evolve: there is no state to evolve; start one with init_state first.";
     QCircuit one_gate;
     one_gate << H(0);
     // Large enough for the block path of evolve, which must not be reached without a state.
