@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <thread>
 #include <unordered_set>
 
@@ -91,6 +92,17 @@ RoutingTables tables_for(const RoutingPass& pass, const std::vector<QGate>& gate
     return tables;
 }
 
+// The barrier on the physical qubits its qubits occupy under the placement; unplaced qubits are left out.
+QGate placed_barrier(const QGate& barrier, const std::unordered_map<int, int>& placement) {
+    std::vector<size_t> targets;
+    for (const size_t qubit : barrier.qubits()) {
+        if (const auto found = placement.find(static_cast<int>(qubit)); found != placement.end()) {
+            targets.push_back(static_cast<size_t>(found->second));
+        }
+    }
+    return QGateImplementation::getInstance().implement(GateType::BARRIER, targets, {}, {});
+}
+
 // The start placement of a trial: the circuit qubits, in the given order, along the topology path.
 std::unordered_map<int, int> along_path(const std::vector<size_t>& qubits, const std::vector<size_t>& path) {
     std::unordered_map<int, int> mapping;
@@ -159,13 +171,7 @@ void RoutingPass::rename(DAGQCircuit& dag, const std::vector<QGate>& gates,
             renamed.append_node(remap_qgate(gate, positions));
             continue;
         }
-        std::vector<size_t> targets;
-        for (const size_t qubit : gate.qubits()) {
-            if (const auto found = mapping.find(static_cast<int>(qubit)); found != mapping.end()) {
-                targets.push_back(static_cast<size_t>(found->second));
-            }
-        }
-        renamed.append_node(QGateImplementation::getInstance().implement(GateType::BARRIER, targets, {}, {}));
+        renamed.append_node(placed_barrier(gate, mapping));
     }
     dag = std::move(renamed);
     dag.mapping = std::move(mapping);
@@ -183,8 +189,37 @@ void RoutingPass::route(DAGQCircuit& dag, const std::vector<QGate>& gates,
                              reverse ? tables.reverse_chains : tables.forward_chains, tables.single_gates,
                              graph, placement, never_stopped, method, layout_only);
     };
+    // A barrier orders everything on its qubits, which a sweep (free to run a ready gate early) would
+    // not keep: the gates between two barriers are routed on their own, each run starting from the
+    // placement the previous one left, and every barrier lands on where its qubits are at that point.
+    const auto emit_routed = [&](std::unordered_map<int, int>& placement) {
+        if (std::none_of(gates.begin(), gates.end(), is_barrier)) {
+            return sweep(placement, false, false);
+        }
+        DAGQCircuit routed;
+        std::atomic<bool> never_stopped{false};
+        auto run_begin = gates.begin();
+        while (true) {
+            const auto run_end = std::find_if(run_begin, gates.end(), is_barrier);
+            if (run_begin != run_end) {
+                const std::vector<QGate> run(run_begin, run_end);
+                const RoutingTables run_tables = tables_for(*this, run, graph);
+                const DAGQCircuit routed_run = sabre_mapping(
+                    run, run_tables.forward_gate_qubits, tables.circuit_qubits, tables.spare_ids,
+                    run_tables.forward_chains, run_tables.single_gates, graph, placement, never_stopped, method, false);
+                for (QGate& gate : routed_run.gate_list()) {
+                    routed.append_node(std::move(gate));
+                }
+            }
+            if (run_end == gates.end()) {
+                return routed;
+            }
+            routed.append_node(placed_barrier(*run_end, placement));
+            run_begin = std::next(run_end);
+        }
+    };
     if (!mapping.empty()) {
-        DAGQCircuit routed = sweep(mapping, false, false);
+        DAGQCircuit routed = emit_routed(mapping);
         dag = std::move(routed);
         dag.mapping = std::move(mapping);
         return;
@@ -199,7 +234,7 @@ void RoutingPass::route(DAGQCircuit& dag, const std::vector<QGate>& gates,
         try {
             sweep(placements[t], false, true);
             sweep(placements[t], true, true);
-            routed[t] = sweep(placements[t], false, false);
+            routed[t] = emit_routed(placements[t]);
         } catch (...) {
             failures[t] = std::current_exception();
         }

@@ -72,7 +72,9 @@ TEST(InstructionStreamReader, RefusesEachBadDocumentOrEntryWithItsMessage) {
         // Fields.
         {"[{\"CZ\":[1.0,2,0]}]", 0, at_0 + " for gate CZ: qubit index must be an integer"},
         {"[{\"CZ\":[1e0,2,0]}]", 0, at_0 + " for gate CZ: qubit index must be an integer"},
+        // "An integer" is one of 32 bits, as the format defines qubit indices.
         {"[{\"CZ\":[0,2147483648,0]}]", 0, at_0 + " for gate CZ: qubit index must be an integer"},
+        {"[{\"RPhi\":[99999999999,0,0,0]}]", 0, at_0 + " for gate RPhi: qubit index must be an integer"},
         {"[{\"CZ\":[0,\"1\",0]}]", 0, at_0 + " for gate CZ: qubit index must be an integer"},
         {"[{\"Measure\":[[0,true],0]}]", 0, at_0 + " for gate Measure: qubit index must be an integer"},
         {"[{\"Measure\":[0,1.5,0]}]", 0, at_0 + " for gate Measure: qubit index must be an integer"},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <numbers>
+#include <set>
 #include <random>
 #include <thread>
 
@@ -167,13 +170,86 @@ TEST(RoutingPass, CompleteLayoutOnlyRenames) {
 TEST(RoutingPass, OneQubitCircuitsAndBarriersAndEmptyLists) {
     DAGQCircuit singles = dag_of({H(1), X(0), BARRIER({0, 1}), Y(1)});
     RoutingPass("default", 1).operate(singles, parameter({{0, 1}, {1, 2}}));
-    EXPECT_EQ(full_text(singles.gate_list()), (Texts{"H(1|)[]", "X(0|)[]", "Y(1|)[]"}));
+    EXPECT_EQ(full_text(singles.gate_list()), (Texts{"H(1|)[]", "X(0|)[]", "BARRIER(0,1|)[]", "Y(1|)[]"}));
     EXPECT_EQ(singles.mapping, (Mapping{{0, 0}, {1, 1}, {2, 2}}));
 
     DAGQCircuit empty;
     RoutingPass("default", 1).operate(empty, parameter({{0, 1}, {1, 2}}));
     EXPECT_EQ(empty.get_num_gates(), 0u);
     EXPECT_EQ(empty.mapping, (Mapping{{0, 0}, {1, 1}, {2, 2}}));
+}
+
+// Replays the routed gates from the start mapping through their SWAP gates: every other gate as the
+// logical gate it stands for, a barrier as the logical qubits it covers.
+std::vector<std::string> logical_texts(const std::vector<QGate>& routed, const Mapping& start) {
+    std::map<size_t, size_t> occupant;
+    for (const auto& [logical, physical] : start) {
+        occupant[static_cast<size_t>(physical)] = static_cast<size_t>(logical);
+    }
+    std::vector<std::string> texts;
+    for (const QGate& gate : routed) {
+        const std::vector<size_t> physical = gate.qubits();
+        if (gate.gate_type() == GateType::SWAP) {
+            std::swap(occupant[physical[0]], occupant[physical[1]]);
+            continue;
+        }
+        std::vector<int> positions;
+        for (const size_t p : physical) {
+            const size_t logical = occupant.at(p);
+            positions.resize(std::max(positions.size(), p + 1), -1);
+            positions[p] = static_cast<int>(logical);
+        }
+        if (gate.gate_type() == GateType::BARRIER) {
+            std::set<size_t> covered;
+            for (const size_t p : physical) {
+                covered.insert(occupant.at(p));
+            }
+            texts.push_back(full_text(BARRIER(std::vector<size_t>(covered.begin(), covered.end()))));
+        } else {
+            texts.push_back(full_text(remap_qgate(gate, positions)));
+        }
+    }
+    return texts;
+}
+
+// A barrier orders the gates on its qubits: routing may move qubits around it but never a gate across
+// it, and the barrier lands on where its qubits are at that point.
+TEST(RoutingPass, RoutedBarriersStayBetweenTheirGates) {
+    const std::vector<QGate> gates = {CNOT(0, 3), H(1),     BARRIER({0, 1, 3}), H(0), CNOT(3, 0),
+                                      BARRIER({2}), CNOT(1, 2), X(3)};
+    const Texts expected = {"CNOT(0,3|)[]", "H(1|)[]", "BARRIER(0,1,3|)[]", "H(0|)[]", "CNOT(3,0|)[]",
+                            "BARRIER(2|)[]", "CNOT(1,2|)[]", "X(3|)[]"};
+    const Edges line = {{0, 1}, {1, 2}, {2, 3}};
+    const Mapping start = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    DAGQCircuit given = dag_of(gates, start);
+    RoutingPass("default", 1).operate(given, parameter(line));
+    const std::vector<QGate> routed = given.gate_list();
+    EXPECT_GT(std::count_if(routed.begin(), routed.end(),
+                            [](const QGate& gate) { return gate.gate_type() == GateType::SWAP; }),
+              0);
+    EXPECT_EQ(logical_texts(routed, start), expected);
+
+    // Without a mapping the winning trial's start placement is not reported: the final mapping, replayed
+    // backwards through the SWAP gates, gives it.
+    DAGQCircuit free = dag_of(gates);
+    RoutingPass("default", 1).operate(free, parameter(line));
+    Mapping placement = free.mapping;
+    const std::vector<QGate> free_routed = free.gate_list();
+    std::map<int, int> occupant;
+    for (const auto& [logical, physical] : placement) {
+        occupant[physical] = logical;
+    }
+    for (auto gate = free_routed.rbegin(); gate != free_routed.rend(); ++gate) {
+        if (gate->gate_type() == GateType::SWAP) {
+            const std::vector<size_t> q = gate->qubits();
+            std::swap(occupant[static_cast<int>(q[0])], occupant[static_cast<int>(q[1])]);
+        }
+    }
+    placement.clear();
+    for (const auto& [physical, logical] : occupant) {
+        placement[logical] = physical;
+    }
+    EXPECT_EQ(logical_texts(free_routed, placement), expected);
 }
 
 TEST(RoutingPass, Refusals) {
