@@ -204,9 +204,10 @@ void RoutingPass::route(DAGQCircuit& dag, const std::vector<QGate>& gates,
             if (run_begin != run_end) {
                 const std::vector<QGate> run(run_begin, run_end);
                 const RoutingTables run_tables = tables_for(*this, run, graph);
-                const DAGQCircuit routed_run = sabre_mapping(
-                    run, run_tables.forward_gate_qubits, tables.circuit_qubits, tables.spare_ids,
-                    run_tables.forward_chains, run_tables.single_gates, graph, placement, never_stopped, method, false);
+                const DAGQCircuit routed_run =
+                    sabre_mapping(run, run_tables.forward_gate_qubits, tables.circuit_qubits,
+                                  tables.spare_ids, run_tables.forward_chains, run_tables.single_gates, graph,
+                                  placement, never_stopped, method, false);
                 for (QGate& gate : routed_run.gate_list()) {
                     routed.append_node(std::move(gate));
                 }

@@ -9,8 +9,8 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Support/ProgramBuilders.h"
 #include "Transpiler/Decompose.h"
-#include "Transpiler/Transpiler.h"
 #include "Transpiler/Translation/TranslationOracle.h"
+#include "Transpiler/Transpiler.h"
 
 namespace {
 
@@ -115,7 +115,8 @@ testing::AssertionResult placed(const Split& split, const BarrierProgram& progra
                                 std::vector<size_t>& where) {
     const std::set<size_t> before = qubits_of(split.before);
     if (before.size() != 1) {
-        return testing::AssertionFailure() << "the gates before the barrier act on " << before.size() << " qubits";
+        return testing::AssertionFailure()
+               << "the gates before the barrier act on " << before.size() << " qubits";
     }
     where = {*before.begin()};
     std::set<size_t> after = qubits_of(split.after);
@@ -160,95 +161,106 @@ Mapping mapping_for(Placement placement, const BarrierProgram& program) {
     return placement == Placement::edges_and_mapping ? program.mapping() : Mapping{};
 }
 
-TEST(TranspilerBarriers, ProgramEntryKeepsBarriersAtEveryLevel) {
-    const std::vector<std::vector<std::string>> bases = {{}, {"U3", "CZ"}};
+// The result split at its one barrier, and where logical qubits 0 and 1 ended up.
+testing::AssertionResult barrier_kept(const std::vector<QGate>& gates, const BarrierProgram& program,
+                                      Placement placement, Split& split, std::vector<size_t>& where) {
+    if (testing::AssertionResult found = split_at_barrier(gates, split); !found) {
+        return found;
+    }
+    return placed(split, program, placement, where);
+}
+
+// Every level, placement and barrier program, each under its own trace.
+template <typename Check>
+void for_every_case(const std::vector<Placement>& placements, Check check) {
     for (const int level : {0, 1, 2}) {
-        for (const Placement placement : {Placement::no_edges, Placement::edges, Placement::edges_and_mapping}) {
+        for (const Placement placement : placements) {
             for (const BarrierProgram& program : barrier_programs()) {
-                for (const std::vector<std::string>& basis : bases) {
-                    SCOPED_TRACE(testing::Message() << "level " << level << ", " << name_of(placement) << ", width "
-                                                    << program.width << (program.one_qubit ? " (one qubit)" : "")
-                                                    << ", basis of " << basis.size());
-                    Transpiler transpiler;
-                    const QProg result = transpiler.transpile(program.program(), edges_for(placement),
-                                                              mapping_for(placement, program), level, basis);
-                    const std::vector<QGate> gates = result.gate_operations(false);
-                    Split split;
-                    ASSERT_TRUE(split_at_barrier(gates, split));
-                    std::vector<size_t> where;
-                    ASSERT_TRUE(placed(split, program, placement, where));
-                    const size_t n = register_size(gates);
-                    EXPECT_TRUE(same_up_to_phase(unitary_of(split.before, n), unitary_of({X(where[0])}, n)));
-                    const std::vector<QGate> after =
-                        program.one_qubit ? std::vector<QGate>{X(where[0])}
-                                          : std::vector<QGate>{X(where[0]), CNOT(where[0], where[1])};
-                    EXPECT_TRUE(same_up_to_phase(unitary_of(split.after, n), unitary_of(after, n)));
-                    if (!basis.empty()) {
-                        for (const QGate& gate : gates) {
-                            const GateType type = gate.gate_type();
-                            EXPECT_TRUE(type == GateType::U3 || type == GateType::CZ || type == GateType::BARRIER)
-                                << gate.name();
-                        }
-                    }
-                }
+                SCOPED_TRACE(testing::Message()
+                             << "level " << level << ", " << name_of(placement) << ", width " << program.width
+                             << (program.one_qubit ? " (one qubit)" : ""));
+                check(level, placement, program);
             }
         }
     }
 }
 
-TEST(TranspilerBarriers, ChipEntryKeepsBarriersAtEveryLevel) {
-    for (const int level : {0, 1, 2}) {
-        for (const Placement placement : {Placement::no_edges, Placement::edges, Placement::edges_and_mapping}) {
-            for (const BarrierProgram& program : barrier_programs()) {
-                SCOPED_TRACE(testing::Message() << "level " << level << ", " << name_of(placement) << ", width "
-                                                << program.width << (program.one_qubit ? " (one qubit)" : ""));
-                ChipBackend backend;
-                backend.edges = edges_for(placement);
-                backend.basic_gates = {"RPhi", "CZ"};
-                Transpiler transpiler;
-                const QProg result =
-                    transpiler.transpile(program.program(), backend, mapping_for(placement, program), level);
-                const std::vector<QGate> gates = result.gate_operations(false);
-                Split split;
-                ASSERT_TRUE(split_at_barrier(gates, split));
-                std::vector<size_t> where;
-                ASSERT_TRUE(placed(split, program, placement, where));
-                // Pulses about moving frames: the gates before the barrier are X up to Z rotations, so
-                // their product has nothing on its diagonal.
-                const size_t n = register_size(gates);
-                const test_support::Mat before = unitary_of(split.before, n);
-                EXPECT_LT(before.diagonal().norm(), 1e-9);
-                std::vector<QGate> expected;
-                if (!program.one_qubit) {
-                    expected.push_back(CNOT(where[0], where[1]));
+const std::vector<Placement> every_placement = {Placement::no_edges, Placement::edges,
+                                                Placement::edges_and_mapping};
+
+TEST(TranspilerBarriers, ProgramEntryKeepsBarriersAtEveryLevel) {
+    for_every_case(every_placement, [](int level, Placement placement, const BarrierProgram& program) {
+        for (const std::vector<std::string>& basis :
+             {std::vector<std::string>{}, std::vector<std::string>{"U3", "CZ"}}) {
+            SCOPED_TRACE(testing::Message() << "basis of " << basis.size());
+            Transpiler transpiler;
+            const QProg result = transpiler.transpile(program.program(), edges_for(placement),
+                                                      mapping_for(placement, program), level, basis);
+            const std::vector<QGate> gates = result.gate_operations(false);
+            Split split;
+            std::vector<size_t> where;
+            ASSERT_TRUE(barrier_kept(gates, program, placement, split, where));
+            const size_t n = register_size(gates);
+            EXPECT_TRUE(same_up_to_phase(unitary_of(split.before, n), unitary_of({X(where[0])}, n)));
+            std::vector<QGate> after = {X(where[0])};
+            if (!program.one_qubit) {
+                after.push_back(CNOT(where[0], where[1]));
+            }
+            EXPECT_TRUE(same_up_to_phase(unitary_of(split.after, n), unitary_of(after, n)));
+            if (!basis.empty()) {
+                for (const QGate& gate : gates) {
+                    const GateType type = gate.gate_type();
+                    EXPECT_TRUE(type == GateType::U3 || type == GateType::CZ || type == GateType::BARRIER)
+                        << gate.name();
                 }
-                EXPECT_TRUE(same_up_to_frames(unitary_of(gates, n), unitary_of(expected, n), n));
             }
         }
-    }
+    });
+}
+
+TEST(TranspilerBarriers, ChipEntryKeepsBarriersAtEveryLevel) {
+    for_every_case(every_placement, [](int level, Placement placement, const BarrierProgram& program) {
+        ChipBackend backend;
+        backend.edges = edges_for(placement);
+        backend.basic_gates = {"RPhi", "CZ"};
+        Transpiler transpiler;
+        const QProg result =
+            transpiler.transpile(program.program(), backend, mapping_for(placement, program), level);
+        const std::vector<QGate> gates = result.gate_operations(false);
+        Split split;
+        std::vector<size_t> where;
+        ASSERT_TRUE(barrier_kept(gates, program, placement, split, where));
+        // Pulses about moving frames: the gates before the barrier are X up to Z rotations, so their
+        // product has nothing on its diagonal.
+        const size_t n = register_size(gates);
+        EXPECT_LT(unitary_of(split.before, n).diagonal().norm(), 1e-9);
+        std::vector<QGate> expected;
+        if (!program.one_qubit) {
+            expected.push_back(CNOT(where[0], where[1]));
+        }
+        EXPECT_TRUE(same_up_to_frames(unitary_of(gates, n), unitary_of(expected, n), n));
+    });
 }
 
 // The run through a caller's pass list, without translation, and the decomposition into a basis.
 TEST(TranspilerBarriers, PassListAndDecompositionKeepBarriers) {
+    for_every_case({Placement::no_edges, Placement::edges}, [](int level, Placement placement,
+                                                               const BarrierProgram& program) {
+        Transpiler transpiler;
+        const QProg result =
+            transpiler.transpile(program.program(), edges_for(placement), "default", "default", "default",
+                                 "default", "default", "default", level, std::vector<GateType>{});
+        Split split;
+        std::vector<size_t> where;
+        EXPECT_TRUE(barrier_kept(result.gate_operations(false), program, placement, split, where));
+    });
     for (const BarrierProgram& program : barrier_programs()) {
-        SCOPED_TRACE(testing::Message() << "width " << program.width << (program.one_qubit ? " (one qubit)" : ""));
-        for (const int level : {0, 1, 2}) {
-            for (const Placement placement : {Placement::no_edges, Placement::edges}) {
-                Transpiler transpiler;
-                const QProg result =
-                    transpiler.transpile(program.program(), edges_for(placement), "default", "default", "default",
-                                         "default", "default", "default", level, std::vector<GateType>{});
-                Split split;
-                ASSERT_TRUE(split_at_barrier(result.gate_operations(false), split)) << "level " << level;
-                std::vector<size_t> where;
-                EXPECT_TRUE(placed(split, program, placement, where)) << "level " << level;
-            }
-        }
         const QProg decomposed = decompose(program.program(), {"U3", "CZ"});
         Split split;
-        ASSERT_TRUE(split_at_barrier(decomposed.gate_operations(false), split));
         std::vector<size_t> where;
-        EXPECT_TRUE(placed(split, program, Placement::no_edges, where));
+        EXPECT_TRUE(
+            barrier_kept(decomposed.gate_operations(false), program, Placement::no_edges, split, where))
+            << "width " << program.width;
     }
 }
 

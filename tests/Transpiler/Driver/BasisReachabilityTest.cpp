@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
-#include "Transpiler/Driver/BasisGateNames.h"
 #include "Support/ProgramBuilders.h"
-#include "Transpiler/Transpiler.h"
+#include "Transpiler/Driver/BasisGateNames.h"
 #include "Transpiler/Translation/TranslationOracle.h"
+#include "Transpiler/Transpiler.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using translation_test::unitary_of;
 // Every gate kind reaches a basis that holds one of these two-qubit kinds and one of these one-qubit
 // sets (more kinds besides change nothing).
 const std::vector<std::string> entangling_kinds = {"CNOT", "CZ", "CP", "MS"};
-const std::vector<Names> one_qubit_sets = {{"U3"},       {"U4"},       {"RX", "RZ"}, {"X1", "RZ"},
+const std::vector<Names> one_qubit_sets = {{"U3"},         {"U4"},       {"RX", "RZ"}, {"X1", "RZ"},
                                            {"RPhi", "RZ"}, {"U1", "RX"}, {"U1", "X1"}, {"U1", "RPhi"}};
 
 TEST(TranspilerBasisReachability, EveryReachableBasisKeepsTheUnitary) {
@@ -35,10 +35,12 @@ TEST(TranspilerBasisReachability, EveryReachableBasisKeepsTheUnitary) {
             const std::vector<GateType> basis = resolve_basic_gates(names);
             const std::set<GateType> allowed(basis.begin(), basis.end());
             for (const int level : {0, 1, 2}) {
-                SCOPED_TRACE(testing::Message() << entangling << " with " << one_qubit.front() << "..., level " << level);
+                SCOPED_TRACE(testing::Message()
+                             << entangling << " with " << one_qubit.front() << "..., level " << level);
                 const std::vector<QGate> gates = test_support::random_gates(rng, n, 24, {.wide = true});
                 Transpiler transpiler;
-                const QProg result = transpiler.transpile(test_support::program_of(gates), {}, {}, level, names);
+                const QProg result =
+                    transpiler.transpile(test_support::program_of(gates), {}, {}, level, names);
                 const std::vector<QGate> translated = result.gate_operations(false);
                 for (const QGate& gate : translated) {
                     EXPECT_EQ(allowed.count(gate.gate_type()), 1U) << gate.name();
@@ -56,7 +58,8 @@ TEST(TranspilerBasisReachability, UnreachableBasesNameTheFirstKindThatCannotBeCo
         Names basis;
         std::string message;
     };
-    const std::string prefix = "EquivalenceLibrary: cannot convert source gate to target basic gates. source_gate=";
+    const std::string prefix =
+        "EquivalenceLibrary: cannot convert source gate to target basic gates. source_gate=";
     const std::vector<Row> rows = {
         {{"RPhi", "CZ"}, prefix + "H, target_gates_size=6."},
         {{"RX", "RY", "RZZ"}, prefix + "CNOT, target_gates_size=7."},

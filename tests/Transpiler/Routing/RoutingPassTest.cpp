@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <numbers>
-#include <set>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
@@ -215,10 +215,10 @@ std::vector<std::string> logical_texts(const std::vector<QGate>& routed, const M
 // A barrier orders the gates on its qubits: routing may move qubits around it but never a gate across
 // it, and the barrier lands on where its qubits are at that point.
 TEST(RoutingPass, RoutedBarriersStayBetweenTheirGates) {
-    const std::vector<QGate> gates = {CNOT(0, 3), H(1),     BARRIER({0, 1, 3}), H(0), CNOT(3, 0),
-                                      BARRIER({2}), CNOT(1, 2), X(3)};
-    const Texts expected = {"CNOT(0,3|)[]", "H(1|)[]", "BARRIER(0,1,3|)[]", "H(0|)[]", "CNOT(3,0|)[]",
-                            "BARRIER(2|)[]", "CNOT(1,2|)[]", "X(3|)[]"};
+    const std::vector<QGate> gates = {CNOT(0, 3), H(1),         BARRIER({0, 1, 3}), H(0),
+                                      CNOT(3, 0), BARRIER({2}), CNOT(1, 2),         X(3)};
+    const Texts expected = {"CNOT(0,3|)[]", "H(1|)[]",       "BARRIER(0,1,3|)[]", "H(0|)[]",
+                            "CNOT(3,0|)[]", "BARRIER(2|)[]", "CNOT(1,2|)[]",      "X(3|)[]"};
     const Edges line = {{0, 1}, {1, 2}, {2, 3}};
     const Mapping start = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     DAGQCircuit given = dag_of(gates, start);
