@@ -28,6 +28,7 @@
 #include "Core/QuantumCircuit/ClassicalRegister.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrix.h"
 #include "Core/QuantumCircuit/GateUnitaryMatrix/GateUnitaryMatrixUtils.h"
+#include "Core/QuantumCircuit/IndexLimit.h"
 #include "Core/QuantumCircuit/Karus.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/OperationHandler.h"

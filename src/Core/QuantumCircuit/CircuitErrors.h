@@ -41,6 +41,13 @@ inline std::string too_few_qubits(std::string_view gate, size_t given, size_t ne
 inline std::string too_few_parameters(std::string_view gate, size_t given, size_t needed) {
     return fmt::format("Too few parameters for gate {}: {} given, {} needed.", gate, given, needed);
 }
+inline std::string angle_not_finite(std::string_view gate, double value) {
+    return fmt::format("Gate {}: the angles of a gate must be finite numbers, not {}.", gate, value);
+}
+// owner: "Gate H", "QMeasure", "QProg"...; what: "qubit" or "classical bit".
+inline std::string index_too_large(std::string_view owner, std::string_view what, size_t index, size_t largest) {
+    return fmt::format("{}: {} index {} is out of range (at most {}).", owner, what, index, largest);
+}
 inline constexpr const char* oracle_arguments = "Oracle gate arg error.";
 inline std::string control_not_supported(std::string_view gate) {
     return fmt::format("Gate {} not support control.", gate);

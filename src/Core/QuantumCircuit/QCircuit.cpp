@@ -10,6 +10,7 @@
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/FirstSeenIndices.h"
+#include "Core/QuantumCircuit/IndexLimit.h"
 #include "Core/QuantumCircuit/GateListMetrics.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/OperationHandler.h"
@@ -56,8 +57,9 @@ void QCircuit::update_qubits_cache() const {
     FirstSeenIndices listing(m_qreg.qubits);
     auto add = [this, &listing](const std::vector<size_t>& qubits) {
         for (size_t qubit : qubits) {
+            const size_t count = count_through(qubit, "QCircuit", "qubit");
             if (listing.add(qubit)) {
-                m_qreg.size = std::max(m_qreg.size, qubit + 1);
+                m_qreg.size = std::max(m_qreg.size, count);
             }
         }
     };
@@ -347,6 +349,7 @@ QCircuit& QCircuit::remap(const std::map<size_t, size_t>& qubit_map) {
             throw std::invalid_argument(circuit_errors::remap_duplicate_bits(entry.second));
         }
     }
+    check_indices(qubit_map, "QCircuit::remap", "qubit");
     for (auto& mark : m_control_marks) {
         for (size_t& qubit : mark.second) {
             if (const auto found = qubit_map.find(qubit); found != qubit_map.end()) {

@@ -7,6 +7,7 @@
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/FirstSeenIndices.h"
+#include "Core/QuantumCircuit/IndexLimit.h"
 #include "Core/QuantumCircuit/NameGenerator.h"
 #include "Core/QuantumCircuit/Overloaded.h"
 
@@ -83,8 +84,9 @@ void QProg::update_qubits_cache() const {
         const std::vector<size_t> touched =
             std::visit([](const auto& element) { return element.qubits(); }, m_operations[i]);
         for (size_t qubit : touched) {
+            const size_t count = count_through(qubit, "QProg", "qubit");
             if (listing.add(qubit)) {
-                m_quantum_register.size = std::max(m_quantum_register.size, qubit + 1);
+                m_quantum_register.size = std::max(m_quantum_register.size, count);
             }
         }
     }
@@ -128,7 +130,7 @@ std::vector<size_t> QProg::cbits() const {
 size_t QProg::cbits_num() const {
     update_cbits_cache();
     const auto& bits = m_classical_register.cbits;
-    return bits.empty() ? 0 : *std::max_element(bits.begin(), bits.end()) + 1;
+    return bits.empty() ? 0 : count_through(*std::max_element(bits.begin(), bits.end()), "QProg", "classical bit");
 }
 
 std::vector<size_t> QProg::measure_qubits() const {
@@ -177,8 +179,9 @@ QProg QProg::get_prog(QProgType type, const std::vector<size_t>& qubits, CBitCon
     auto& reg = prog.m_quantum_register;
     FirstSeenIndices listing(reg.qubits);
     for (size_t qubit : qubits) {
+        const size_t count = count_through(qubit, "QProg", "qubit");
         if (listing.add(qubit)) {
-            reg.size = std::max(reg.size, qubit + 1);
+            reg.size = std::max(reg.size, count);
         }
     }
     // The declared qubits stand until the next append; the rescan then starts from the first element.

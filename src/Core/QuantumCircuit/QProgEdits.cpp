@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
+#include "Core/QuantumCircuit/IndexLimit.h"
 #include "Core/QuantumCircuit/OperationHandler.h"
 #include "Core/QuantumCircuit/QCircuitFusion.h"
 #include "Core/QuantumCircuit/QProg.h"
@@ -87,6 +88,8 @@ QProg& QProg::remap(std::map<size_t, size_t> qubit_map, std::map<size_t, size_t>
     QProg flat = flatten();
     check_injective(qubit_map);
     check_injective(cbit_map);
+    check_indices(qubit_map, "QProg::remap", "qubit");
+    check_indices(cbit_map, "QProg::remap", "classical bit");
     OperationHandler::remap(flat.m_operations, qubit_map, cbit_map);
     flat.remap_own_state([&qubit_map](size_t qubit) { return mapped(qubit_map, qubit); },
                          [&cbit_map](size_t bit) { return mapped(cbit_map, bit); });

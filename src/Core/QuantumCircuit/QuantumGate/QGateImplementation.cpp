@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
+#include "Core/QuantumCircuit/IndexLimit.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/Utilities/ErrorReport.h"
 
@@ -46,6 +48,19 @@ void check_shape(GateType type, const std::vector<size_t>& targets, const std::v
     }
 }
 
+// A qubit whose count would wrap, or an angle that is not a number, would only fail (or mislead) once
+// the gate is counted, drawn or simulated; the gate's name says which gate was refused.
+void check_qubits_and_angles(const QGate& gate) {
+    const std::string owner = "Gate " + gate.name();
+    check_indices(gate.control_qubits(), owner, "qubit");
+    check_indices(gate.target_qubits(), owner, "qubit");
+    for (double angle : gate.parameters()) {
+        if (!std::isfinite(angle)) {
+            throw std::runtime_error(circuit_errors::angle_not_finite(gate.name(), angle));
+        }
+    }
+}
+
 }  // namespace
 
 QGateImplementation& QGateImplementation::getInstance() {
@@ -58,7 +73,9 @@ QGate QGateImplementation::implement(const GateType& type, std::vector<size_t> t
     try {
         check_no_target_is_control(targets, controls);
         check_shape(type, targets, params);
-        return QGate(type, std::move(targets), std::move(controls), params);
+        QGate gate(type, std::move(targets), std::move(controls), params);
+        check_qubits_and_angles(gate);
+        return gate;
     } catch (const std::exception& error) {
         VANTOR3_THROW(std::string(error.what()));
     }

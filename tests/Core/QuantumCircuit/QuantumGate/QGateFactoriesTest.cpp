@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
@@ -71,9 +75,20 @@ TEST(GateFactoryTable, EveryFactoryPlacesItsArguments) {
     }
 }
 
-TEST(GateFactoryTable, TwoQubitGatesOnOneQubitAreRefused) {
-    const auto failure = failure_of<std::runtime_error>([] { (void)CNOT(2, 2); });
-    EXPECT_TRUE(failure.thrown);
-    EXPECT_EQ(failure.message, "Gate CNOT: target qubit 2 given twice.");
-    EXPECT_TRUE(is_one_report_line(failure.stderr_text, "implement", failure.message)) << failure.stderr_text;
+TEST(GateFactoryTable, MalformedGatesAreRefusedWhenMade) {
+    const struct {
+        std::function<QGate()> make;
+        std::string message;
+    } cases[] = {
+        {[] { return CNOT(2, 2); }, "Gate CNOT: target qubit 2 given twice."},
+        {[] { return RX(0, NAN); }, "Gate RX: the angles of a gate must be finite numbers, not nan."},
+        {[] { return U4(1, 0, 0, INFINITY, 0); }, "Gate U4: the angles of a gate must be finite numbers, not inf."},
+        {[] { return H(SIZE_MAX); },
+         "Gate H: qubit index 18446744073709551615 is out of range (at most 18446744073709551614)."},
+    };
+    for (const auto& c : cases) {
+        const auto failure = failure_of<std::runtime_error>([&] { (void)c.make(); });
+        EXPECT_EQ(failure.message, c.message);
+        EXPECT_TRUE(is_one_report_line(failure.stderr_text, "implement", failure.message)) << failure.stderr_text;
+    }
 }

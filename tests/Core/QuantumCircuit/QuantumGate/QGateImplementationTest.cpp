@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,7 +69,9 @@ TEST(GateImplementationPath, UnnamedKindBecomesReportedRuntimeError) {
     EXPECT_TRUE(is_one_report_line(failure.stderr_text, "implement", "map::at")) << failure.stderr_text;
 }
 
-TEST(GateImplementationPath, RefusesWrongShapesOfFixedSizeKinds) {
+TEST(GateImplementationPath, RefusesWrongShapesAndAnglesThatAreNotFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
         GateType type;
         Qubits targets;
@@ -84,6 +88,10 @@ TEST(GateImplementationPath, RefusesWrongShapesOfFixedSizeKinds) {
         {GateType::TOFFOLI, {0, 1}, {}, "Gate TOFFOLI: wrong number of target qubits (2 given, 3 expected)."},
         {GateType::SWAP, {4, 4}, {}, "Gate SWAP: target qubit 4 given twice."},
         {GateType::RZZ, {2, 2}, {0.3}, "Gate RZZ: target qubit 2 given twice."},
+        {GateType::RX, {0}, {nan}, "Gate RX: the angles of a gate must be finite numbers, not nan."},
+        {GateType::U3, {2}, {0.1, 0.2, -inf}, "Gate U3: the angles of a gate must be finite numbers, not -inf."},
+        {GateType::CP, {0, 1}, {inf}, "Gate CP: the angles of a gate must be finite numbers, not inf."},
+        {GateType::ECHO, {0}, {nan}, "Gate ECHO: the angles of a gate must be finite numbers, not nan."},
     };
     for (const auto& c : cases) {
         const auto failure = implement_failure(c.type, c.targets, {}, c.params);
@@ -117,4 +125,34 @@ TEST(GateImplementationPath, FixedShapesCoverEveryGateOfKnownArity) {
             EXPECT_EQ(shape->targets, 2u) << value;
         }
     }
+}
+
+TEST(GateImplementationPath, TakesEveryFiniteAngle) {
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(QGateImplementation::getInstance().implement(GateType::RZ, {0}, {}, {-largest}).parameters(),
+              Params{-largest});
+}
+
+TEST(GateImplementationPath, RefusesQubitsWhoseCountWouldWrap) {
+    const size_t last = std::numeric_limits<size_t>::max();
+    const struct {
+        GateType type;
+        Qubits targets, controls;
+        std::string gate;
+    } cases[] = {
+        {GateType::H, {last}, {}, "H"},
+        {GateType::CNOT, {0, last}, {}, "CNOT"},
+        {GateType::X, {0}, {1, last}, "X"},
+        {GateType::BARRIER, {3, last}, {}, "BARRIER"},
+    };
+    for (const auto& c : cases) {
+        const auto failure = implement_failure(c.type, c.targets, c.controls, {});
+        const std::string expected = "Gate " + c.gate +
+                                     ": qubit index 18446744073709551615 is out of range (at most "
+                                     "18446744073709551614).";
+        EXPECT_EQ(failure.message, expected);
+        EXPECT_TRUE(is_one_report_line(failure.stderr_text, "implement", expected)) << failure.stderr_text;
+    }
+    EXPECT_EQ(QGateImplementation::getInstance().implement(GateType::H, {last - 1}, {}, {}).target_qubits(),
+              Qubits{last - 1});
 }
