@@ -1,4 +1,5 @@
 import math
+import re
 import warnings
 
 import numpy as np
@@ -120,3 +121,67 @@ def test_real_angles_of_every_numeric_kind_are_taken_as_their_value(angle):
 def test_gate_signatures_name_plain_types():
     assert "1. RX(qubit: int, angle: float) -> vodovere3.core.QGate" in core.RX.__doc__
     assert "typing." not in core.U4.__doc__ and "collections.abc" not in core.QGate.__init__.__doc__
+
+
+LAST = 2**64 - 1
+
+
+def index_refused(owner, what):
+    return f"{owner}: {what} index {LAST} is out of range (at most {LAST - 1})."
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: core.H(LAST), index_refused("Gate H", "qubit")),
+        (lambda: core.CNOT(0, LAST), index_refused("Gate CNOT", "qubit")),
+        (lambda: core.create_gate("TOFFOLI", [LAST, 0, 1], []), index_refused("Gate X", "qubit")),
+        (lambda: core.QGate(core.GateType.BARRIER, [0, LAST]), index_refused("Gate BARRIER", "qubit")),
+        (lambda: core.H(0).control([1, LAST]), index_refused("Gate H", "qubit")),
+        (lambda: core.QMeasure(LAST, 0), index_refused("QMeasure", "qubit")),
+        (lambda: core.QMeasure(0, LAST), index_refused("QMeasure", "classical bit")),
+    ],
+)
+def test_indices_whose_count_would_wrap_are_refused(call, message):
+    with pytest.raises(RuntimeError, match=re.escape(message)):
+        call()
+
+
+def test_the_largest_index_still_counts():
+    prog = core.QProg() << core.H(LAST - 1) << core.QMeasure(LAST - 1, LAST - 1)
+    assert prog.qubits_num() == LAST
+    assert prog.cbits() == [LAST - 1]
+
+
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda: core.QGate(core.GateType.CNOT, [0], []), RuntimeError,
+         "Gate CNOT: wrong number of target qubits (1 given, 2 expected)."),
+        (lambda: core.QGate(core.GateType.RX, [0, 1], [0.3]), RuntimeError,
+         "Gate RX: wrong number of target qubits (2 given, 1 expected)."),
+        (lambda: core.QGate(core.GateType.U3, [0], [0.3]), RuntimeError,
+         "Gate U3: wrong number of parameters (1 given, 3 expected)."),
+        (lambda: core.QGate(core.GateType.SWAP, [1, 1]), RuntimeError, "Gate SWAP: target qubit 1 given twice."),
+        (lambda: core.QGate(core.GateType(999), [0], []), ValueError, "QGate: gate type 999 does not exist."),
+        (lambda: core.QGate(core.GateType(48), [0], [0.5]), ValueError, "QGate: gate type 48 does not exist."),
+        (lambda: core.QGate(core.GateType.ORACLE, [0]), ValueError, "Gate ORACLE cannot be built from a gate type"),
+        (lambda: core.QGate(core.GateType.Measure, [0]), ValueError, "Gate Measure cannot be built from a gate type"),
+        (lambda: core.QGate(core.GateType.GATE_NOP, [0]), ValueError, "Gate GATE_NOP cannot be built from a gate type"),
+        (lambda: core.H(0).control([0]), ValueError, "Gate H: control qubit 0 is also a target."),
+        (lambda: core.CNOT(0, 1).control([2, 1]), ValueError, "Gate CNOT: control qubit 1 is also a target."),
+        (lambda: core.H(0).control([1, 1]), ValueError, "Gate H: control qubit 1 is given twice."),
+        (lambda: core.QGate(core.GateType.BARRIER, [0]).control([1]), RuntimeError,
+         "Gate BARRIER not support control."),
+    ],
+)
+def test_malformed_gates_are_refused_where_they_are_made(call, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        call()
+
+
+def test_well_formed_gates_of_a_type_build():
+    assert core.QGate(core.GateType.BARRIER, [2, 0]).target_qubits() == [2, 0]
+    assert core.QGate(core.GateType.P00, [0, 1]).name() == "P00"
+    assert core.QGate(core.GateType.CU, [1, 0], [1, 2, 3, 4]).parameters() == [1, 2, 3, 4]
+    assert core.CNOT(0, 1).control([3, 2]).control_qubits() == [3, 2]

@@ -2,8 +2,15 @@
 #include <pybind11/eigen.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "BindingErrors.h"
+#include "Core/QuantumCircuit/IndexLimit.h"
+#include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "core/CheckedArguments.h"
 #include "core/CoreBindings.h"
@@ -11,6 +18,39 @@
 namespace py = pybind11;
 
 namespace Vantor3::Python {
+
+namespace {
+
+// A gate made from its type goes through the validating construction path, so that a malformed gate is
+// refused here rather than where it is counted, drawn or run.
+QGate gate_of_type(GateType type, const std::vector<size_t>& targets, const std::vector<double>& parameters) {
+    const auto named = gate_type_to_name.find(type);
+    if (named == gate_type_to_name.end()) {
+        throw py::value_error(binding_errors::no_such_gate_type(static_cast<int>(type)));
+    }
+    if (!has_kind_matrix(type) && !is_wait(type)) {
+        throw py::value_error(binding_errors::gate_type_not_buildable(named->second));
+    }
+    return QGateImplementation::getInstance().implement(type, targets, {}, parameters);
+}
+
+// The copy with exactly these controls, each a qubit the gate does not act on, given once.
+QGate controlled(const QGate& gate, const std::vector<size_t>& controls) {
+    QGate result = gate.control(controls);
+    const std::vector<size_t> targets = gate.target_qubits();
+    for (auto control = controls.begin(); control != controls.end(); ++control) {
+        count_through(*control, "Gate " + gate.name(), "qubit");
+        if (std::find(targets.begin(), targets.end(), *control) != targets.end()) {
+            throw py::value_error(binding_errors::control_is_target(gate.name(), *control));
+        }
+        if (std::find(std::next(control), controls.end(), *control) != controls.end()) {
+            throw py::value_error(binding_errors::control_given_twice(gate.name(), *control));
+        }
+    }
+    return result;
+}
+
+}  // namespace
 
 void bind_gate_types(py::module_& module) {
     py::enum_<GateType> gate_type(module, "GateType", "The kind of a gate.");
@@ -22,7 +62,7 @@ void bind_gate_types(py::module_& module) {
 void bind_gates(py::module_& module) {
     py::class_<QGate>(module, "QGate", "One gate: a kind acting on target qubits, optionally controlled.")
         .def(py::init([](GateType type, const List<size_t>& targets, const List<Angle>& parameters) {
-                 return QGate(type, targets.items, Checked<std::vector<double>>::from(parameters));
+                 return gate_of_type(type, targets.items, Checked<std::vector<double>>::from(parameters));
              }),
              py::arg("gate_type"), py::arg("targets"), py::arg("parameters") = List<Angle>{})
         .def("gate_type", &QGate::gate_type)
@@ -34,8 +74,7 @@ void bind_gates(py::module_& module) {
         .def("qubits_num", &QGate::qubits_num)
         .def("is_dagger", &QGate::is_dagger)
         .def("dagger", &QGate::dagger)
-        .def("control", py::overload_cast<const std::vector<size_t>&>(&QGate::control, py::const_),
-             py::arg("qubits"))
+        .def("control", &controlled, py::arg("qubits"))
         // The picture of a circuit holding the gate alone: its name, parameters and qubits.
         .def("__str__", [](const QGate& gate) { return picture(QCircuit() << gate); })
         .def("__copy__", [](const QGate& gate) { return QGate(gate); })
@@ -43,7 +82,11 @@ void bind_gates(py::module_& module) {
             "__deepcopy__", [](const QGate& gate, py::dict) { return QGate(gate); }, py::arg("memo"));
 
     py::class_<QMeasure>(module, "QMeasure", "Measures one qubit into one classical bit.")
-        .def(py::init([](size_t qubit, size_t cbit) { return QMeasure(Qubit(qubit), CBit(cbit)); }),
+        .def(py::init([](size_t qubit, size_t cbit) {
+                 count_through(qubit, "QMeasure", "qubit");
+                 count_through(cbit, "QMeasure", "classical bit");
+                 return QMeasure(Qubit(qubit), CBit(cbit));
+             }),
              py::arg("qubit"), py::arg("cbit"))
         .def("get_qubit", &QMeasure::get_qubit)
         .def("get_cbit", [](const QMeasure& measure) { return measure.get_cbit().index; })
