@@ -154,7 +154,7 @@ TEST(VariationalQuantumCircuitTest, NonFiniteValuesAreRefusedOnEveryEntryAndChan
         EXPECT_EQ(vqc.parameter()->expectation_val(), expected.expectation);
 
         EXPECT_THROW_WITH(
-            vqc << RZ(2, c.value), std::invalid_argument,
+            vqc << QGate(GateType::RZ, {2}, {c.value}), std::invalid_argument,
             std::string("VQCircuit : the fixed parameters of a gate must be finite numbers; value 0 is ") +
                 c.text + ".");
         EXPECT_THROW_WITH(

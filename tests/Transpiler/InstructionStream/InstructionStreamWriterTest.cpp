@@ -211,9 +211,9 @@ TEST(InstructionStreamWriter, RefusesWhatAStreamCannotCarryAndKeepsTheDuration) 
         {"wait after its qubit's measurement", program({measure(1, 0), idle(1, 5)}), 0, false, false,
          "to_instruction: gate IDLE follows a measurement of qubit 1; a stream measures every qubit at its "
          "end."},
-        {"NaN angle", program({rphi(0, nan, 0)}), 0, false, false,
+        {"NaN angle", program({QGate(GateType::RPHI, {0}, {nan, 0})}), 0, false, false,
          "to_instruction: gate RPHI has a parameter that is not finite. qubits=[0]"},
-        {"infinite ECHO", program({echo(2, -inf)}), 0, false, false,
+        {"infinite ECHO", program({QGate(GateType::ECHO, {2}, {-inf})}), 0, false, false,
          "to_instruction: gate ECHO has a parameter that is not finite. qubits=[2]"},
         {"RPHI short of a parameter", program({short_rphi}), 0, false, false,
          "to_instruction: gate RPHI does not have the shape of its entry. qubits=[0], parameters=1" +
