@@ -29,7 +29,8 @@ using QubitChains = std::vector<std::list<std::pair<int, int>>>;
 // SWAP routing onto the coupling graph. With a complete layout the qubits are only renamed; with a
 // mapping that is not complete, one SABRE sweep routes from it; without a mapping, two trials from
 // opposite start placements each refine their placement forwards and backwards and route, and the
-// one with fewer SWAPs wins (the first on a tie), so the same input always routes the same way.
+// one with fewer SWAPs wins (the first on a tie), so the same input always routes the same way. Every
+// barrier stays, on the physical qubits its qubits hold at that point, and no gate crosses it.
 class RoutingPass : public TranspilationPass {
   public:
     using TranspilationPass::TranspilationPass;
