@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "Core/Noise/NoiseUtils.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Noise/NoiseErrors.h"
+#include "Core/QuantumCircuit/QuantumGate/ReadOutMatrix.h"
 
 namespace Vantor3 {
 
@@ -90,15 +90,14 @@ void NoiseModel::add_all_qubit_quantum_error(const QuantumError& error, std::vec
 }
 
 void NoiseModel::add_read_out_error(const ReadOutMatrix& matrix, int qubit) {
-    if (matrix.size() != 2) {
-        VANTOR3_THROW(noise_errors::read_out_arguments);
-    }
-    for (const auto& row : matrix) {
-        // A row holds the weights of a draw: both non-negative, summing to 1.
-        const bool weights = row.size() == 2 && row[0] >= 0.0 && row[1] >= 0.0;
-        if (!weights || !(std::abs(row[0] + row[1] - 1.0) < 1e-6)) {
+    switch (read_out_fault(matrix)) {
+        case ReadOutFault::none:
+            break;
+        case ReadOutFault::row_count:
+            VANTOR3_THROW(noise_errors::read_out_arguments);
+        case ReadOutFault::row_size:
+        case ReadOutFault::row_probabilities:
             VANTOR3_THROW(noise_errors::single_read_out_arguments);
-        }
     }
     m_read_out_errors[qubit] = matrix;
 }

@@ -81,6 +81,9 @@ inline std::string power_not_unitary(std::string_view gate) {
 }
 inline constexpr const char* read_out_shape =
     "QMeasure::set_read_out_error: the read-out matrix must be 2 by 2.";
+inline constexpr const char* read_out_not_probabilities =
+    "QMeasure::set_read_out_error: each row of the read-out matrix must hold two non-negative "
+    "probabilities that sum to 1.";
 inline constexpr const char* oracle_not_unitary = "Non-unitary matrix for QOracle-gate.";
 inline constexpr const char* oracle_matrix_size = "Error: QOracle matrix size";
 inline constexpr const char* oracle_duplicate_qubits = "the QOracle qubit_vector has duplicate members";

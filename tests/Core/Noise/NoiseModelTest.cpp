@@ -211,6 +211,7 @@ TEST(NoiseModelReadOut, MatricesAreValidatedAndReplaced) {
         {{{1.0}, {0.2, 0.8}}, "single qubit read out arg error."},
         {{{1.1, -0.1}, {0.0, 1.0}}, "single qubit read out arg error."},
         {{{0.5, 0.5}, {std::nan(""), 1.0}}, "single qubit read out arg error."},
+        {{{0.5, 0.6}, {0.0, 1.0}}, "single qubit read out arg error."},
         {{{0.5, 0.5}}, "add_read_out_error arg error."},
         {{{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}, "add_read_out_error arg error."},
         {{}, "add_read_out_error arg error."},

@@ -297,7 +297,7 @@ TEST(BackendExecutorMeasure, StoredBitFollowsTheReadOutRowOfTheOutcome) {
     };
     const Case cases[] = {{{{1, 0}, {0, 1}}, false, 0.0},         {{{1, 0}, {0, 1}}, true, 1.0},
                           {{{0.9, 0.1}, {0.2, 0.8}}, false, 0.1}, {{{0.9, 0.1}, {0.2, 0.8}}, true, 0.8},
-                          {{{0, 3}, {1, 1}}, false, 1.0},         {{{0, 3}, {1, 1}}, true, 0.5}};
+                          {{{0, 1}, {0.5, 0.5}}, false, 1.0},     {{{0, 1}, {0.5, 0.5}}, true, 0.5}};
     for (const Case& c : cases) {
         QMeasure measure(Qubit(2), CBit(5));
         measure.set_read_out_error(c.read_out);

@@ -35,7 +35,7 @@ public:
     size_t get_qubit() const { return m_qubit.index; }
     CBit get_cbit() const { return m_cbit; }
     const std::vector<std::vector<double>>& get_read_out_probs() const { return m_read_out; }
-    // Must be 2 by 2: the machines index it by the actual and the reported outcome.
+    // Must be 2 by 2, each row two probabilities (read_out_fault): the machines draw from the row.
     void set_read_out_error(const std::vector<std::vector<double>>& read_out);
 
     // "MEASURE q[i],c[j]" and a line end; the qubit and the bit raise the two maxima.

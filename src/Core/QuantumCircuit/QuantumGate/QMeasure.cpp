@@ -3,12 +3,19 @@
 #include <stdexcept>
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
+#include "Core/QuantumCircuit/QuantumGate/ReadOutMatrix.h"
 
 namespace Vantor3 {
 
 void QMeasure::set_read_out_error(const std::vector<std::vector<double>>& read_out) {
-    if (read_out.size() != 2 || read_out[0].size() != 2 || read_out[1].size() != 2) {
-        throw std::invalid_argument(circuit_errors::read_out_shape);
+    switch (read_out_fault(read_out)) {
+        case ReadOutFault::none:
+            break;
+        case ReadOutFault::row_count:
+        case ReadOutFault::row_size:
+            throw std::invalid_argument(circuit_errors::read_out_shape);
+        case ReadOutFault::row_probabilities:
+            throw std::invalid_argument(circuit_errors::read_out_not_probabilities);
     }
     m_read_out = read_out;
 }

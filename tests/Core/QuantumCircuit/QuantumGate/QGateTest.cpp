@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "Support/ErrorCapture.h"
@@ -147,4 +149,20 @@ TEST(QMeasureBasics, ReadOutMatrixMustBeTwoByTwo) {
         EXPECT_THROW(measure.set_read_out_error(bad), std::invalid_argument);
     }
     EXPECT_EQ(measure.get_read_out_probs(), (std::vector<std::vector<double>>{{1, 0}, {0, 1}}));
+}
+
+// The machines draw the reported bit from a row's weights: a row that is not a probability pair would
+// give meaningless counts, so it is refused and the earlier matrix stays.
+TEST(QMeasureBasics, ReadOutRowsMustBeProbabilities) {
+    QMeasure measure(Qubit(0), CBit(0));
+    const std::vector<std::vector<double>> noisy{{0.9, 0.1}, {0.2, 0.8}};
+    measure.set_read_out_error(noisy);
+    for (const auto& bad : std::vector<std::vector<std::vector<double>>>{
+             {{0.5, 0.6}, {0, 1}}, {{1.2, -0.2}, {0, 1}}, {{1, 0}, {std::nan(""), 1}}}) {
+        EXPECT_EQ(error_text([&] { measure.set_read_out_error(bad); }),
+                  "QMeasure::set_read_out_error: each row of the read-out matrix must hold two non-negative "
+                  "probabilities that sum to 1.");
+        EXPECT_THROW(measure.set_read_out_error(bad), std::invalid_argument);
+    }
+    EXPECT_EQ(measure.get_read_out_probs(), noisy);
 }
