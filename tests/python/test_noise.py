@@ -35,3 +35,24 @@ def test_noise_model_is_enabled_by_its_first_error():
 def test_bad_probability_is_refused():
     with pytest.raises(RuntimeError, match="probability"):
         noise.pauli_x_error(1.5)
+
+
+NOT_PROBABILITIES = [[[0.5, 0.6], [0.0, 1.0]], [[1.2, -0.2], [0.0, 1.0]], [[1.0, 0.0], [float("nan"), 1.0]]]
+
+
+@pytest.mark.parametrize("matrix", NOT_PROBABILITIES)
+def test_read_out_rows_that_are_not_probabilities_are_refused_on_both_paths(matrix):
+    model = noise.NoiseModel()
+    with pytest.raises(RuntimeError, match="single qubit read out arg error."):
+        model.add_read_out_error(matrix, 0)
+    assert not model.is_enabled()
+    measure = core.QMeasure(0, 0)
+    with pytest.raises(ValueError, match="non-negative probabilities that sum to 1"):
+        measure.set_read_out_error(matrix)
+    assert measure.get_read_out_probs() == [[1.0, 0.0], [0.0, 1.0]]
+
+
+@pytest.mark.parametrize("weights", [{"X": -0.5, "I": 1.5}, {"X": 0.0, "I": 0.0}])
+def test_pauli_weights_that_make_no_draw_are_refused(weights):
+    with pytest.raises(ValueError, match="quantum error weights must be non-negative, with a positive sum"):
+        noise.QuantumError(weights)

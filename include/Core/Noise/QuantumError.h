@@ -22,7 +22,7 @@ enum class NoiseOpType : std::int32_t {
 // carrying both, the form in use being `error_type()`. Kraus matrices are flat and column-major.
 class QuantumError {
   public:
-    // Pauli form: keys are strings over X, Y, Z, I; the weights are relative and not normalised.
+    // Pauli form: keys over X, Y, Z, I; relative weights of a draw, non-negative with a positive sum.
     explicit QuantumError(const PauliWeights& ops);
     // Kraus form: matrices of one common size; completeness is not checked.
     explicit QuantumError(const KarusMatrices& karus_matrices);

@@ -20,6 +20,8 @@ inline constexpr const char* probabilities_not_normalised = "The sum of probabil
 inline constexpr const char* kraus_empty = "karus matrices is empty";
 inline constexpr const char* kraus_entry_not_finite = "karus matrices entries must be finite numbers";
 inline constexpr const char* error_weight_not_finite = "quantum error weights must be finite numbers";
+inline constexpr const char* error_weights_not_a_draw =
+    "quantum error weights must be non-negative, with a positive sum";
 inline constexpr const char* kraus_matrix_shape = "matrices param error";
 inline constexpr const char* probabilities_size = "probs size error";
 inline constexpr const char* kraus_product_sizes = "Kraus matrix product: the matrices differ in size";

@@ -9,14 +9,44 @@
 namespace py = pybind11;
 using namespace Vantor3;
 
+namespace {
+
+const char* const pauli_weights_doc = R"doc(
+An error channel that applies Pauli strings drawn from a table.
+
+The weights are relative weights of one draw, not probabilities: each application draws one key with
+probability weight / (sum of the weights), so {"X": 1, "I": 3} flips with probability 1/4. Weights must
+be non-negative with a positive sum. Keys are
+strings of the letters I, X, Y and Z, one letter per qubit; give them all the same length.
+)doc";
+
+const char* const karus_matrices_doc = R"doc(
+An error channel given by its Kraus matrices, each a flat list of 4 (one qubit) or 16 (two qubits)
+complex entries.
+
+The entries are read column by column: entry (r, c) of a d x d matrix is item c * d + r. numpy's
+default ``flatten()`` and ``ravel()`` go row by row, so pass ``k.flatten(order="F")`` (or
+``k.T.flatten()``) for a numpy matrix ``k``.
+)doc";
+
+const char* const noise_model_doc = R"doc(
+Errors per gate kind and qubits, and read-out errors per qubit.
+
+A noisy expectation value is estimated from measurements: each X or Y letter of an observable's term is
+measured after a basis change inserted into the program, H for X and RX(pi/2) for Y, and those gates
+take the errors this model attaches to the H and RX kinds like any other gate.
+)doc";
+
+}  // namespace
+
 PYBIND11_MODULE(noise, module) {
     module.doc() = "Noise models: error channels, their factories and read-out errors.";
     // Gate kinds are registered by the core module; the shared registry must hold them first.
     py::module_::import("vodovere3.core");
 
     py::class_<QuantumError>(module, "QuantumError", "An error channel on one or two qubits.")
-        .def(py::init<const PauliWeights&>(), py::arg("pauli_weights"))
-        .def(py::init<const KarusMatrices&>(), py::arg("karus_matrices"))
+        .def(py::init<const PauliWeights&>(), py::arg("pauli_weights"), pauli_weights_doc)
+        .def(py::init<const KarusMatrices&>(), py::arg("karus_matrices"), karus_matrices_doc)
         .def("qubit_num", &QuantumError::qubit_num)
         .def("karus_matrices", &QuantumError::karus_matrices)
         .def("compose", &QuantumError::compose, py::arg("other"))
@@ -31,8 +61,7 @@ PYBIND11_MODULE(noise, module) {
         .def("phase_damping_error", &phase_damping_error, py::arg("p"))
         .def("decoherence_error", &decoherence_error, py::arg("T1"), py::arg("T2"), py::arg("t"));
 
-    py::class_<NoiseModel>(module, "NoiseModel",
-                           "Errors per gate kind and qubits, and read-out errors per qubit.")
+    py::class_<NoiseModel>(module, "NoiseModel", noise_model_doc)
         .def(py::init<>())
         .def("add_quantum_error",
              py::overload_cast<const QuantumError&, GateType, std::vector<size_t>>(

@@ -69,6 +69,17 @@ TEST(NoiseQuantumErrorConstruction, KrausFormFromMatrices) {
     EXPECT_EQ(error_text([] { QuantumError(FlatList{Flat(4), Flat(16)}); }), "matrices param error");
 }
 
+// The weights are those of one draw: a negative one, or a zero sum, leaves no meaningful distribution.
+TEST(NoiseQuantumErrorConstruction, WeightsMustBeNonNegativeWithAPositiveSum) {
+    for (const PauliWeights& bad : std::vector<PauliWeights>{
+             {{"X", -0.5}, {"I", 1.5}}, {{"X", 1.0}, {"I", -1.0}}, {{"X", 0.0}, {"I", 0.0}}, {{"Z", 0.0}}}) {
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { QuantumError{bad}; }),
+                  "quantum error weights must be non-negative, with a positive sum");
+    }
+    EXPECT_EQ(QuantumError(PauliWeights{{"X", 0.0}, {"I", 2.0}}).qubit_num(), 1u);
+    EXPECT_EQ(error_text([] { QuantumError(PauliWeights{{"Q", -1.0}}); }), "quantum error ops in [X, Y, Z, I]");
+}
+
 TEST(NoiseQuantumErrorConstruction, NonFiniteWeightsAndEntriesAreRefused) {
     for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
         EXPECT_EQ(test_support::error_text<std::invalid_argument>([bad] {
