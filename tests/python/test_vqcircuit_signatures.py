@@ -2,6 +2,7 @@
 import pickle
 import re
 
+import numpy as np
 import pytest
 
 from vodovere3 import vqcircuit as m
@@ -80,16 +81,22 @@ DIFF = "self: vodovere3.vqcircuit.DiffMethod"
 
 
 def test_diff_method_built_ins_render_plain_types_and_keep_their_meaning():
-    assert signature_lines(m.DiffMethod.__eq__) == [f"__eq__({DIFF}, other: vodovere3.vqcircuit.DiffMethod, /) -> bool",
-                                                    f"__eq__({DIFF}, other: int, /) -> bool",
-                                                    f"__eq__({DIFF}, other: object, /) -> bool"]
-    assert signature_lines(m.DiffMethod.__setstate__) == [f"__setstate__({DIFF}, state: int, /) -> None"]
+    assert signature_lines(m.DiffMethod.__eq__) == [f"__eq__({DIFF}, other: object) -> bool"]
+    assert signature_lines(m.DiffMethod.__ne__) == [f"__ne__({DIFF}, other: object) -> bool"]
+    assert signature_lines(m.DiffMethod.__setstate__) == [f"__setstate__({DIFF}, state: int) -> None"]
     adjoint = m.DiffMethod.ADJOINT_DIFF
     assert adjoint == m.DiffMethod(1) and adjoint == 1 and not adjoint != 1
     assert adjoint != 2 and adjoint != None and adjoint != "ADJOINT_DIFF" and adjoint != 2 ** 40  # noqa: E711
-    assert hash(adjoint) == hash(m.DiffMethod(1)) and {adjoint: "x"}[m.DiffMethod(1)] == "x"
+    assert adjoint != m.DiffMethod(7) and m.DiffMethod(7) == 7
+    # Equality by the integer value as Python compares numbers, in step with the hash of that value.
+    assert adjoint == 1.0 and adjoint != 1.5 and adjoint == np.uint32(1) and 1 == adjoint
+    assert hash(adjoint) == hash(m.DiffMethod(1)) == hash(1) and {adjoint: "x"}[m.DiffMethod(1)] == "x"
+    assert adjoint.__eq__(other=1) and adjoint.__ne__(other=m.DiffMethod(2))
     restored = pickle.loads(pickle.dumps(adjoint))
     assert restored == adjoint and restored.value == 1 and type(restored) is m.DiffMethod
+    blank = m.DiffMethod.__new__(m.DiffMethod)
+    blank.__setstate__(state=1)
+    assert blank == adjoint
 
 
 def test_overloaded_docstrings_number_each_signature_before_its_text():

@@ -39,6 +39,15 @@ std::tuple<double, std::vector<double>> expectation_and_gradients(const ResGradi
     return {record.expectation, record.gradients};
 }
 
+// A method equals what its integer value equals under Python's comparison: the methods and the numbers of
+// that value (1 and 1.0 alike, as their hashes agree), and nothing else; None never.
+bool equals_value(DiffMethod method, const py::object& other) {
+    if (py::isinstance<DiffMethod>(other)) {
+        return method == other.cast<DiffMethod>();
+    }
+    return !other.is_none() && py::int_(static_cast<std::uint32_t>(method)).equal(other);
+}
+
 }  // namespace
 
 void bind_parameter(py::module_& module) {
@@ -97,22 +106,21 @@ void bind_diff_method(py::module_& module) {
     diff_method.def(
         py::init([](Number<std::uint32_t> value) { return static_cast<DiffMethod>(value.value); }),
         py::arg("value"));
-    // The comparisons and the pickling pair defined again for the same reason, with the same meaning: a method
-    // equals itself and its number, and nothing else.
+    // The comparisons and the pickling pair defined again for the same reason, taking their arguments by
+    // keyword too.
     for (const char* name : {"__eq__", "__ne__", "__getstate__", "__setstate__"}) {
         py::delattr(diff_method, name);
     }
-    const auto other = py::arg("other");
     diff_method
-        .def("__eq__", [](DiffMethod a, const DiffMethod* b) { return b && a == *b; }, other, py::pos_only())
-        .def("__ne__", [](DiffMethod a, const DiffMethod* b) { return !b || a != *b; }, other, py::pos_only())
-        .def("__eq__", [](DiffMethod a, Number<std::uint32_t> b) { return a == b.value; }, other, py::pos_only())
-        .def("__ne__", [](DiffMethod a, Number<std::uint32_t> b) { return a != b.value; }, other, py::pos_only())
-        .def("__eq__", [](DiffMethod, const py::object&) { return false; }, other, py::pos_only())
-        .def("__ne__", [](DiffMethod, const py::object&) { return true; }, other, py::pos_only())
+        .def(
+            "__eq__", [](DiffMethod a, const py::object& other) { return equals_value(a, other); },
+            py::arg("other"))
+        .def(
+            "__ne__", [](DiffMethod a, const py::object& other) { return !equals_value(a, other); },
+            py::arg("other"))
         .def(py::pickle([](DiffMethod method) { return Number<std::uint32_t>{method}; },
                         [](Number<std::uint32_t> state) { return static_cast<DiffMethod>(state.value); }),
-             py::arg("state"), py::pos_only());
+             py::arg("state"));
 }
 
 void bind_res_gradients_and_expectation(py::module_& module) {
