@@ -105,7 +105,7 @@ class PauliOperator {
     // operator's max qubit index.
     std::vector<PauliOperator> group_commuting(bool qubit_wise) const;
 
-    // Reads the text data_dict_str writes. Reading stops quietly at the first entry it cannot use.
+    // Reads data_dict_str's text, real parts only; stops quietly at the first entry it cannot read.
     static PauliOperator from_dict_str(const std::string& text);
 
   private:

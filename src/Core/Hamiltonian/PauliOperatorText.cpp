@@ -134,6 +134,10 @@ bool ends_value(char c) { return c == '\0' || c == '\n' || c == ' ' || c == ',';
 
 }  // namespace
 
+// Quoted term texts, each followed by ':' and a number, separated by a ',' right after the number. Only
+// the real part of a number is read (the "+...j" of data_dict_str(true, ...) is ignored), so a text with
+// complex coefficients does not read back whole. The first character or entry that does not fit (a bad
+// number or term text, a blank before a ',') ends the reading with the terms read so far.
 PauliOperator PauliOperator::from_dict_str(const std::string& text) {
     PauliOperator result;
     const size_t n = text.size();

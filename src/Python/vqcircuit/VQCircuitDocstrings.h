@@ -120,6 +120,11 @@ Raises
 ------
 RuntimeError
     If the total number of parameters does not match ``mutable_parameter_total()``.
+RuntimeError
+    "Cannot implement gradient for GateType:" followed by the gate's name, when a gate whose first
+    parameter is a ``Param`` expression is not RX, RY, RZ, CRX, CRY or CRZ. Those six have adjoint
+    gradients also when daggered or given further controls; gates of other kinds may only carry fixed
+    angles.
 )doc";
 
 inline constexpr const char* get_gradients_batch = R"doc(
@@ -145,6 +150,11 @@ Raises
 RuntimeError
     If the total number of parameters does not match
     ``mutable_parameter_total() * param_group_total``.
+RuntimeError
+    "Cannot implement gradient for GateType:" followed by the gate's name, when a gate whose first
+    parameter is a ``Param`` expression is not RX, RY, RZ, CRX, CRY or CRZ. Those six have adjoint
+    gradients also when daggered or given further controls; gates of other kinds may only carry fixed
+    angles.
 )doc";
 
 inline constexpr const char* get_gradients_and_expectation = R"doc(
@@ -167,6 +177,11 @@ Raises
 ------
 RuntimeError
     If the total number of parameters does not match ``mutable_parameter_total()``.
+RuntimeError
+    "Cannot implement gradient for GateType:" followed by the gate's name, when a gate whose first
+    parameter is a ``Param`` expression is not RX, RY, RZ, CRX, CRY or CRZ. Those six have adjoint
+    gradients also when daggered or given further controls; gates of other kinds may only carry fixed
+    angles.
 )doc";
 
 inline constexpr const char* get_gradients_and_expectation_batch = R"doc(
@@ -192,6 +207,11 @@ Raises
 RuntimeError
     If the total number of parameters does not match
     ``mutable_parameter_total() * param_group_total``.
+RuntimeError
+    "Cannot implement gradient for GateType:" followed by the gate's name, when a gate whose first
+    parameter is a ``Param`` expression is not RX, RY, RZ, CRX, CRY or CRZ. Those six have adjoint
+    gradients also when daggered or given further controls; gates of other kinds may only carry fixed
+    angles.
 )doc";
 
 inline constexpr const char* display_ansatz = R"doc(
