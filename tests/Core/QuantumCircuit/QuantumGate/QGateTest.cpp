@@ -159,10 +159,9 @@ TEST(QMeasureBasics, ReadOutRowsMustBeProbabilities) {
     measure.set_read_out_error(noisy);
     for (const auto& bad : std::vector<std::vector<std::vector<double>>>{
              {{0.5, 0.6}, {0, 1}}, {{1.2, -0.2}, {0, 1}}, {{1, 0}, {std::nan(""), 1}}}) {
-        EXPECT_EQ(error_text([&] { measure.set_read_out_error(bad); }),
+        EXPECT_EQ(error_text<std::invalid_argument>([&] { measure.set_read_out_error(bad); }),
                   "QMeasure::set_read_out_error: each row of the read-out matrix must hold two non-negative "
                   "probabilities that sum to 1.");
-        EXPECT_THROW(measure.set_read_out_error(bad), std::invalid_argument);
     }
     EXPECT_EQ(measure.get_read_out_probs(), noisy);
 }
