@@ -47,6 +47,7 @@
 #include "Core/QuantumCircuit/QuantumGate/QGateImplementation.h"
 #include "Core/QuantumCircuit/QuantumGate/QMeasure.h"
 #include "Core/QuantumCircuit/QuantumGate/QOracle.h"
+#include "Core/QuantumCircuit/QuantumGate/ReadOutMatrix.h"
 #include "Core/QuantumCircuit/QuantumRegister.h"
 #include "Core/QuantumCircuit/VantorOptions.h"
 #include "Core/QuantumInformation/GateListUnitary.h"
