@@ -128,6 +128,14 @@ class DAGQCircuit {
     // A longest dependency path, first node first; among equally long paths, the one ending at the
     // smallest id, then the earliest in predecessor-list order.
     std::vector<int> longest_path() const;
+    // The exhaustive search `longest_path` stands for, from the node with this id: every backward path
+    // from it is walked with `path` as its prefix, a path that ends at a node without predecessors marks
+    // that node in `marks` and replaces `best` when strictly longer (so the first found wins ties), and
+    // `path` is given back as it came. Paths are listed from the node back to their start. Its cost grows
+    // with the number of paths, exponentially on a ladder of two-qubit gates; `longest_path` finds the
+    // same path in linear time. Refuses an id that names no node.
+    static void longest_path_dfs(DAGQCircuit& dag, int id, std::vector<int>& marks, std::vector<int>& path,
+                                 std::vector<int>& best);
     // Per qubit index, the ids of the nodes acting on it in list order.
     std::vector<std::list<int>> to_qubits_dag() const;
 

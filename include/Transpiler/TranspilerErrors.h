@@ -29,6 +29,10 @@ inline std::runtime_error vertex_not_found() {
     return std::runtime_error("DAGQCircuit::remove_vertexs_need_build: vertex not found.");
 }
 
+inline std::out_of_range no_node_with_id(const char* operation, long long id) {
+    return std::out_of_range(fmt::format("DAGQCircuit::{}: no node with id {}.", operation, id));
+}
+
 inline std::runtime_error block_gate_too_wide() {
     return std::runtime_error("collect_2q_blocks not support more then 2q gate.");
 }
@@ -44,8 +48,29 @@ inline std::length_error distance_table_too_large() {
     return std::length_error("cannot create std::vector larger than max_size()");
 }
 
+inline std::invalid_argument coupling_qubit_too_large(size_t edge_index, int qubit, int largest) {
+    return std::invalid_argument(
+        fmt::format("DAG: coupling edge {} names qubit {}, above the largest supported qubit number {}.",
+                    edge_index, qubit, largest));
+}
+
 inline std::string unknown_topology_line(const std::string& type) {
     return "Unknown topology type: " + type + "\n";
+}
+
+// Layout
+
+inline std::invalid_argument layout_misses_interacting_qubit(int logical) {
+    return std::invalid_argument(fmt::format(
+        "SabrePreLayout.get_extra_edges_used: layout has no place for interacting qubit. logical_qubit={}.",
+        logical));
+}
+
+inline std::invalid_argument layout_off_coupling_graph(int logical, int physical) {
+    return std::invalid_argument(
+        fmt::format("SabrePreLayout.get_extra_edges_used: layout places a qubit off the coupling graph. "
+                    "logical_qubit={}, physical_qubit={}.",
+                    logical, physical));
 }
 
 // Passes

@@ -271,6 +271,43 @@ std::vector<int> DAGQCircuit::longest_path() const {
     return path;
 }
 
+void DAGQCircuit::longest_path_dfs(DAGQCircuit& dag, int id, std::vector<int>& marks, std::vector<int>& path,
+                                   std::vector<int>& best) {
+    if (id < 0 || static_cast<size_t>(id) >= dag.node_index.size() ||
+        dag.node_index[static_cast<size_t>(id)] == nullptr) {
+        throw TranspilerErrors::no_node_with_id("longest_path_dfs", id);
+    }
+    // An explicit stack of (node, next predecessor to walk), so that a long chain of gates cannot
+    // exhaust the call stack; the walk is the recursive one, predecessors in list order.
+    std::vector<std::pair<const DAGNode*, std::list<DAGNode*>::const_iterator>> stack;
+    const auto enter = [&](const DAGNode* node) {
+        path.push_back(static_cast<int>(node->id));
+        if (!node->predecessors.empty()) {
+            stack.emplace_back(node, node->predecessors.cbegin());
+            return;
+        }
+        if (node->id >= marks.size()) {
+            marks.resize(node->id + 1, 0);
+        }
+        marks[node->id] = 1;
+        if (path.size() > best.size()) {
+            best = path;
+        }
+        path.pop_back();
+    };
+    enter(dag.node_index[static_cast<size_t>(id)]);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next == node->predecessors.cend()) {
+            stack.pop_back();
+            path.pop_back();
+            continue;
+        }
+        const DAGNode* predecessor = *next++;
+        enter(predecessor);
+    }
+}
+
 std::vector<std::list<int>> DAGQCircuit::to_qubits_dag() const {
     std::vector<std::list<int>> wires;
     for (const DAGNode& node : node_list) {

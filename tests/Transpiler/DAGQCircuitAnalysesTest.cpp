@@ -171,4 +171,88 @@ TEST(DAGQCircuitAnalyses, SmallCases) {
     EXPECT_EQ(front.two_qubit_gates().size(), 2u);
 }
 
+// What `longest_path` stands for: the exhaustive search from every id in ascending order, reversed.
+Ids longest_path_by_search(DAGQCircuit& dag) {
+    std::vector<int> marks(dag.get_num_gates(), 0);
+    Ids best;
+    for (size_t id = 0; id < dag.get_num_gates(); ++id) {
+        Ids path;
+        DAGQCircuit::longest_path_dfs(dag, static_cast<int>(id), marks, path, best);
+        EXPECT_TRUE(path.empty());
+    }
+    std::reverse(best.begin(), best.end());
+    return best;
+}
+
+// Random edges between H nodes, each from a lower id to a higher one, made in shuffled order and some
+// twice, so that predecessor lists come in every order and equally long paths abound.
+DAGQCircuit random_edge_dag(std::mt19937_64& rng, size_t nodes, size_t edges) {
+    DAGQCircuit dag;
+    for (size_t i = 0; i < nodes; ++i) {
+        dag.append_node(H(0));
+    }
+    for (size_t e = 0; e < edges; ++e) {
+        const size_t a = rng() % nodes;
+        const size_t b = rng() % nodes;
+        if (a != b) {
+            dag.add_edge(std::min(a, b), std::max(a, b));
+        }
+    }
+    return dag;
+}
+
+TEST(DAGQCircuitAnalyses, LongestPathAgreesWithTheExhaustiveSearchTiesIncluded) {
+    std::mt19937_64 rng(1312);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        DAGQCircuit dag =
+            trial % 2 == 0 ? random_edge_dag(rng, 1 + rng() % 12, rng() % 30)
+                           : built_dag(test_support::random_gates(rng, 2 + rng() % 3, 1 + rng() % 18,
+                                                                  test_support::GateMix{true, true, false}));
+        EXPECT_EQ(dag.longest_path(), longest_path_by_search(dag));
+    }
+}
+
+TEST(DAGQCircuitAnalyses, LongestPathSearchStepFollowsPredecessorOrder) {
+    // 3 -> 0 made before 2 -> 0: paths 0-3-1 and 0-2-1 are equally long, and 3 is listed first.
+    DAGQCircuit dag;
+    for (int i = 0; i < 4; ++i) {
+        dag.append_node(H(0));
+    }
+    dag.add_edge(1, 3);
+    dag.add_edge(1, 2);
+    dag.add_edge(3, 0);
+    dag.add_edge(2, 0);
+    std::vector<int> marks;
+    Ids path{7};
+    Ids best;
+    DAGQCircuit::longest_path_dfs(dag, 0, marks, path, best);
+    EXPECT_EQ(best, (Ids{7, 0, 3, 1}));
+    EXPECT_EQ(path, (Ids{7}));
+    EXPECT_EQ(marks, (std::vector<int>{0, 1}));  // only the start of every path is marked
+    EXPECT_EQ(dag.longest_path(), (Ids{1, 3, 0}));
+
+    // A chain far deeper than any call stack.
+    DAGQCircuit chain;
+    for (int i = 0; i < 200000; ++i) {
+        chain.append_node(H(0));
+    }
+    chain.build();
+    path.clear();
+    best.clear();
+    DAGQCircuit::longest_path_dfs(chain, 199999, marks, path, best);
+    EXPECT_EQ(best.size(), 200000u);
+
+    for (const int id : {-1, 4, 99}) {
+        EXPECT_THROW(DAGQCircuit::longest_path_dfs(dag, id, marks, path, best), std::out_of_range) << id;
+    }
+    dag.remove_vertex(size_t{2});
+    try {
+        DAGQCircuit::longest_path_dfs(dag, 2, marks, path, best);
+        FAIL() << "a removed node was searched";
+    } catch (const std::out_of_range& error) {
+        EXPECT_STREQ(error.what(), "DAGQCircuit::longest_path_dfs: no node with id 2.");
+    }
+}
+
 }  // namespace
