@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +36,16 @@ struct SabrePreLayout {
     std::unordered_map<int, int> run(DAGQCircuit& dag);
     // A graph of adjacency lists only, joining every two nodes at most `distance` hops apart.
     DAG add_extra_edges(int distance) const;
+    // The interactions (logical pairs, smaller first) that the layout places on physical qubits more
+    // than one hop apart on `coupling_graph`, that is on extra edges. Refuses a layout that leaves out a
+    // qubit with an interaction or places one off the coupling graph's distance table.
+    std::set<std::pair<int, int>> get_extra_edges_used(const std::vector<std::set<int>>& graph,
+                                                       const std::unordered_map<int, int>& layout) const;
+    // The embedding of `graph` into the coupling graph made of `base_edges`, then `kept`, then
+    // `candidates` (physical pairs), searched within the budget of `coupling_graph`.
+    std::optional<std::unordered_map<int, int>> find_layout(
+        const std::vector<std::set<int>>& graph, const std::vector<std::pair<int, int>>& base_edges,
+        const std::set<std::pair<int, int>>& kept, const std::set<std::pair<int, int>>& candidates) const;
     // Returns the layout as it is: nothing in this library asks for fewer extra edges yet.
     std::unordered_map<int, int> minimize_extra_edges(const std::vector<std::set<int>>& graph,
                                                       const std::unordered_map<int, int>& layout) const;

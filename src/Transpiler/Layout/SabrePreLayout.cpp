@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "Transpiler/LayoutPass.h"
+#include "Transpiler/TranspilerErrors.h"
 
 namespace Vantor3 {
 
@@ -70,6 +71,50 @@ DAG SabrePreLayout::add_extra_edges(int distance) const {
         }
     }
     return extended;
+}
+
+std::set<std::pair<int, int>> SabrePreLayout::get_extra_edges_used(
+    const std::vector<std::set<int>>& graph, const std::unordered_map<int, int>& layout) const {
+    const auto& distances = coupling_graph.distance_matrix;
+    const auto physical_of = [&](int logical) {
+        const auto placed = layout.find(logical);
+        if (placed == layout.end()) {
+            throw TranspilerErrors::layout_misses_interacting_qubit(logical);
+        }
+        if (placed->second < 0 || static_cast<size_t>(placed->second) >= distances.size()) {
+            throw TranspilerErrors::layout_off_coupling_graph(logical, placed->second);
+        }
+        return static_cast<size_t>(placed->second);
+    };
+    std::set<std::pair<int, int>> used;
+    for (size_t i = 0; i < graph.size(); ++i) {
+        const int logical = static_cast<int>(i);
+        for (const int neighbour : graph[i]) {
+            if (distances[physical_of(logical)][physical_of(neighbour)] > 1) {
+                used.insert({std::min(logical, neighbour), std::max(logical, neighbour)});
+            }
+        }
+    }
+    return used;
+}
+
+std::optional<std::unordered_map<int, int>> SabrePreLayout::find_layout(
+    const std::vector<std::set<int>>& graph, const std::vector<std::pair<int, int>>& base_edges,
+    const std::set<std::pair<int, int>>& kept, const std::set<std::pair<int, int>>& candidates) const {
+    std::vector<std::vector<int>> edges;
+    edges.reserve(base_edges.size() + kept.size() + candidates.size());
+    const auto append = [&edges](const auto& pairs) {
+        for (const auto& [a, b] : pairs) {
+            edges.push_back({a, b});
+        }
+    };
+    append(base_edges);
+    append(kept);
+    append(candidates);
+    DAG searched(edges);
+    searched.generate_adj_mat();
+    searched.embedding_budget = coupling_graph.embedding_budget;
+    return searched.vf2_subgraph_isomorphism(graph);
 }
 
 std::unordered_map<int, int> SabrePreLayout::minimize_extra_edges(

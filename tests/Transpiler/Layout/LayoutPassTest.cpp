@@ -3,6 +3,7 @@
 #include <random>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Support/ErrorCapture.h"
 #include "Support/ProgramBuilders.h"
 #include "Support/RandomStates.h"
 #include "Transpiler/LayoutPass.h"
@@ -137,6 +138,69 @@ TEST(SabrePreLayout, SearchBoundsAndExtraEdges) {
     const DAG extra = widened.add_extra_edges(2);
     EXPECT_EQ(extra.adjacency, (Edges{{1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2}}));
     EXPECT_EQ(widened.add_extra_edges(1).adjacency, (Edges{{1}, {0, 2}, {1, 3}, {2}}));
+    // A line holds two of the triangle's three edges: the widened layout uses exactly one extra edge.
+    const std::vector<std::set<int>> graph{{1, 2}, {0, 2}, {0, 1}};
+    const auto used = widened.get_extra_edges_used(graph, layout);
+    ASSERT_EQ(used.size(), 1u);
+    const auto [a, b] = *used.begin();
+    EXPECT_EQ(line.coupling_graph.distance_matrix[layout.at(a)][layout.at(b)], 2);
+}
+
+TEST(SabrePreLayout, ExtraEdgesUsedAreTheInteractionsPlacedApart) {
+    const TranspilationParameter line = parameter({{0, 1}, {1, 2}, {2, 3}});
+    const SabrePreLayout pre{line.coupling_graph, 2, false};
+    const std::vector<std::set<int>> triangle{{1, 2}, {0, 2}, {0, 1}};
+    using Pairs = std::set<std::pair<int, int>>;
+    EXPECT_EQ(pre.get_extra_edges_used(triangle, {{0, 0}, {1, 1}, {2, 2}}), (Pairs{{0, 2}}));
+    EXPECT_EQ(pre.get_extra_edges_used(triangle, {{0, 1}, {1, 3}, {2, 2}}), (Pairs{{0, 1}}));
+    EXPECT_EQ(pre.get_extra_edges_used(triangle, {{0, 0}, {1, 3}, {2, 1}}), (Pairs{{0, 1}, {1, 2}}));
+    // Qubits without interactions need no place.
+    EXPECT_TRUE(pre.get_extra_edges_used({{}, {2}, {1}}, {{1, 0}, {2, 1}}).empty());
+
+    EXPECT_EQ(
+        test_support::error_text<std::invalid_argument>([&] {
+            pre.get_extra_edges_used(triangle, {{0, 0}, {1, 1}});
+        }),
+        "SabrePreLayout.get_extra_edges_used: layout has no place for interacting qubit. logical_qubit=2.");
+    EXPECT_EQ(
+        test_support::error_text<std::invalid_argument>([&] {
+            pre.get_extra_edges_used(triangle, {{0, 0}, {1, 1}, {2, 4}});
+        }),
+        "SabrePreLayout.get_extra_edges_used: layout places a qubit off the coupling graph. logical_qubit=2, "
+        "physical_qubit=4.");
+}
+
+TEST(SabrePreLayout, FindLayoutSearchesBaseKeptAndCandidateEdges) {
+    const TranspilationParameter line = parameter({{0, 1}, {1, 2}, {2, 3}});
+    const SabrePreLayout pre{line.coupling_graph, 2, false};
+    const std::vector<std::set<int>> triangle{{1, 2}, {0, 2}, {0, 1}};
+    // Every coupling edge in both directions, as the adjacency lists give them.
+    std::vector<std::pair<int, int>> base;
+    for (size_t node = 0; node < line.coupling_graph.adjacency.size(); ++node) {
+        for (const int neighbour : line.coupling_graph.adjacency[node]) {
+            base.emplace_back(static_cast<int>(node), neighbour);
+        }
+    }
+    using Pairs = std::set<std::pair<int, int>>;
+    EXPECT_FALSE(pre.find_layout(triangle, base, {}, {}).has_value());
+    const struct {
+        Pairs kept;
+        Pairs candidates;
+    } searches[] = {{{{0, 2}}, {}}, {{}, {{1, 3}}}, {{{3, 0}}, {{0, 2}}}};
+    for (const auto& search : searches) {
+        const auto layout = pre.find_layout(triangle, base, search.kept, search.candidates);
+        ASSERT_TRUE(layout.has_value());
+        ASSERT_EQ(layout->size(), 3u);
+        Pairs allowed(base.begin(), base.end());
+        allowed.insert(search.kept.begin(), search.kept.end());
+        allowed.insert(search.candidates.begin(), search.candidates.end());
+        for (const auto& [p, q] : Pairs{{0, 1}, {0, 2}, {1, 2}}) {
+            const int x = layout->at(p);
+            const int y = layout->at(q);
+            EXPECT_TRUE(allowed.count({x, y}) + allowed.count({y, x}) > 0) << p << "-" << q;
+        }
+    }
+    EXPECT_THROW(pre.find_layout(triangle, base, {{-1, 2}}, {}), std::invalid_argument);
 }
 
 }  // namespace
