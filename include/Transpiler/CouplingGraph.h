@@ -19,6 +19,12 @@ struct EmbeddingBudget {
     std::optional<std::uint64_t> step_limit;
 };
 
+// The largest physical qubit number a coupling edge may name. A transpile call keeps a handful of
+// N x N distance tables at once (N = largest number + 1: the parameters', the routing pass's and each
+// trial's, the layouts'), 64 MiB each at this bound, so a chip stays within some 400 MB; a larger number
+// is refused instead of exhausting memory.
+inline constexpr int max_coupling_qubit = 4095;
+
 // The state of one embedding search: pattern node to coupling node (-1 while unassigned), for the
 // pattern nodes that have a neighbour, and the coupling nodes already taken.
 struct MatchState {
@@ -30,7 +36,7 @@ struct MatchState {
 // two-qubit gate may act, with the tables that layout and routing read.
 class DAG {
   public:
-    // Every edge needs two non-negative numbers; entries after the second are ignored.
+    // Every edge needs two numbers from 0 to `max_coupling_qubit`; entries after the second are ignored.
     explicit DAG(const std::vector<std::vector<int>>& edges);
     DAG() = default;
 

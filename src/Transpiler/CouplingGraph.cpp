@@ -22,6 +22,10 @@ DAG::DAG(const std::vector<std::vector<int>>& edge_list) : edges(edge_list) {
         if (edges[e].size() < 2 || edges[e][0] < 0 || edges[e][1] < 0) {
             throw TranspilerErrors::bad_coupling_edge(e);
         }
+        const int larger = std::max(edges[e][0], edges[e][1]);
+        if (larger > max_coupling_qubit) {
+            throw TranspilerErrors::coupling_qubit_too_large(e, larger, max_coupling_qubit);
+        }
         nodes.insert(edges[e][0]);
         nodes.insert(edges[e][1]);
     }

@@ -152,6 +152,34 @@ TEST(CouplingGraph, BadEdgesAreRefused) {
     EXPECT_THROW(DAG(Edges{{0, -1}}), std::invalid_argument);
 }
 
+// A qubit number past the bound would ask the distance table for N x N entries (a qubit named
+// 2,000,000,000 for 16 exabytes): refused with the edge and the number before anything is allocated.
+TEST(CouplingGraph, QubitNumbersAboveTheBoundAreRefused) {
+    const struct {
+        Edges edges;
+        std::string message;
+    } cases[] = {
+        {{{0, 1}, {1, 2000000000}},
+         "DAG: coupling edge 1 names qubit 2000000000, above the largest supported qubit number 4095."},
+        {{{4096, 3}},
+         "DAG: coupling edge 0 names qubit 4096, above the largest supported qubit number 4095."},
+        {{{0, 1}, {2, 3}, {INT_MAX, 0}},
+         "DAG: coupling edge 2 names qubit 2147483647, above the largest supported qubit number 4095."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { DAG graph(c.edges); }), c.message);
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] {
+                      TranspilationParameter(c.edges, "default", "default", "decay", "default", "default",
+                                             "default", 2, {}, {});
+                  }),
+                  c.message);
+    }
+    const TranspilationParameter largest({{0, max_coupling_qubit}}, "default", "default", "decay", "default",
+                                         "default", "default", 2, {}, {});
+    EXPECT_EQ(largest.coupling_graph.distance_matrix.size(), size_t{max_coupling_qubit} + 1);
+    EXPECT_EQ(largest.coupling_graph.distance_matrix[0][max_coupling_qubit], 1);
+}
+
 TEST(CouplingGraph, StandardTopologies) {
     EXPECT_EQ(generate_topology(4, "linear"), (Edges{{0, 1}, {1, 2}, {2, 3}}));
     EXPECT_EQ(generate_topology(3, "all-to-all"), (Edges{{0, 1}, {0, 2}, {1, 2}}));
