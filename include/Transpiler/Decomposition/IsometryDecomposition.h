@@ -33,8 +33,10 @@ class IsometryDecomposition {
     Eigen::MatrixXcd _extend_to_unitary(const Eigen::MatrixXcd& iso, unsigned long rows,
                                         unsigned long columns) const;
 
-    // The column-by-column scheme on the qubits 0 .. m-1, bit b of a row index being qubit b.
-    QCircuit _ccd(const Eigen::MatrixXcd& iso, unsigned long m, unsigned long n) const;
+    // The column-by-column scheme for a 2^m x 2^n isometry on m qubits, bit k of a row index belonging to
+    // qubits[k]. Refuses a shape or a list that does not match m and n.
+    QCircuit _ccd(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubits, unsigned long m,
+                  unsigned long n) const;
     // Reduces column k of v to a basis vector; `reversed` lists the qubits from m-1 down to 0.
     QCircuit _decompose_column(const std::vector<size_t>& reversed, unsigned long m, unsigned long k,
                                Eigen::MatrixXcd& v) const;

@@ -22,6 +22,11 @@ class TwoQubitBasisDecomposer {
 
     TwoQubitBasisDecomposer();
 
+    // Fills the nineteen fixed one-qubit factors from the CZ's own decomposition; the constructor calls
+    // it, and calling it again gives the same values. Not while another thread decomposes with this
+    // object.
+    void computeMatrices();
+
     // A circuit on (qubits[0], qubits[1]) of the 4x4 target; qubits[0] is the less significant bit of the
     // target's index. Throws std::invalid_argument for another shape or fewer than two qubits.
     QCircuit decompose(const Eigen::MatrixXcd& target, const std::vector<size_t>& qubits) const;
@@ -37,7 +42,6 @@ class TwoQubitBasisDecomposer {
     int num_basis_gates(const Eigen::Matrix4cd& u) const;
 
   private:
-    void computeMatrices();
     int best_basis_count(const std::vector<std::complex<double>>& trace_values) const;
     std::vector<std::complex<double>> traces(double a, double b, double c) const;
 

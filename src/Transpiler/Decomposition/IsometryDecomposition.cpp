@@ -85,8 +85,7 @@ QCircuit IsometryDecomposition::decompose(const Eigen::MatrixXcd& iso, const std
         return _knill(iso, qubits, static_cast<unsigned long>(iso.rows()),
                       static_cast<unsigned long>(iso.cols()));
     }
-    // The reduction runs on the qubits 0 .. m-1, where a step's unitary has the rows of the working copy.
-    return renamed(_ccd(iso, log2_of(iso.rows()), log2_of(iso.cols())), qubits);
+    return _ccd(iso, qubits, log2_of(iso.rows()), log2_of(iso.cols()));
 }
 
 QCircuit IsometryDecomposition::_knill(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubits,
@@ -112,7 +111,15 @@ Eigen::MatrixXcd IsometryDecomposition::_extend_to_unitary(const Eigen::MatrixXc
     return u;
 }
 
-QCircuit IsometryDecomposition::_ccd(const Eigen::MatrixXcd& iso, unsigned long m, unsigned long n) const {
+QCircuit IsometryDecomposition::_ccd(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubits,
+                                     unsigned long m, unsigned long n) const {
+    const bool shape_matches = m <= max_qubits && n <= m && qubits.size() == m &&
+                               iso.rows() == (Eigen::Index{1} << m) && iso.cols() == (Eigen::Index{1} << n);
+    if (!shape_matches) {
+        throw TranspilerErrors::matrix_dim_not_matching_qubits();
+    }
+    // The reduction runs on the qubits 0 .. m-1, where a step's unitary has the rows of the working copy;
+    // the caller's qubits replace them at the end.
     std::vector<size_t> local(m);
     std::iota(local.begin(), local.end(), 0);
     const std::vector<size_t> reversed(local.rbegin(), local.rend());
@@ -128,7 +135,7 @@ QCircuit IsometryDecomposition::_ccd(const Eigen::MatrixXcd& iso, unsigned long 
         }
         reducing << diagonal_decomposition(local, std::move(phases));
     }
-    return reducing.dagger();
+    return renamed(reducing.dagger(), qubits);
 }
 
 QCircuit IsometryDecomposition::_decompose_column(const std::vector<size_t>& reversed, unsigned long m,

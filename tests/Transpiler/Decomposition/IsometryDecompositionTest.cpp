@@ -3,6 +3,7 @@
 #include <numeric>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Support/ErrorCapture.h"
@@ -94,6 +95,19 @@ TEST(IsometryDecomposition, TwoByTwoRotations) {
     Mat tiny(2, 1);
     tiny << 1e-7, -1e-7;
     EXPECT_EQ(iso_decomposition._unitary(tiny, 0), Mat::Identity(2, 2));
+}
+
+TEST(IsometryDecomposition, ColumnSchemeTakesTheQubitListItself) {
+    std::mt19937_64 engine(105);
+    const IsometryDecomposition iso_decomposition;
+    const Mat iso = random_isometry(8, 2, engine);
+    const std::vector<size_t> qubits{6, 1, 3};
+    EXPECT_LT(preparation_error(iso_decomposition._ccd(iso, qubits, 3, 1), iso, qubits), 1e-9);
+    for (const auto& [list, m, n] : {std::tuple{std::vector<size_t>{6, 1}, 3UL, 1UL},
+                                     std::tuple{qubits, 2UL, 1UL}, std::tuple{qubits, 3UL, 2UL}}) {
+        EXPECT_THROW_WITH(iso_decomposition._ccd(iso, list, m, n), std::runtime_error,
+                          "matrix dim not matching qubits size");
+    }
 }
 
 TEST(IsometryDecomposition, BadInputsAreRefused) {

@@ -187,6 +187,25 @@ TEST(TwoQubitBasisDecomposer, SameTargetGivesTheSameCircuitOnEveryRunAndThread) 
     for (const auto& results : per_thread) EXPECT_EQ(results, serial);
 }
 
+// computeMatrices is public: refilling the factors, on a fresh object or again, changes no circuit of any
+// CZ count, each of which reads its own set of the factors.
+TEST(TwoQubitBasisDecomposer, RecomputedFactorsDecomposeLikeTheSharedInstance) {
+    TwoQubitBasisDecomposer fresh;
+    fresh.computeMatrices();
+    fresh.computeMatrices();
+    std::mt19937_64 engine(7);
+    Mat cz = Mat::Identity(4, 4);
+    cz(3, 3) = -1;
+    for (int k = 0; k <= 3; ++k) {
+        Mat u = random_layer(engine);
+        for (int j = 0; j < k; ++j) u = (random_layer(engine) * cz * u).eval();
+        const QCircuit circuit = fresh.decompose(u, low_high);
+        EXPECT_EQ(cz_count(circuit), static_cast<size_t>(k));
+        EXPECT_EQ(fingerprint(circuit), fingerprint(decomposer().decompose(u, low_high))) << "k " << k;
+        EXPECT_LT(distance(unitary(circuit, low_high), u), 1e-12) << "k " << k;
+    }
+}
+
 TEST(TwoQubitBasisDecomposer, BadShapesAndQubitListsAreRefused) {
     EXPECT_THROW_WITH(decomposer().decompose(Mat::Identity(3, 3), low_high), std::invalid_argument,
                       "Expected a 4x4 matrix for target.");
