@@ -13,8 +13,9 @@ namespace Vantor3 {
 // Rewrites into the named basis gates, with no chip topology (no layout, no routing). Basis names are
 // resolved first, as the transpiler's front ends resolve them.
 
-// Unrolls gates of three or more qubits, then translates. A program holding Kraus operations, branches
-// or loops is refused.
+// Unrolls gates of three or more qubits, then translates. In a program holding Kraus operations,
+// branches or loops (or being a branch or loop program), each run of gates and measurements between them
+// is rewritten on its own, and everything else keeps its place with its conditions.
 QProg decompose(const QProg& prog, std::vector<std::string> basic_gates);
 // Unrolls, resynthesises two-qubit blocks, then translates.
 QCircuit decompose(const QCircuit& circuit, std::vector<std::string> basic_gates);

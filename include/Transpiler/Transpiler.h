@@ -75,8 +75,10 @@ class Transpiler {
                           std::string layout_method, std::string routing_method, std::string translation_method,
                           std::string optimization_method, std::string scheduling_method, int optimization_level,
                           std::vector<GateType> basic_gates);
-    // The program's gates and measurements through the passes; nothing is translated. A program
-    // holding Kraus operations, branches or loops is refused.
+    // The program's gates and measurements through the passes; nothing is translated. The circuit DAG
+    // carries no Kraus operations, branches or loops: a program holding any (or being a branch or loop
+    // program) is refused when edges are given; without edges each run of gates and measurements between
+    // them goes through the passes on its own and everything else keeps its place.
     QProg transpile(const QProg& prog, std::vector<std::vector<int>> edges, std::string init_method,
                     std::string layout_method, std::string routing_method, std::string translation_method,
                     std::string optimization_method, std::string scheduling_method, int optimization_level,

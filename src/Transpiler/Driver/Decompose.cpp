@@ -7,6 +7,7 @@
 #include "Transpiler/Decomposition/QSDecomposition.h"
 #include "Transpiler/Driver/BasisGateNames.h"
 #include "Transpiler/Driver/FrontEndSteps.h"
+#include "Transpiler/Driver/ProgramSegments.h"
 #include "Transpiler/InitPass.h"
 #include "Transpiler/OptimizationPass.h"
 #include "Transpiler/TranspilationParameter.h"
@@ -64,15 +65,16 @@ std::vector<size_t> checked_qubits(std::vector<size_t> qubits, size_t matrix_qub
 
 QProg decompose(const QProg& prog, std::vector<std::string> basic_gates) {
     const std::vector<GateType> basis = resolve_basic_gates(basic_gates);
-    FrontEndSteps::require_transpilable(prog);
     const TranspilationParameter parameter = parameter_without_topology(1, basis);
     const InitPass unrolling("default", 1);
     const BasicTranslationPass translation("default", 1);
-    DAGQCircuit dag;
-    dag.from_qprog(prog, false, false);
-    unrolling.operate(dag, parameter);
-    translation.operate(dag, parameter);
-    return dag.to_qprog();
+    return FrontEndSteps::transpile_by_runs(prog, [&](const QProg& run) {
+        DAGQCircuit dag;
+        dag.from_qprog(run, false, false);
+        unrolling.operate(dag, parameter);
+        translation.operate(dag, parameter);
+        return dag.to_qprog();
+    });
 }
 
 QCircuit decompose(const QCircuit& circuit, std::vector<std::string> basic_gates) {

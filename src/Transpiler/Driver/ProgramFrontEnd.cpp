@@ -33,10 +33,7 @@ QProg Transpiler::transpile(const QProg& prog, const std::vector<std::vector<int
                                            input.heavy_count, optimization_level, basis);
         return translated;
     };
-    if (FrontEndSteps::holds_kraus_or_control_flow(prog)) {
-        return FrontEndSteps::transpile_segments(prog, transpile_run);
-    }
-    return transpile_run(prog);
+    return FrontEndSteps::transpile_by_runs(prog, transpile_run);
 }
 
 }  // namespace Vantor3

@@ -91,4 +91,8 @@ QProg transpile_segments(const QProg& prog, const RunTranspiler& transpile_run) 
     return segmented_body(prog, transpile_run);
 }
 
+QProg transpile_by_runs(const QProg& prog, const RunTranspiler& transpile_run) {
+    return holds_kraus_or_control_flow(prog) ? transpile_segments(prog, transpile_run) : transpile_run(prog);
+}
+
 }  // namespace Vantor3::FrontEndSteps

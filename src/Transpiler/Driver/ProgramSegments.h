@@ -19,4 +19,7 @@ using RunTranspiler = std::function<QProg(const QProg& run)>;
 // dropped and the order of every element is kept.
 QProg transpile_segments(const QProg& prog, const RunTranspiler& transpile_run);
 
+// `transpile_run` of the whole program when the DAG carries all of it, `transpile_segments` otherwise.
+QProg transpile_by_runs(const QProg& prog, const RunTranspiler& transpile_run);
+
 }  // namespace Vantor3::FrontEndSteps

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Transpiler/Driver/FrontEndSteps.h"
+#include "Transpiler/Driver/ProgramSegments.h"
 
 namespace Vantor3 {
 
@@ -71,12 +72,18 @@ QProg Transpiler::transpile(const QProg& prog, std::vector<std::vector<int>> edg
                             std::string layout_method, std::string routing_method, std::string translation_method,
                             std::string optimization_method, std::string scheduling_method,
                             int optimization_level, std::vector<GateType> basic_gates) {
-    FrontEndSteps::require_transpilable(prog);
-    DAGQCircuit dag;
-    dag.from_qprog(prog, false, false);
-    transpile(dag, edges, init_method, layout_method, routing_method, translation_method, optimization_method,
-              scheduling_method, optimization_level, basic_gates, BackendFidelityProfile());
-    return dag.to_qprog();
+    // Routed runs would each end on their own layout, which the next element would not know.
+    if (!edges.empty()) {
+        FrontEndSteps::require_transpilable(prog);
+    }
+    return FrontEndSteps::transpile_by_runs(prog, [&](const QProg& run) {
+        DAGQCircuit dag;
+        dag.from_qprog(run, false, false);
+        transpile(dag, edges, init_method, layout_method, routing_method, translation_method,
+                  optimization_method, scheduling_method, optimization_level, basic_gates,
+                  BackendFidelityProfile());
+        return dag.to_qprog();
+    });
 }
 
 }  // namespace Vantor3

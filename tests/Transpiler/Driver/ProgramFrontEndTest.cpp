@@ -134,7 +134,7 @@ std::vector<std::pair<std::string, QProg>> programs_the_dag_cannot_carry() {
             {"branch program", branch}};
 }
 
-// Without edges the main entry transpiles such programs run by run (ProgramSegmentsTest).
+// Without edges both program forms transpile such programs run by run (ProgramSegmentsTest).
 TEST(TranspilerProgramFrontEnd, ProgramsWithKrausBranchesOrLoopsAreRefusedWithEdges) {
     const std::string expected =
         "Transpiler.transpile: the program holds Kraus operations, branches or loops, which the transpiler "
@@ -143,12 +143,20 @@ TEST(TranspilerProgramFrontEnd, ProgramsWithKrausBranchesOrLoopsAreRefusedWithEd
         EXPECT_EQ(transpile_error(prog, five_edges, {}), expected) << name;
         Transpiler transpiler(TranspilationPassList{});
         EXPECT_EQ(test_support::error_text([&] {
-                      transpiler.transpile(prog, Edges{}, "default", "default", "decay", "default", "default",
-                                           "default", 2, std::vector<GateType>{});
+                      transpiler.transpile(prog, five_edges, "default", "default", "decay", "default",
+                                           "default", "default", 2, std::vector<GateType>{});
                   }),
                   expected)
             << name;
     }
+}
+
+TEST(TranspilerProgramFrontEnd, AHugeCouplingQubitNumberIsRefusedNotAllocated) {
+    Transpiler transpiler;
+    const Edges edges = {{0, 1}, {1, 2000000000}};
+    EXPECT_EQ(test_support::error_text<std::invalid_argument>(
+                  [&] { transpiler.transpile(on_qubits(2) << CNOT(0, 1), edges, {}, 2, {}); }),
+              "DAG: coupling edge 1 names qubit 2000000000, above the largest supported qubit number 4095.");
 }
 
 TEST(TranspilerProgramFrontEnd, CircuitFormReturnsTheDagOfItsUnitaryGates) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -18,6 +20,7 @@
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Support/ProgramBuilders.h"
+#include "Transpiler/Decompose.h"
 #include "Transpiler/Transpiler.h"
 
 namespace {
@@ -133,12 +136,38 @@ double distance_up_to_phase(const std::vector<std::complex<double>>& a,
     return worst;
 }
 
+// Every form that meets such a program without a chip takes it run by run.
+struct Form {
+    std::string name;
+    std::function<QProg(const QProg&)> transpile;
+    std::set<GateType> basis;  // empty: any gate may come out
+};
+
+std::vector<Form> forms_without_chip() {
+    const auto ten_arguments = [](const QProg& prog) {
+        Transpiler transpiler;
+        return transpiler.transpile(prog, std::vector<std::vector<int>>{}, "default", "default", "decay",
+                                    "default", "default", "default", 2, std::vector<GateType>{});
+    };
+    return {{"main entry, no basis", [](const QProg& prog) { return transpile_without_chip(prog, {}); }, {}},
+            {"main entry, basis CNOT and U3",
+             [](const QProg& prog) {
+                 return transpile_without_chip(prog, {"CNOT", "U3"});
+             },
+             {GateType::CNOT, GateType::U3}},
+            {"ten-argument form", ten_arguments, {}},
+            {"decompose into CZ and U3",
+             [](const QProg& prog) {
+                 return decompose(prog, {"CZ", "U3"});
+             },
+             {GateType::CZ, GateType::U3}}};
+}
+
 TEST(TranspilerProgramSegments, RunsLikeTheProgramOnTheCpuMachine) {
     for (const Case& c : programs_with_control_flow()) {
-        for (const std::vector<std::string>& basis :
-             {std::vector<std::string>{}, std::vector<std::string>{"CNOT", "U3"}}) {
-            SCOPED_TRACE(c.name + (basis.empty() ? ", no basis" : ", basis CNOT and U3"));
-            const QProg transpiled = transpile_without_chip(c.prog, basis);
+        for (const Form& form : forms_without_chip()) {
+            SCOPED_TRACE(c.name + ", " + form.name);
+            const QProg transpiled = form.transpile(c.prog);
             for (const std::uint64_t seed : {11U, 12U, 13U}) {
                 const CpuRun expected = run_on_cpu(c.prog, seed);
                 const CpuRun actual = run_on_cpu(transpiled, seed);
@@ -146,10 +175,9 @@ TEST(TranspilerProgramSegments, RunsLikeTheProgramOnTheCpuMachine) {
                 EXPECT_LT(distance_up_to_phase(expected.final_state, actual.final_state), 1e-10)
                     << "seed " << seed;
             }
-            if (!basis.empty()) {
+            if (!form.basis.empty()) {
                 for (const QGate& gate : transpiled.gate_operations(false)) {
-                    EXPECT_TRUE(gate.gate_type() == GateType::CNOT || gate.gate_type() == GateType::U3)
-                        << gate.name();
+                    EXPECT_EQ(form.basis.count(gate.gate_type()), 1U) << gate.name();
                 }
             }
         }
