@@ -207,7 +207,7 @@ TEST(DAGQCircuitAnalyses, LongestPathAgreesWithTheExhaustiveSearchTiesIncluded) 
         SCOPED_TRACE(trial);
         DAGQCircuit dag =
             trial % 2 == 0 ? random_edge_dag(rng, 1 + rng() % 12, rng() % 30)
-                           : built_dag(test_support::random_gates(rng, 2 + rng() % 3, 1 + rng() % 18,
+                           : built_dag(test_support::random_gates(rng, 3 + rng() % 3, 1 + rng() % 18,
                                                                   test_support::GateMix{true, true, false}));
         EXPECT_EQ(dag.longest_path(), longest_path_by_search(dag));
     }
