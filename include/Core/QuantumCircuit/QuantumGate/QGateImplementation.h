@@ -17,9 +17,10 @@ public:
     QGateImplementation(const QGateImplementation&) = delete;
     QGateImplementation& operator=(const QGateImplementation&) = delete;
 
-    // Refuses a target that is also a control, a two-qubit kind whose two targets coincide, and a
-    // kind of fixed shape given the wrong number of targets or parameters. Any failure is reported
-    // on standard error and thrown as std::runtime_error carrying the message alone.
+    // Refuses a target that is also a control, a two-qubit kind whose two targets coincide, a kind of
+    // fixed shape given the wrong number of targets or parameters, a parameter that is not finite, and
+    // the qubit index 2^64-1, whose count would wrap. Any failure is reported on standard error and
+    // thrown as std::runtime_error carrying the message alone.
     QGate implement(const GateType& type, std::vector<size_t> targets, std::vector<size_t> controls,
                     const std::vector<double>& params);
 
