@@ -1,6 +1,5 @@
 #include "Core/Noise/QuantumError.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -72,6 +71,7 @@ QuantumError::QuantumError(const PauliWeights& ops) {
         throw std::runtime_error(noise_errors::error_ops_empty);
     }
     double total = 0.0;
+    bool negative = false;
     for (const auto& [key, weight] : ops) {
         if (!std::isfinite(weight)) {
             throw std::invalid_argument(noise_errors::error_weight_not_finite);
@@ -82,10 +82,11 @@ QuantumError::QuantumError(const PauliWeights& ops) {
             }
         }
         total += weight;
+        negative = negative || weight < 0.0;
     }
     // The draw divides cumulative weights by their sum: a negative weight would make some strings
     // unreachable and others too likely, and a zero sum would pick one string by accident.
-    if (total <= 0.0 || std::any_of(ops.begin(), ops.end(), [](const auto& op) { return op.second < 0.0; })) {
+    if (negative || total <= 0.0) {
         throw std::invalid_argument(noise_errors::error_weights_not_a_draw);
     }
     m_qubit_num = ops.begin()->first.size();
