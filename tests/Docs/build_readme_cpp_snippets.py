@@ -41,8 +41,8 @@ def main():
     run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)], "installing the library")
 
     project.mkdir(parents=True)
-    lists = ["cmake_minimum_required(VERSION 3.25)", "project(readme_snippets LANGUAGES CXX)",
-             "set(CMAKE_CXX_STANDARD 20)", "set(CMAKE_CXX_STANDARD_REQUIRED ON)"]
+    # No language standard of its own: linking the installed target must be all a reader needs.
+    lists = ["cmake_minimum_required(VERSION 3.25)", "project(readme_snippets LANGUAGES CXX)"]
     for number, source in enumerate(cpp_blocks, start=1):
         (project / f"snippet{number}.cpp").write_text(source)
         lists.append(f"add_executable(app{number} snippet{number}.cpp)")
