@@ -1,10 +1,12 @@
 """The rendered signatures name plain Python types, whatever version of the binding library built the module."""
+import inspect
 import pickle
 import re
 
 import numpy as np
 import pytest
 
+from vodovere3 import core, hamiltonian, noise
 from vodovere3 import vqcircuit as m
 
 CLASSES = [m.Parameter, m.ResGradients, m.ResNGradients, m.ResGradientsAndExpectation,
@@ -30,10 +32,11 @@ def test_no_signature_names_a_typing_or_array_like_type():
 VQC = "self: vodovere3.vqcircuit.VQCircuit"
 RESULT = "self: vodovere3.vqcircuit.VQCResult"
 PARAMS = "params: numpy.ndarray[numpy.float64], observable: vodovere3.hamiltonian.Hamiltonian"
+EXPRESSION = "vodovere3.vqcircuit.ParamExpression"
 
 
 @pytest.mark.parametrize("function, expected", [
-    (m.VQCircuit.__call__, [f"__call__({VQC}, params: numpy.ndarray[numpy.float64]) -> Vantor3::VQCircuitResultOld"]),
+    (m.VQCircuit.__call__, [f"__call__({VQC}, params: numpy.ndarray[numpy.float64]) -> vodovere3.vqcircuit.VQCResult"]),
     (m.VQCircuit.get_gradients, [
         f"get_gradients({VQC}, {PARAMS}, diff_method: vodovere3.vqcircuit.DiffMethod) "
         "-> vodovere3.vqcircuit.ResGradients",
@@ -42,13 +45,16 @@ PARAMS = "params: numpy.ndarray[numpy.float64], observable: vodovere3.hamiltonia
     (m.VQCircuit.set_Param, [f"set_Param({VQC}, dim_size_s: list[int], dim_label_s: list[str]) -> None",
                              f"set_Param({VQC}, dim_size_s: list[int]) -> None"]),
     (m.VQCircuit.Param, [
-        f"Param({VQC}, idxs: list[int], emement_label: str) -> Vantor3::VQCParamSystem::ParamExpression",
-        f"Param({VQC}, idxs: list[int]) -> Vantor3::VQCParamSystem::ParamExpression",
-        f"Param({VQC}, emement_label: str) -> Vantor3::VQCParamSystem::ParamExpression"]),
+        f"Param({VQC}, idxs: list[int], emement_label: str) -> {EXPRESSION}",
+        f"Param({VQC}, idxs: list[int]) -> {EXPRESSION}",
+        f"Param({VQC}, emement_label: str) -> {EXPRESSION}"]),
     (m.VQCircuit.append, [
         f"append({VQC}, sub_vqc: vodovere3.vqcircuit.VQCircuit, placeholder_map: list[tuple["
-        "Vantor3::VQCParamSystem::ParamExpression, Vantor3::VQCParamSystem::ParamExpression]]) "
-        "-> vodovere3.vqcircuit.VQCircuit"]),
+        f"{EXPRESSION}, {EXPRESSION}]]) -> vodovere3.vqcircuit.VQCircuit"]),
+    # The core factories that take expressions follow those that take numbers, and name the expression class.
+    (core.RX, ["RX(qubit: int, angle: float) -> vodovere3.core.QGate",
+               f"RX(qubit: int, angle: {EXPRESSION}) -> vodovere3.core.VariationalQuantumGate"]),
+    (core.CRX, [f"CRX(control: int, target: int, angle: {EXPRESSION}) -> vodovere3.core.VariationalQuantumGate"]),
     (m.ResGradients.at, ["at(self: vodovere3.vqcircuit.ResGradients, idx_s: list[int]) -> float",
                          "at(self: vodovere3.vqcircuit.ResGradients, idx: int) -> float"]),
     (m.ResGradientsAndExpectation.data, [
@@ -106,3 +112,36 @@ def test_overloaded_docstrings_number_each_signature_before_its_text():
     assert "Create a parameter placeholder at the given indices with a label." in doc
     doc = m.VQCircuit.get_gradients_and_expectation.__doc__
     assert "param_group_total: int" in doc and "Compute gradients and expectation value for N parameter sets." in doc
+
+
+def docstrings(module):
+    """(dotted name, docstring) of every public function, class, method and property of a module."""
+    for name in dir(module):
+        if name.startswith("_"):
+            continue
+        value = getattr(module, name)
+        if inspect.isclass(value):
+            yield f"{module.__name__}.{name}", value.__doc__
+            for attribute, member in vars(value).items():
+                where = f"{module.__name__}.{name}.{attribute}"
+                if isinstance(member, property):
+                    yield where, member.__doc__
+                    yield where, member.fget.__doc__
+                elif isinstance(member, (staticmethod, classmethod)):
+                    yield where, member.__func__.__doc__
+                elif callable(member):
+                    yield where, member.__doc__
+        elif callable(value):
+            yield f"{module.__name__}.{name}", value.__doc__
+
+
+def test_no_docstring_of_the_package_names_a_native_type():
+    walked = [entry for module in (core, m, hamiltonian, noise) for entry in docstrings(module)]
+    # The walk reaches module functions, constructors, operators, enum properties and static methods.
+    reached = {where for where, _ in walked}
+    assert {"vodovere3.core.RX", "vodovere3.vqcircuit.VQCircuit.__call__", "vodovere3.vqcircuit.DiffMethod.name",
+            "vodovere3.hamiltonian.Hamiltonian.__init__", "vodovere3.hamiltonian.PauliOperator.from_dict_str",
+            "vodovere3.noise.NoiseModel.add_quantum_error", "vodovere3.core.GateType.__init__"} <= reached
+    native = [f"{where}: {line.strip()}" for where, doc in walked for line in (doc or "").splitlines()
+              if "Vantor3::" in line or "std::" in line]
+    assert native == []

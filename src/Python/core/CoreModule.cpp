@@ -8,5 +8,5 @@ PYBIND11_MODULE(core, module) {
     Vantor3::Python::bind_gates(module);
     Vantor3::Python::bind_gate_factories(module);
     Vantor3::Python::bind_circuits(module);
-    Vantor3::Python::bind_variational_gates(module);
+    Vantor3::Python::bind_variational_gate(module);
 }

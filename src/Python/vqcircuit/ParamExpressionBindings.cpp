@@ -7,13 +7,12 @@ namespace py = pybind11;
 
 namespace Vantor3::Python {
 
-void bind_param_expression(py::module_& module) {
+void bind_param_expression(py::class_<VQCParamSystem::ParamExpression>& cls) {
     using VQCParamSystem::ParamExpression;
     using Float = Number<double>;
     using Guarded = py::call_guard<SharedStateLock>;
     // Written as plain methods: an operand of another type raises TypeError instead of NotImplemented.
-    py::class_<ParamExpression>(module, "ParamExpression")
-        .def(py::init<>(), "Construct an empty parameter expression.")
+    cls.def(py::init<>(), "Construct an empty parameter expression.")
         .def(py::init<const ParamExpression&>(), py::arg("param_expression"), R"doc(
 Construct a parameter expression by copying another expression.
 

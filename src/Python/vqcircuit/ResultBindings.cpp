@@ -50,19 +50,17 @@ bool equals_value(DiffMethod method, const py::object& other) {
 
 }  // namespace
 
-void bind_parameter(py::module_& module) {
-    py::class_<Parameter>(module, "Parameter", Docs::parameter_class)
-        .def("size", &Parameter::size, py::call_guard<SharedStateLock>(), Docs::parameter_size);
+void bind_parameter(py::class_<Parameter>& cls) {
+    cls.def("size", &Parameter::size, py::call_guard<SharedStateLock>(), Docs::parameter_size);
 }
 
-void bind_res_gradients(py::module_& module) {
-    py::class_<ResGradients>(module, "ResGradients", Docs::res_gradients_class)
-        .def(
-            "at",
-            [](const ResGradients& r, const List<size_t>& idx_s) {
-                return gradient_at(r.gradients, r.shape, idx_s.items);
-            },
-            py::arg("idx_s"), Docs::at_multi_index)
+void bind_res_gradients(py::class_<ResGradients>& cls) {
+    cls.def(
+           "at",
+           [](const ResGradients& r, const List<size_t>& idx_s) {
+               return gradient_at(r.gradients, r.shape, idx_s.items);
+           },
+           py::arg("idx_s"), Docs::at_multi_index)
         .def(
             "at", [](const ResGradients& r, Number<size_t> idx) { return gradient_at(r.gradients, idx); },
             py::arg("idx"), Docs::at_flat_index)
@@ -73,9 +71,8 @@ void bind_res_gradients(py::module_& module) {
             "__len__", [](const ResGradients& r) { return r.gradients.size(); }, Docs::res_gradients_len);
 }
 
-void bind_res_n_gradients(py::module_& module) {
-    py::class_<ResN<ResGradients>>(module, "ResNGradients", Docs::res_n_gradients_class)
-        .def("__str__", [](const ResN<ResGradients>& batch) { return to_text(batch); })
+void bind_res_n_gradients(py::class_<ResN<ResGradients>>& cls) {
+    cls.def("__str__", [](const ResN<ResGradients>& batch) { return to_text(batch); })
         .def(
             "__len__", [](const ResN<ResGradients>& batch) { return batch.data.size(); },
             Docs::res_n_gradients_len)
@@ -98,8 +95,7 @@ void bind_res_n_gradients(py::module_& module) {
             Docs::res_n_gradients_data);
 }
 
-void bind_diff_method(py::module_& module) {
-    py::enum_<DiffMethod> diff_method(module, "DiffMethod", Docs::diff_method_class);
+void bind_diff_method(py::enum_<DiffMethod>& diff_method) {
     diff_method.value("ADJOINT_DIFF", DiffMethod::ADJOINT_DIFF, Docs::adjoint_diff).export_values();
     // Defined again for the plain "int" in its signature: any 32-bit value is taken, named or not.
     py::delattr(diff_method, "__init__");
@@ -123,10 +119,8 @@ void bind_diff_method(py::module_& module) {
              py::arg("state"));
 }
 
-void bind_res_gradients_and_expectation(py::module_& module) {
-    py::class_<ResGradientsAndExpectation>(module, "ResGradientsAndExpectation",
-                                           Docs::res_gradients_and_expectation_class)
-        .def("__str__", [](const ResGradientsAndExpectation& r) { return to_text(r); })
+void bind_res_gradients_and_expectation(py::class_<ResGradientsAndExpectation>& cls) {
+    cls.def("__str__", [](const ResGradientsAndExpectation& r) { return to_text(r); })
         .def("data", &expectation_and_gradients, Docs::res_gradients_and_expectation_data)
         .def(
             "expectation_val", [](const ResGradientsAndExpectation& r) { return r.expectation; },
@@ -147,15 +141,14 @@ void bind_res_gradients_and_expectation(py::module_& module) {
             py::arg("idx"), Docs::at_flat_index);
 }
 
-void bind_res_n_gradients_and_expectation(py::module_& module) {
+void bind_res_n_gradients_and_expectation(py::class_<ResN<ResGradientsAndExpectation>>& cls) {
     using Batch = ResN<ResGradientsAndExpectation>;
-    py::class_<Batch>(module, "ResNResGradientsAndExpectation", Docs::res_n_res_class)
-        .def(
-            "at",
-            [](const Batch& batch, Number<size_t> idx) {
-                return group_at(batch, idx, "ResGradientsAndExpectation");
-            },
-            py::arg("idx"), py::return_value_policy::reference_internal, Docs::res_n_res_at)
+    cls.def(
+           "at",
+           [](const Batch& batch, Number<size_t> idx) {
+               return group_at(batch, idx, "ResGradientsAndExpectation");
+           },
+           py::arg("idx"), py::return_value_policy::reference_internal, Docs::res_n_res_at)
         .def("__str__", [](const Batch& batch) { return to_text(batch); })
         .def(
             "__len__", [](const Batch& batch) { return batch.data.size(); }, Docs::res_n_res_len)

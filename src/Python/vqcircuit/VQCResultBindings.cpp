@@ -120,12 +120,11 @@ void bind_expectations(py::class_<Result>& cls, const char* method, const char* 
 
 }  // namespace
 
-void bind_vqc_result(py::module_& module) {
+void bind_vqc_result(py::class_<Result>& cls) {
     const auto at_doc = circuit_index_doc("Get a QCircuit at the specified index.", "QCircuit");
     const auto qprog_at_doc = circuit_index_doc("Get a QProg at the specified index.", "QProg");
     const auto expval_at_doc =
         circuit_index_doc("Calculate the expectation value of a QCircuit at the specified index.", "float");
-    py::class_<Result> cls(module, "VQCResult");
     cls.def(py::init<>(), init_doc)
         .def("circuits", &Result::circuits, py::return_value_policy::reference_internal, circuits_doc)
         .def(

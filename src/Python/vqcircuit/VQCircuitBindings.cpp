@@ -82,11 +82,10 @@ Result parameter_groups(VariationalQuantumCircuit& vqc, const ParamArray& params
 
 }  // namespace
 
-void bind_vqcircuit(py::module_& module) {
+void bind_vqcircuit(py::class_<VariationalQuantumCircuit>& cls) {
     using VQC = VariationalQuantumCircuit;
     using namespace VQCircuitResult;
-    py::class_<VQC>(module, "VQCircuit", Docs::vqcircuit_class)
-        .def(py::init<bool>(), py::arg("pre_split") = true, Docs::vqcircuit_init)
+    cls.def(py::init<bool>(), py::arg("pre_split") = true, Docs::vqcircuit_init)
         .def(
             "__lshift__", [](VQC& vqc, const QGate& gate) -> VQC& { return vqc << gate; }, py::arg("qgate"),
             py::return_value_policy::reference_internal, Guarded(), Docs::lshift_gate)

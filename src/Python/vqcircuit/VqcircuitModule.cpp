@@ -2,7 +2,9 @@
 #include <pybind11/pybind11.h>
 
 #include "vqcircuit/Bindings.h"
+#include "vqcircuit/Docstrings.h"
 #include "vqcircuit/InterpreterVersion.h"
+#include "vqcircuit/VQCircuitDocstrings.h"
 
 namespace py = pybind11;
 
@@ -40,6 +42,18 @@ Examples
 >>> print(result.gradients())
 )doc";
 
+VqcircuitClasses::VqcircuitClasses(py::module_& module)
+    : parameter(module, "Parameter", Docs::parameter_class),
+      res_gradients(module, "ResGradients", Docs::res_gradients_class),
+      res_n_gradients(module, "ResNGradients", Docs::res_n_gradients_class),
+      diff_method(module, "DiffMethod", Docs::diff_method_class),
+      res_gradients_and_expectation(module, "ResGradientsAndExpectation",
+                                    Docs::res_gradients_and_expectation_class),
+      res_n_res(module, "ResNResGradientsAndExpectation", Docs::res_n_res_class),
+      vqcircuit(module, "VQCircuit", Docs::vqcircuit_class),
+      vqc_result(module, "VQCResult"),
+      param_expression(module, "ParamExpression") {}
+
 }  // namespace Vantor3::Python
 
 namespace {
@@ -49,15 +63,21 @@ PyModuleDef vqcircuit_definition{};
 void define_vqcircuit(py::module_& module) {
     using namespace Vantor3::Python;
     module.attr("__doc__") = module_docstring;
-    bind_parameter(module);
-    bind_res_gradients(module);
-    bind_res_n_gradients(module);
-    bind_diff_method(module);
-    bind_res_gradients_and_expectation(module);
-    bind_res_n_gradients_and_expectation(module);
-    bind_vqcircuit(module);
-    bind_vqc_result(module);
-    bind_param_expression(module);
+    // The modules whose classes the signatures below name register them first.
+    py::module_ core = py::module_::import("vodovere3.core");
+    py::module_::import("vodovere3.hamiltonian");
+    py::module_::import("vodovere3.noise");
+    VqcircuitClasses classes(module);
+    bind_parameter(classes.parameter);
+    bind_res_gradients(classes.res_gradients);
+    bind_res_n_gradients(classes.res_n_gradients);
+    bind_diff_method(classes.diff_method);
+    bind_res_gradients_and_expectation(classes.res_gradients_and_expectation);
+    bind_res_n_gradients_and_expectation(classes.res_n_res);
+    bind_vqcircuit(classes.vqcircuit);
+    bind_vqc_result(classes.vqc_result);
+    bind_param_expression(classes.param_expression);
+    bind_expression_gates(core);
 }
 
 }  // namespace
