@@ -1,3 +1,5 @@
+import types
+
 import numpy as np
 import pytest
 
@@ -91,3 +93,52 @@ def test_real_symmetric_matrix_round_trips_through_an_operator():
     a = rng.normal(size=(8, 8))
     symmetric = a + a.T
     np.testing.assert_allclose(dense_of(PauliOperator(symmetric), 3), symmetric, atol=1e-12)
+
+
+TUPLE_EXPECTED = "expected a tuple (Pauli letters, qubit indices, coefficient) such as ('XZ', [0, 2], 0.5)"
+QUBIT_EXPECTED = "expected a non-negative integer below 2**64"
+
+
+@pytest.mark.parametrize("observable", [PauliOperator, Hamiltonian])
+@pytest.mark.parametrize("args, error, message", [
+    (([("X", [-1], 1)],), ValueError, f"Term 0 of the list: item 0 of the qubit indices is -1; {QUBIT_EXPECTED}"),
+    (([("X", [0], 1), ("Z", [1, 0.5], 1)],), TypeError,
+     f"Term 1 of the list: item 1 of the qubit indices is 0.5; {QUBIT_EXPECTED}"),
+    (([("X", [2**64], 1)],), ValueError,
+     f"Term 0 of the list: item 0 of the qubit indices is 18446744073709551616; {QUBIT_EXPECTED}"),
+    (([("X", 0, 1)],), TypeError,
+     "Term 0 of the list: the qubit indices must be a list of non-negative integers, not 0"),
+    (([("X", [0], "a")],), TypeError, "Term 0 of the list: the coefficient must be a number, not 'a'"),
+    (([("X", [0], 1), (["X"], [0], 1)],), TypeError,
+     "Term 1 of the list: the Pauli letters must be a text such as 'XZ', not ['X']"),
+    ((["X0", "Z1"],), TypeError, f"Term 0 of the list is 'X0': {TUPLE_EXPECTED}"),
+    (([("X", [0], 1), "Z1"],), TypeError, f"Term 1 of the list is 'Z1': {TUPLE_EXPECTED}"),
+    (([("X", [0])],), TypeError, f"Term 0 of the list is ('X', [0]): {TUPLE_EXPECTED}"),
+    (({"X0": "a"},), TypeError, "The coefficient of 'X0' in the term map must be a number, not 'a'"),
+    (({0: 1},), TypeError, "Key 0 of the term map must be a text of Pauli terms such as 'X0 Z1'"),
+    ((["X0", 3], [1, 2]), TypeError, "Item 1 of texts is 3: expected a text of Pauli terms such as 'X0 Z1'"),
+    ((["X0"], [1, "a"]), TypeError, "Item 1 of coefs is 'a': expected a number"),
+    ((np.zeros((2, 2, 2)),), ValueError, "The input matrix must have 2 dimensions, not 3"),
+    (([[[1.0]]],), ValueError, "The input matrix must have 2 dimensions, not 3"),
+    ((np.zeros(4),), ValueError, "The input matrix must have 2 dimensions, not 1"),
+])
+def test_bad_term_forms_name_the_entry_and_what_was_expected(observable, args, error, message):
+    with pytest.raises(error) as caught:
+        observable(*args)
+    assert str(caught.value) == message
+
+
+@pytest.mark.parametrize("observable", [PauliOperator, Hamiltonian])
+def test_term_forms_read_every_container_the_conversion_takes(observable):
+    expected = observable({"X0 Z2": 2.0, "Y1": 0.5j})
+    for terms in (
+        [("XZ", [0, 2], 2), ("Y", [1], 0.5j)],
+        [["XZ", (0, 2), 2.0], ["Y", [1], 0.5j]],
+        (("XZ", np.array([0, 2]), np.float64(2)), (b"Y", range(1, 2), 0.5j)),
+        (term for term in [("XZ", [0, 2], 2), ("Y", [1], 0.5j)]),
+    ):
+        assert observable(terms) == expected
+    assert observable(types.MappingProxyType({"X0 Z2": 2, "Y1": 0.5j})) == expected
+    assert observable(["X0 Z2", "Y1"], (2, 0.5j)) == expected
+    # Tuples of numbers are still the rows of a matrix.
+    assert observable([(1, 0), (0, -1)]) == observable({"Z0": 1})

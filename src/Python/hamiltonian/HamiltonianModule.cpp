@@ -7,15 +7,17 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "Core/Hamiltonian/Hamiltonian.h"
 #include "BindingErrors.h"
+#include "Core/Hamiltonian/Hamiltonian.h"
 #include "Core/Hamiltonian/PauliOperator.h"
+#include "hamiltonian/HamiltonianErrors.h"
+#include "hamiltonian/TermArguments.h"
 
 namespace py = pybind11;
 using Vantor3::Hamiltonian;
 using Vantor3::PauliOperator;
 using Complex = std::complex<double>;
-using TermMap = std::unordered_map<std::string, Complex>;
+using namespace Vantor3::Python;
 
 namespace {
 
@@ -24,10 +26,14 @@ Eigen::MatrixXd real_matrix(const py::handle& matrix) {
     const py::array array = py::array::ensure(matrix);
     const char kind = array ? array.dtype().kind() : 'O';
     if (kind == 'c') {
-        throw std::invalid_argument(Vantor3::Python::binding_errors::complex_refused("The input matrix must be real", "matrix"));
+        throw std::invalid_argument(
+            binding_errors::complex_refused("The input matrix must be real", "matrix"));
     }
     if (std::string_view("biuf").find(kind) == std::string_view::npos) {
-        throw std::invalid_argument(Vantor3::Python::binding_errors::matrix_not_rectangular);
+        throw std::invalid_argument(binding_errors::matrix_not_rectangular);
+    }
+    if (array.ndim() != 2) {
+        throw std::invalid_argument(hamiltonian_errors::matrix_dimensions(array.ndim()));
     }
     return array.cast<Eigen::MatrixXd>();
 }
@@ -37,14 +43,17 @@ template <typename Observable>
 void bind_observable(py::class_<Observable>& cls) {
     cls.def(py::init<>())
         .def(py::init<const std::string&>(), py::arg("letter"))
-        .def(py::init<const TermMap&>(), py::arg("pauli_with_coef_s"))
-        .def(py::init<const std::vector<std::string>&, const std::vector<Complex>&>(), py::arg("texts"),
-             py::arg("coefs"))
+        .def(py::init([](const TermMapping& map) { return Observable(map.terms); }),
+             py::arg("pauli_with_coef_s"))
+        .def(py::init([](const TermTexts& texts, const TermCoefs& coefs) {
+                 return Observable(texts.texts, coefs.coefs);
+             }),
+             py::arg("texts"), py::arg("coefs"))
         // Numpy arrays come first, so that an empty array reaches the matrix's shape check rather than the
-        // list of term tuples; nested lists of rows come last, once they failed to read as term tuples.
+        // list of term tuples; nested lists of rows come last, as the term list leaves lists of rows alone.
         .def(py::init([](const py::array& matrix) { return Observable(real_matrix(matrix)); }),
              py::arg("matrix"))
-        .def(py::init<const std::vector<PauliOperator::TermTuple>&>(), py::arg("terms"))
+        .def(py::init([](const TermTuples& terms) { return Observable(terms.terms); }), py::arg("terms"))
         .def(py::init([](const py::list& rows) { return Observable(real_matrix(rows)); }), py::arg("matrix"))
         .def("__str__", [](const Observable& o) { return o.to_string_without_I(false); })
         .def("to_string_with_I", &Observable::to_string_with_I, py::arg("reversed") = false)
