@@ -29,6 +29,8 @@ void optimize_karus_matrices(KarusMatrices& matrices);
 PauliWeights tensor_map(const PauliWeights& a, const PauliWeights& b);
 // Whether every entry of every matrix is a finite number.
 bool all_entries_finite(const KarusMatrices& matrices);
+// Whether every matrix is zero within the tolerance, so that optimize_karus_matrices would drop them all.
+bool all_matrices_zero(const KarusMatrices& matrices);
 // 2 for matrices of 16 entries, 1 for any other common size.
 size_t get_karus_error_qubit_num(const KarusMatrices& matrices);
 std::vector<double> get_tensor_probs(const std::vector<double>& a, const std::vector<double>& b);

@@ -26,6 +26,16 @@ void check_probability(const char* factory, double p, double upper) {
     }
 }
 
+// t / T2 - t / (2 T1), never negative since T2 <= 2 T1. It overflows only where t / T2 does, and there the
+// difference is 0 when T2 = 2 T1 and otherwise so large that exp(-x) is 0.
+double dephasing_exponent(double T1, double T2, double t) {
+    const double over_t2 = t / T2;
+    if (std::isfinite(over_t2)) {
+        return over_t2 - t / (2.0 * T1);
+    }
+    return T2 == 2.0 * T1 ? 0.0 : over_t2;
+}
+
 KarusMatrix scaled(const KarusMatrix& matrix, double factor) {
     KarusMatrix result = matrix;
     for (auto& value : result) {
@@ -93,11 +103,14 @@ KarusMatrices get_decoherence_karus_matrices(double T1, double T2, double t) {
     if (!(t >= 0.0)) {
         throw std::runtime_error(noise_errors::time_negative);
     }
+    if (!std::isfinite(t)) {
+        throw std::runtime_error(noise_errors::time_not_finite);
+    }
     if (!(T2 <= 2.0 * T1)) {
         throw std::runtime_error(noise_errors::t2_above_twice_t1);
     }
     const double damping = 1.0 - std::exp(-t / T1);
-    const double dephasing = (1.0 - std::exp(-(t / T2 - t / (2.0 * T1)))) / 2.0;
+    const double dephasing = (1.0 - std::exp(-dephasing_exponent(T1, T2, t))) / 2.0;
 
     const KarusMatrices damping_operators{{1.0, 0.0, 0.0, std::sqrt(1.0 - damping)},
                                           {0.0, 0.0, std::sqrt(damping), 0.0}};

@@ -90,6 +90,10 @@ void NoiseModel::add_all_qubit_quantum_error(const QuantumError& error, std::vec
 }
 
 void NoiseModel::add_read_out_error(const ReadOutMatrix& matrix, int qubit) {
+    // -1 stands for every qubit; any other negative key would be stored and never looked up.
+    if (qubit < -1) {
+        throw std::invalid_argument(noise_errors::read_out_qubit_negative);
+    }
     switch (read_out_fault(matrix)) {
         case ReadOutFault::none:
             break;

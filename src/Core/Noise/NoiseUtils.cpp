@@ -113,6 +113,10 @@ bool all_entries_finite(const KarusMatrices& matrices) {
     });
 }
 
+bool all_matrices_zero(const KarusMatrices& matrices) {
+    return std::all_of(matrices.begin(), matrices.end(), is_zero_matrix);
+}
+
 size_t get_karus_error_qubit_num(const KarusMatrices& matrices) {
     if (matrices.empty()) {
         throw std::runtime_error(noise_errors::kraus_empty);

@@ -46,11 +46,23 @@ const std::string& draw_pauli_string(const PauliWeights& table) {
     return *keys.back();
 }
 
-// A non-finite entry would make every branch weight NaN, and the draw would then pick an arbitrary branch.
-void check_finite(const KarusMatrices& matrices) {
+// A non-finite entry would make every branch weight NaN, and the draw would then pick an arbitrary branch;
+// zero matrices give every branch weight zero on every state, so no run could draw one at all.
+void check_drawable(const KarusMatrices& matrices) {
     if (!NoiseUtils::all_entries_finite(matrices)) {
         throw std::invalid_argument(noise_errors::kraus_entry_not_finite);
     }
+    if (NoiseUtils::all_matrices_zero(matrices)) {
+        throw std::invalid_argument(noise_errors::kraus_all_zero);
+    }
+}
+
+// Products of non-zero matrices can all vanish (|0><1| twice), and simplifying drops every one of them.
+QuantumError error_of_products(const KarusMatrices& products) {
+    if (products.empty()) {
+        throw std::invalid_argument(noise_errors::kraus_all_zero);
+    }
+    return QuantumError(products);
 }
 
 GateType pauli_gate_type(char letter) {
@@ -98,7 +110,7 @@ QuantumError::QuantumError(const KarusMatrices& karus_matrices)
     : m_qubit_num(NoiseUtils::get_karus_error_qubit_num(karus_matrices)),
       m_error_type(NoiseOpType::KARUS_MATRICES),
       m_karus_matrices(karus_matrices) {
-    check_finite(m_karus_matrices);
+    check_drawable(m_karus_matrices);
 }
 
 KarusMatrices QuantumError::two_qubit_karus_matrices() const {
@@ -107,9 +119,12 @@ KarusMatrices QuantumError::two_qubit_karus_matrices() const {
 
 void QuantumError::set_karus_matrices(const KarusMatrices& karus_matrices) {
     // Validated before anything changes, so a refused list leaves the error as it was.
-    const size_t qubit_num =
-        karus_matrices.empty() ? m_qubit_num : NoiseUtils::get_karus_error_qubit_num(karus_matrices);
-    check_finite(karus_matrices);
+    if (karus_matrices.empty()) {
+        m_karus_matrices.clear();
+        return;
+    }
+    const size_t qubit_num = NoiseUtils::get_karus_error_qubit_num(karus_matrices);
+    check_drawable(karus_matrices);
     m_karus_matrices = karus_matrices;
     m_qubit_num = qubit_num;
 }
@@ -173,7 +188,8 @@ QuantumError QuantumError::compose(const QuantumError& other) const {
     if (m_karus_matrices.empty() || other.m_karus_matrices.empty()) {
         throw std::runtime_error(noise_errors::kraus_empty);
     }
-    return QuantumError(NoiseUtils::get_compose_karus_matrices(m_karus_matrices, other.m_karus_matrices));
+    return error_of_products(
+        NoiseUtils::get_compose_karus_matrices(m_karus_matrices, other.m_karus_matrices));
 }
 
 QuantumError QuantumError::expand(const QuantumError& other) const {
@@ -183,14 +199,15 @@ QuantumError QuantumError::expand(const QuantumError& other) const {
     if (m_karus_matrices.empty() || other.m_karus_matrices.empty()) {
         throw std::runtime_error(noise_errors::kraus_empty);
     }
-    return QuantumError(NoiseUtils::get_compose_karus_matrices(other.m_karus_matrices, m_karus_matrices));
+    return error_of_products(
+        NoiseUtils::get_compose_karus_matrices(other.m_karus_matrices, m_karus_matrices));
 }
 
 void QuantumError::compose_inplace() {
     if (m_karus_matrices.empty()) {
         throw std::runtime_error(noise_errors::kraus_empty);
     }
-    *this = QuantumError(NoiseUtils::get_compose_karus_matrices(m_karus_matrices, m_karus_matrices));
+    *this = error_of_products(NoiseUtils::get_compose_karus_matrices(m_karus_matrices, m_karus_matrices));
 }
 
 void QuantumError::expand_inplace() { compose_inplace(); }
@@ -209,7 +226,11 @@ void QuantumError::tensor_inplace() { *this = tensor_of(*this, *this); }
 
 QuantumError QuantumError::tensor_of(const QuantumError& first, const QuantumError& second) {
     if (first.m_error_type == NoiseOpType::KARUS_MATRICES) {
-        return QuantumError(NoiseUtils::get_tensor_matrices(first.m_karus_matrices, second.m_karus_matrices));
+        if (first.m_karus_matrices.empty() || second.m_karus_matrices.empty()) {
+            throw std::runtime_error(noise_errors::kraus_empty);
+        }
+        return error_of_products(
+            NoiseUtils::get_tensor_matrices(first.m_karus_matrices, second.m_karus_matrices));
     }
     QuantumError product(NoiseUtils::tensor_map(first.m_error_ops, second.m_error_ops));
     if (!first.m_karus_matrices.empty() && !second.m_karus_matrices.empty()) {

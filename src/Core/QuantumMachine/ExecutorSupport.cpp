@@ -105,6 +105,15 @@ KrausChannel kraus_channel(const Karus& karus) {
     return channel;
 }
 
+FlatMatrix identity_matrix(size_t qubit_count) {
+    const size_t dimension = size_t{1} << qubit_count;
+    FlatMatrix identity(dimension * dimension, 0.0);
+    for (size_t i = 0; i < dimension; ++i) {
+        identity[i * dimension + i] = 1.0;
+    }
+    return identity;
+}
+
 bool read_out_bit(const std::vector<std::vector<double>>& read_out, bool outcome) {
     const size_t row = outcome ? 1 : 0;
     if (read_out.size() <= row) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // The texts of the errors the machine layer throws of its own (the program walk, Kraus operations,
 // read-out, results), in one place. The backends keep theirs beside them: QStateCPUErrors.h,
@@ -11,7 +13,14 @@ inline constexpr const char* repeated_qubits = "Repeated qubit positions found."
 inline constexpr const char* no_targets = "gate.qubits_num() == 0.";
 inline constexpr const char* control_beyond_state =
     "process_gate: a control qubit is not below the qubit count.";
-inline constexpr const char* kraus_annihilates = "Karus: every Kraus operator annihilates the state.";
+inline std::string kraus_without_weight(const std::vector<size_t>& qubits) {
+    std::string listed;
+    for (size_t qubit : qubits) {
+        listed += (listed.empty() ? "" : ", ") + std::to_string(qubit);
+    }
+    return "Karus on qubits [" + listed +
+           "]: every Kraus operator has weight zero on the state, so no branch can be drawn.";
+}
 inline constexpr const char* kraus_qubits =
     "Karus: a Kraus operation acts on one qubit or on two distinct qubits.";
 inline constexpr const char* kraus_matrices =
@@ -31,5 +40,8 @@ inline constexpr const char* evolve_initial_state =
 inline constexpr const char* not_a_bit_string = "stoull";
 inline constexpr const char* vector_too_large = "cannot create std::vector larger than max_size()";
 inline constexpr const char* qubits_list = "qubits_list arg error.";
+inline std::string qubit_listed_twice(const char* function, size_t qubit) {
+    return std::string(function) + ": qubit " + std::to_string(qubit) + " is listed twice.";
+}
 
 }  // namespace Vantor3::machine_errors

@@ -135,7 +135,33 @@ void QuantumState<S>::process_karus(const Karus& karus) {
     reach_all_qubits();
     executor::KrausChannel channel = executor::kraus_channel(karus);
     auto& operators = channel.operators;
+    // ||psi||^2, read only when a weight is small enough for the state's norm to decide whether it counts.
+    double squared_norm = -1.0;
+    const auto weight_of = [&](size_t i) {
+        executor::FlatMatrix probe = operators[i];
+        const double weight = m_backend.get_expectation_value(channel.qubits, probe);
+        if (!(weight > 0.0)) {
+            return 0.0;
+        }
+        if (weight > executor::kraus_weight_floor) {
+            return weight;
+        }
+        if (squared_norm < 0.0) {
+            executor::FlatMatrix identity = executor::identity_matrix(channel.qubits.size());
+            squared_norm = m_backend.get_expectation_value(channel.qubits, identity);
+        }
+        // A state that incomplete Kraus sets have shrunk keeps the branches that are large beside it.
+        return weight > executor::kraus_weight_floor * std::min(squared_norm, 1.0) ? weight : 0.0;
+    };
+    const auto without_weight = [&karus] {
+        return std::runtime_error(machine_errors::kraus_without_weight(karus.qubits()));
+    };
     if (operators.size() == 1) {
+        // Applied unscaled, so an incomplete operator shrinks the state; one that annihilates it would leave
+        // nothing to normalise or measure.
+        if (weight_of(0) == 0.0) {
+            throw without_weight();
+        }
         m_backend.apply_gate(channel.qubits, operators[0], false);
         return;
     }
@@ -146,8 +172,7 @@ void QuantumState<S>::process_karus(const Karus& karus) {
     double cumulative = 0.0;
     size_t chosen = operators.size();
     for (size_t i = 0; i < operators.size() && chosen == operators.size(); ++i) {
-        executor::FlatMatrix probe = operators[i];
-        weights.push_back(std::max(m_backend.get_expectation_value(channel.qubits, probe), 0.0));
+        weights.push_back(weight_of(i));
         cumulative += weights[i];
         if (weights[i] > 0.0 && cumulative > u) {
             chosen = i;
@@ -158,7 +183,7 @@ void QuantumState<S>::process_karus(const Karus& karus) {
         // last operator of positive weight takes it.
         const auto last = std::find_if(weights.rbegin(), weights.rend(), [](double w) { return w > 0.0; });
         if (last == weights.rend()) {
-            throw std::runtime_error(machine_errors::kraus_annihilates);
+            throw without_weight();
         }
         chosen = static_cast<size_t>(weights.rend() - last) - 1;
     }

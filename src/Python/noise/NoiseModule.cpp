@@ -26,7 +26,8 @@ complex entries.
 
 The entries are read column by column: entry (r, c) of a d x d matrix is item c * d + r. numpy's
 default ``flatten()`` and ``ravel()`` go row by row, so pass ``k.flatten(order="F")`` (or
-``k.T.flatten()``) for a numpy matrix ``k``.
+``k.T.flatten()``) for a numpy matrix ``k``. The set need not be complete, but its matrices must not all
+be zero; a run stops with an error where every matrix annihilates the state it meets.
 )doc";
 
 const char* const noise_model_doc = R"doc(

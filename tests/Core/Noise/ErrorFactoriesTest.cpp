@@ -84,8 +84,8 @@ TEST(NoiseErrorFactories, ChannelsActOnDensityMatricesAsTextbookFormulas) {
 TEST(NoiseErrorFactories, DecoherenceRelaxesPopulationsWithT1AndCoherencesWithT2) {
     std::mt19937_64 engine(22);
     const Matrix rho = random_density(2, engine);
-    for (auto [t1, t2, t] :
-         {std::tuple{1.0, 0.7, 0.4}, std::tuple{2.0, 4.0, 1.5}, std::tuple{3.0, 0.1, 0.05}}) {
+    for (auto [t1, t2, t] : {std::tuple{1.0, 0.7, 0.4}, std::tuple{2.0, 4.0, 1.5}, std::tuple{3.0, 0.1, 0.05},
+                             std::tuple{std::numeric_limits<double>::infinity(), 0.5, 1.0}}) {
         const Matrix out = apply_channel(decoherence_error(t1, t2, t).karus_matrices(), rho);
         EXPECT_NEAR(std::abs(out(1, 1) - std::exp(-t / t1) * rho(1, 1)), 0.0, kTol);
         EXPECT_NEAR(std::abs(out(0, 1) - std::exp(-t / t2) * rho(0, 1)), 0.0, kTol);
@@ -142,6 +142,7 @@ TEST(NoiseErrorFactories, OnlyDecoherenceSimplifiesItsList) {
 
 TEST(NoiseErrorFactories, DecoherenceArgumentsAreCheckedInOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         double t1, t2, t;
         const char* message;
@@ -154,11 +155,31 @@ TEST(NoiseErrorFactories, DecoherenceArgumentsAreCheckedInOrder) {
         {1, nan, 1, "T2 must be positive."},
         {1, 3, -0.1, "time_param must be non-negative."},
         {1, 1, nan, "time_param must be non-negative."},
+        {1, 1, inf, "t must be a finite number."},
+        {inf, inf, inf, "t must be a finite number."},
+        {1, 2.5, inf, "t must be a finite number."},
         {1, 2.5, 1, "T2 must be less than or equal to 2 * T1."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_text([&] { decoherence_error(c.t1, c.t2, c.t); }), c.message)
             << c.t1 << " " << c.t2 << " " << c.t;
+    }
+}
+
+// Relaxation times without end leave the qubit alone; a gate time so long beside them that t / T2
+// overflows takes every state to |0><0|, with or without pure dephasing (T2 = 2 T1), or without
+// damping (T1 endless) to its diagonal.
+TEST(NoiseErrorFactories, DecoherenceAtTheEndsOfTheTimeScalesIsTheLimitingChannel) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(decoherence_error(inf, inf, 1).karus_matrices(), (FlatList{{1, 0, 0, 1}}));
+    std::mt19937_64 engine(23);
+    const Matrix rho = random_density(2, engine);
+    Matrix ground = Matrix::Zero(2, 2);
+    ground(0, 0) = 1;
+    for (auto [t1, t2] : {std::pair{1e-10, 1e-10}, std::pair{1e-10, 2e-10}, std::pair{inf, 1e-10}}) {
+        const Matrix out = apply_channel(decoherence_error(t1, t2, 1e300).karus_matrices(), rho);
+        const Matrix expected = t1 == inf ? Matrix(rho.diagonal().asDiagonal()) : ground;
+        EXPECT_LT((out - expected).cwiseAbs().maxCoeff(), kTol) << t1 << " " << t2 << "\n" << out;
     }
 }
 

@@ -238,3 +238,23 @@ TEST(NoiseModelReadOut, MatricesAreValidatedAndReplaced) {
     EXPECT_EQ(model.read_out_errors(),
               (std::map<int, ReadOut>{{-1, {{1.0, 0.0}, {0.5, 0.5}}}, {2, {{0.7, 0.3}, {0.3, 0.7}}}}));
 }
+
+// -1 is the key of every qubit; any other negative qubit names none, and storing it would be silently
+// ignored by every measurement.
+TEST(NoiseModelReadOut, NegativeQubitsOtherThanEveryQubitAreRefusedWithoutChange) {
+    const ReadOut flip{{0.9, 0.1}, {0.2, 0.8}};
+    NoiseModel model;
+    model.add_read_out_error(flip, 0);
+    const auto before = model.read_out_errors();
+    for (int qubit : {-2, -5, INT_MIN}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(
+            test_support::error_text<std::invalid_argument>([&] { model.add_read_out_error(flip, qubit); }),
+            "add_read_out_error: the qubit must be non-negative, or -1 for every qubit.")
+            << qubit;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(model.read_out_errors(), before);
+    }
+    model.add_read_out_error(flip, -1);
+    EXPECT_EQ(model.read_out_errors().at(-1), flip);
+}

@@ -103,9 +103,57 @@ TEST(NoiseQuantumErrorConstruction, NonFiniteWeightsAndEntriesAreRefused) {
                   "karus matrices entries must be finite numbers");
         EXPECT_EQ(damping.karus_matrices(), before);
     }
-    // Parameters whose damping and dephasing meet as infinity minus infinity.
-    EXPECT_EQ(test_support::error_text<std::invalid_argument>([] { decoherence_error(1.0, 2.0, HUGE_VAL); }),
-              "karus matrices entries must be finite numbers");
+    // An endless gate time is refused by its own name, before damping and dephasing meet as infinity
+    // minus infinity in the matrices.
+    EXPECT_EQ(error_text([] { decoherence_error(1.0, 2.0, HUGE_VAL); }), "t must be a finite number.");
+}
+
+// Zero matrices give every branch weight zero on every state: a run could never draw one. A set that is
+// merely incomplete still draws a branch on some states and stays accepted.
+TEST(NoiseQuantumErrorConstruction, KrausSetsOfZeroMatricesAreRefusedWithoutChange) {
+    const std::string all_zero = "karus matrices are all zero, so no branch can ever be drawn";
+    const FlatList zero_sets[] = {{Flat(4, 0.0)},
+                                  {Flat(16, 0.0)},
+                                  {Flat(4, 0.0), Flat(4, 0.0), Flat(4, 0.0)},
+                                  {{1e-8, 0, 0, std::complex<double>(0, -1e-8)}}};
+    for (const FlatList& zeros : zero_sets) {
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { QuantumError{zeros}; }), all_zero);
+        QuantumError damping = amplitude_damping_error(0.2);
+        const FlatList before = damping.karus_matrices();
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { damping.set_karus_matrices(zeros); }),
+                  all_zero);
+        EXPECT_EQ(damping.karus_matrices(), before);
+        EXPECT_EQ(damping.qubit_num(), 1u);
+    }
+    const FlatList incomplete_sets[] = {{{0, 0, 0, 1}}, {{0.5, 0, 0, 0}}, {Flat(4, 0.0), {0, 0, 1e-6, 0}}};
+    for (const FlatList& incomplete : incomplete_sets) {
+        EXPECT_EQ(QuantumError(incomplete).karus_matrices(), incomplete);
+    }
+}
+
+// |0><1| composed with itself, and Kronecker products whose entries fall below the simplification's
+// tolerance, leave no matrix: the combined error could draw no branch.
+TEST(NoiseQuantumErrorCombination, CombinationsWhoseProductsAllVanishAreRefused) {
+    const std::string all_zero = "karus matrices are all zero, so no branch can ever be drawn";
+    const QuantumError lower(FlatList{{0, 0, 1, 0}});
+    const QuantumError tiny(FlatList{{1e-4, 0, 0, 0}});
+    EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { lower.compose(lower); }), all_zero);
+    EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { lower.expand(lower); }), all_zero);
+    EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { tiny.tensor(tiny); }), all_zero);
+    struct InPlace {
+        const QuantumError& original;
+        void (*combine)(QuantumError&);
+    };
+    for (const InPlace& c : {InPlace{lower, [](QuantumError& e) { e.compose_inplace(); }},
+                             InPlace{tiny, [](QuantumError& e) { e.tensor_inplace(); }}}) {
+        QuantumError unchanged = c.original;
+        EXPECT_EQ(test_support::error_text<std::invalid_argument>([&] { c.combine(unchanged); }), all_zero);
+        EXPECT_EQ(unchanged.karus_matrices(), c.original.karus_matrices());
+        EXPECT_EQ(unchanged.qubit_num(), 1u);
+    }
+    // |1><0| after |0><1| is the projector on |1>, and either one's product with a larger matrix survives.
+    EXPECT_EQ(lower.compose(QuantumError(FlatList{{0, 1, 0, 0}})).karus_matrices(), (FlatList{{0, 0, 0, 1}}));
+    EXPECT_EQ(tiny.tensor(QuantumError(FlatList{{1, 0, 0, 0}})).karus_matrices().size(), 1u);
 }
 
 TEST(NoiseQuantumErrorConstruction, SetKarusMatricesKeepsFormAndRefusesWithoutChange) {

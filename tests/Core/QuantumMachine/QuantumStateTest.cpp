@@ -192,11 +192,12 @@ TEST(BackendExecutorKraus, SingleOperatorIsAppliedUnscaledAndRowMajor) {
     // Column-major storage of [[1, 2], [3, 4]].
     TestExecutor executor;
     executor.process_karus(Karus({3}, {{1, 3, 2, 4}}));
-    ASSERT_EQ(executor.calls().size(), 1U);
-    EXPECT_EQ(executor.calls()[0].name, "dense");
-    EXPECT_EQ(executor.calls()[0].targets, (Qubits{3}));
-    EXPECT_EQ(executor.calls()[0].matrix, (Flat{1, 2, 3, 4}));
-    EXPECT_FALSE(executor.calls()[0].dagger);
+    ASSERT_EQ(executor.calls().size(), 2U);
+    EXPECT_EQ(executor.calls()[0].name, "weight");
+    EXPECT_EQ(executor.calls()[1].name, "dense");
+    EXPECT_EQ(executor.calls()[1].targets, (Qubits{3}));
+    EXPECT_EQ(executor.calls()[1].matrix, (Flat{1, 2, 3, 4}));
+    EXPECT_FALSE(executor.calls()[1].dagger);
 }
 
 TEST(BackendExecutorKraus, TwoQubitOperatorTakesItsFirstListedQubitAsTheHighBit) {
@@ -207,7 +208,7 @@ TEST(BackendExecutorKraus, TwoQubitOperatorTakesItsFirstListedQubitAsTheHighBit)
     for (const Qubits& qubits : {Qubits{4, 1}, Qubits{1, 4}}) {
         TestExecutor executor;
         executor.process_karus(Karus(qubits, {stored}));
-        const auto& call = executor.calls()[0];
+        const auto& call = executor.calls().back();
         EXPECT_EQ(call.targets, (Qubits{1, 4}));
         // In the ascending index the first listed qubit is bit 1 when it is qubit 4, bit 0 when qubit 1.
         const size_t bit = qubits[0] == 4 ? 2 : 1;
@@ -256,9 +257,54 @@ TEST(BackendExecutorKraus, DrawBeyondTheTotalTakesTheLastOperatorOfPositiveWeigh
         executor.process_karus(Karus({0}, {{1, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}}));
         EXPECT_EQ(executor.calls().back().matrix, (Flat{0, 0, 0, 100}));
     }
-    TestExecutor annihilated;
-    annihilated.state().weights = {0.0};
-    EXPECT_THROW(annihilated.process_karus(Karus({0}, {{1, 0, 0, 0}, {0, 0, 0, 1}})), std::runtime_error);
+}
+
+// Weights come from the script in call order; the state's squared norm, when asked for, is read as the
+// weight of the identity and takes the next scripted value.
+TEST(BackendExecutorKraus, OperationWhoseWeightsAreAllZeroIsRefusedNamingItsQubits) {
+    const Flat p0{1, 0, 0, 0};
+    const Flat p1{0, 0, 0, 1};
+    const double floor = 0x1p-46;
+    struct Case {
+        Karus karus;
+        std::vector<double> weights;
+        std::vector<std::string> calls;
+        std::string refused_qubits;  // empty: a branch is applied
+    };
+    const Case cases[] = {
+        {Karus({3}, {p1}), {0.0}, {"weight"}, "3"},
+        {Karus({0}, {p0, p1}), {0.0, -1e-17}, {"weight", "weight"}, "0"},
+        {Karus({4, 1}, {Flat(16, 0.5), Flat(16, 0.25)}), {0.0, 0.0}, {"weight", "weight"}, "4, 1"},
+        // At or below the floor beside a unit state: rounding, not a branch.
+        {Karus({2}, {p1}), {floor, 1.0}, {"weight", "norm"}, "2"},
+        {Karus({0}, {p0, p1}), {floor / 2, 1.0, 1e-30}, {"weight", "norm", "weight"}, "0"},
+        // A state larger than unit keeps the floor at its unit value.
+        {Karus({5}, {p0}), {floor, 4.0}, {"weight", "norm"}, "5"},
+        // Above the floor no norm is needed; beside a state that incomplete sets have shrunk, a small
+        // weight is a branch.
+        {Karus({2}, {p1}), {4 * floor}, {"weight", "dense"}, ""},
+        {Karus({2}, {p1}), {floor, 1e-6}, {"weight", "norm", "dense"}, ""},
+        {Karus({0}, {p0, p1}), {0.0, floor, 1e-6}, {"weight", "weight", "norm", "dense"}, ""},
+    };
+    const Flat identity{1, 0, 0, 1};
+    for (const Case& c : cases) {
+        TestExecutor executor;
+        executor.state().weights = c.weights;
+        const std::string text = test_support::error_text([&] { executor.process_karus(c.karus); });
+        const std::string expected =
+            c.refused_qubits.empty()
+                ? "no error"
+                : "Karus on qubits [" + c.refused_qubits +
+                      "]: every Kraus operator has weight zero on the state, so no branch can be drawn.";
+        EXPECT_EQ(text, expected) << c.refused_qubits;
+        std::vector<std::string> names;
+        for (const auto& call : executor.calls()) {
+            names.push_back(call.name == "weight" && call.matrix == identity && call.targets.size() == 1
+                                ? "norm"
+                                : call.name);
+        }
+        EXPECT_EQ(names, c.calls) << c.refused_qubits;
+    }
 }
 
 TEST(BackendExecutorKraus, MalformedKrausOperationsAreRefused) {

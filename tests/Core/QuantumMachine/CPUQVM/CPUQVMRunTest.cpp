@@ -12,11 +12,12 @@
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
 #include "Core/QuantumMachine/CPUQVM.h"
+#include "Core/QuantumMachine/RandomGeneratorSeed.h"
+#include "Core/QuantumMachine/ReadOutRandom.h"
 #include "Support/DenseReference.h"
 #include "Support/ErrorCapture.h"
 #include "Support/RandomStates.h"
-#include "Core/QuantumMachine/RandomGeneratorSeed.h"
-#include "Core/QuantumMachine/ReadOutRandom.h"
+#include "Support/ZeroWeightKraus.h"
 
 using namespace Vantor3;
 using namespace test_support;
@@ -266,6 +267,43 @@ TEST(CpuMachineRuns, KrausOperationMakesEveryShotAPassInsteadOfFailing) {
         seed_random_generator19937(51);
         expect_kraus_walked_per_shot<double>(*prog, shots);
         expect_kraus_walked_per_shot<float>(*prog, shots);
+    }
+}
+
+template <typename T>
+void expect_zero_weight_kraus_refused() {
+    for (const ZeroWeightKraus& c : zero_weight_kraus_programs()) {
+        CPUQVM<T> machine;
+        EXPECT_EQ(error_text([&] { machine.run(c.program, 1, NoiseModel()); }), c.refusal) << c.name;
+    }
+}
+
+TEST(CpuMachineRuns, KrausOperationWithoutWeightOnTheStateStopsTheRun) {
+    seed_random_generator19937(52);
+    expect_zero_weight_kraus_refused<double>();
+    expect_zero_weight_kraus_refused<float>();
+}
+
+TEST(CpuMachineRuns, IncompleteKrausSetsStillActOnStatesTheyDoNotAnnihilate) {
+    // A lone operator is applied unscaled; among several, the drawn one is normalised by its weight.
+    struct Case {
+        QProg prog;
+        std::vector<std::complex<double>> state;
+    };
+    QProg kept;
+    kept << Karus({0}, {column_major(proj0())});
+    QProg halved;
+    halved << X(0) << Karus({0}, {column_major(0.5 * id2())});
+    QProg projected;
+    projected << H(0) << Karus({0}, {column_major(0.5 * proj1()), column_major(mat2(0, 0, 0.5, 0))});
+    for (const Case& c : {Case{kept, {1, 0}}, Case{halved, {0, 0.5}}, Case{projected, {0, 1}}}) {
+        CPUQVM<double> machine;
+        machine.run(c.prog, 1, NoiseModel());
+        const auto& state = machine.result().final_state;
+        ASSERT_EQ(state.size(), c.state.size());
+        for (size_t i = 0; i < state.size(); ++i) {
+            EXPECT_NEAR(std::abs(state[i] - c.state[i]), 0.0, 1e-12) << i;
+        }
     }
 }
 

@@ -21,7 +21,9 @@
 #include "Core/QuantumMachine/GPUQVM/Reservation.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
+#include "Support/ErrorCapture.h"
 #include "Support/RandomStates.h"
+#include "Support/ZeroWeightKraus.h"
 
 namespace {
 
@@ -134,6 +136,18 @@ TEST(GPUQVMRun, KrausOperationFirstInAControlFlowProgramRunsPerShotAsOnTheCPUMac
     const QResult result = run_on(gpu, prog, 300, NoiseModel(), 77);
     EXPECT_EQ(result.shots, 300U);
     EXPECT_EQ(result.counts, expected.counts);
+}
+
+TEST(GPUQVMRun, KrausOperationWithoutWeightOnTheStateStopsTheRunAsOnTheCPUMachine) {
+    seed_every_engine(78);
+    for (const auto& room : {std::vector<size_t>{8}, std::vector<size_t>{4, 4}}) {
+        EmulatedGpu devices(room);
+        for (const test_support::ZeroWeightKraus& c : test_support::zero_weight_kraus_programs()) {
+            GPUQVM gpu;
+            EXPECT_EQ(test_support::error_text([&] { gpu.run(c.program, 1, NoiseModel()); }), c.refusal)
+                << c.name << " on " << room.size() << " devices";
+        }
+    }
 }
 
 TEST(QStateGPU, KrausWeightsAreTakenOnAHostCopyAndLeaveTheState) {

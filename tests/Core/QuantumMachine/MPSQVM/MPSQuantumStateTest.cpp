@@ -5,6 +5,8 @@
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGeneratorSeed.h"
 #include "Core/QuantumMachine/ReadOutRandom.h"
+#include "Support/ErrorCapture.h"
+#include "Support/ZeroWeightKraus.h"
 
 namespace mps_test {
 namespace {
@@ -131,6 +133,14 @@ TEST(MPSQuantumState, TwoQubitKrausChannelsFollowTheCpuMachine) {
     seed_engines(3);
     mps.run(prog, 400);
     EXPECT_EQ(mps.result().counts, cpu.result().counts);
+}
+
+TEST(MPSQuantumState, KrausOperationWithoutWeightOnTheStateStopsTheRun) {
+    seed_engines(4);
+    for (const test_support::ZeroWeightKraus& c : test_support::zero_weight_kraus_programs()) {
+        MPSMachine mps;
+        EXPECT_EQ(test_support::error_text([&] { mps.run(c.program, 1); }), c.refusal) << c.name;
+    }
 }
 
 }  // namespace
