@@ -16,7 +16,7 @@ namespace Vantor3 {
 
 namespace {
 
-// Keys, or lists of qubits, this long would need a list of 2^31 entries or more.
+// Keys this long would need a list of 2^31 entries or more.
 constexpr size_t longest_listable_key = 30;
 
 std::mutex& result_mutex() {
@@ -36,8 +36,8 @@ size_t key_to_index(const std::string& key) {
 }
 
 // The qubits a state-based probability is taken over: the listed ones, all below the state's qubit
-// count. A qubit may be listed more than once; its bit then fills each of its places. `function` names the
-// caller in the error report.
+// count and each listed once, so the outcomes are no more than the amplitudes. `function` names the caller
+// in the error report.
 std::vector<size_t> checked_qubits(const std::vector<std::complex<double>>& state,
                                    const std::vector<size_t>& listed, const std::vector<size_t>& when_empty,
                                    const char* function) {
@@ -48,9 +48,12 @@ std::vector<size_t> checked_qubits(const std::vector<std::complex<double>>& stat
     if (!valid) {
         throw_reported(__FILE__, __LINE__, function, machine_errors::qubits_list);
     }
-    // Repeats can make the list longer than the state has qubits, and its outcomes too many to hold.
-    if (chosen.size() > longest_listable_key) {
-        throw std::length_error(machine_errors::vector_too_large);
+    std::vector<bool> seen(qubit_count, false);
+    for (size_t qubit : chosen) {
+        if (seen[qubit]) {
+            throw std::runtime_error(machine_errors::qubit_listed_twice(function, qubit));
+        }
+        seen[qubit] = true;
     }
     return chosen;
 }
@@ -72,13 +75,6 @@ size_t gather_bits(size_t index, const std::vector<size_t>& qubits) {
     }
     return gathered;
 }
-
-// Sums of |amplitude|^2 per outcome of the qubits; `reached` marks the outcomes some amplitude maps to
-// (all of them unless a qubit is listed twice).
-struct Marginal {
-    std::vector<double> probs;
-    std::vector<bool> reached;
-};
 
 // True when the qubits are 0, 1, ... in order: the outcome of an index is then its low bits.
 bool lowest_in_order(const std::vector<size_t>& qubits) {
@@ -111,14 +107,6 @@ std::vector<double> marginal_probs(const std::vector<std::complex<double>>& stat
         probs[gather_bits(i, qubits)] += std::norm(state[i]);
     }
     return probs;
-}
-
-Marginal marginal_of(const std::vector<std::complex<double>>& state, const std::vector<size_t>& qubits) {
-    Marginal marginal{marginal_probs(state, qubits), std::vector<bool>(size_t{1} << qubits.size(), false)};
-    for (size_t i = 0; i < state.size(); ++i) {
-        marginal.reached[gather_bits(i, qubits)] = true;
-    }
-    return marginal;
 }
 
 }  // namespace
@@ -175,11 +163,9 @@ std::map<std::string, double> QResult::get_prob_dict(const std::vector<size_t>& 
         return probs;
     }
     const std::vector<size_t> chosen = checked_qubits(final_state, qubits, this->qubits, __func__);
-    const Marginal marginal = marginal_of(final_state, chosen);
-    for (size_t outcome = 0; outcome < marginal.probs.size(); ++outcome) {
-        if (marginal.reached[outcome]) {
-            probs.emplace(Utils::convert_uinteger_to_binary(outcome, chosen.size()), marginal.probs[outcome]);
-        }
+    const std::vector<double> marginal = marginal_probs(final_state, chosen);
+    for (size_t outcome = 0; outcome < marginal.size(); ++outcome) {
+        probs.emplace(Utils::convert_uinteger_to_binary(outcome, chosen.size()), marginal[outcome]);
     }
     return probs;
 }

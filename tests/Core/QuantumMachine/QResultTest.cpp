@@ -144,15 +144,27 @@ TEST(RunResultState, MarginalsPutTheFirstListedQubitOnBitZero) {
             {"000", 0}, {"001", 1}, {"010", 0}, {"011", 0}, {"100", 0}, {"101", 0}, {"110", 0}, {"111", 0}}));
 }
 
-TEST(RunResultState, RepeatedQubitFillsEachOfItsPlaces) {
+// A qubit listed twice would give outcomes that no amplitude reaches, entries of 0 beside the real ones.
+TEST(RunResultState, RepeatedQubitIsRefusedByBothForms) {
     const QResult two = result_with_state({0.6, 0, 0, 0.8}, 2);
-    expect_probs_near(two.get_prob_list({0, 0}), {0.36, 0, 0, 0.64});
-    expect_probs_near(two.get_prob_list({1, 0, 1}), {0.36, 0, 0, 0, 0, 0, 0, 0.64});
-    expect_dict_near(two.get_prob_dict({0, 0, 0}), {{"000", 0.36}, {"111", 0.64}});
-    // The outcomes of a list this long could not be held; it is refused before anything is allocated.
-    const Qubits too_many(31, 0);
-    EXPECT_THROW((void)two.get_prob_list(too_many), std::length_error);
-    EXPECT_THROW((void)two.get_prob_dict(too_many), std::length_error);
+    struct Case {
+        Qubits qubits;
+        size_t repeated;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, 0}, Case{{1, 0, 1}, 1}, Case{{0, 1, 1, 0}, 1}, Case{Qubits(31, 0), 0}}) {
+        const auto list = failure_of<std::runtime_error>([&] { (void)two.get_prob_list(c.qubits); });
+        EXPECT_EQ(list.message, "get_prob_list: qubit " + std::to_string(c.repeated) + " is listed twice.");
+        EXPECT_EQ(list.stderr_text, "");
+        const auto dict = failure_of<std::runtime_error>([&] { (void)two.get_prob_dict(c.qubits); });
+        EXPECT_EQ(dict.message, "get_prob_dict: qubit " + std::to_string(c.repeated) + " is listed twice.");
+        EXPECT_EQ(dict.stderr_text, "");
+    }
+    // The run's qubits stand for an empty list in the dictionary form, and are checked the same way.
+    QResult listed_twice = result_with_state({0.6, 0, 0, 0.8}, 2);
+    listed_twice.qubits = {1, 1};
+    EXPECT_EQ(test_support::error_text([&] { (void)listed_twice.get_prob_dict({}); }),
+              "get_prob_dict: qubit 1 is listed twice.");
 }
 
 // Listing every qubit in order gives each amplitude's squared magnitude, exactly, however many threads
