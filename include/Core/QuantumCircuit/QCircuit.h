@@ -86,7 +86,8 @@ class QCircuit {
     std::vector<LayerOfGates> layer_of_gate_with_single_double_gates_seperated() const;
     std::vector<std::vector<QProgOperation>> layers_of_operation(std::map<std::string, int> options) const;
 
-    // Qubits with an entry take its value; two entries onto one value are refused.
+    // Qubits with an entry take its value. Refused, before anything changes: two entries onto one value,
+    // and an entry that would give one gate (as the marks make it) the same qubit twice.
     QCircuit& remap(const std::map<size_t, size_t>& qubit_map);
     // The k-th smallest qubit in use becomes entry k.
     QCircuit& remap(const std::vector<int>& new_qubits);

@@ -105,6 +105,11 @@ inline std::string remap_negative(std::string_view what) {
 inline std::string remap_duplicates(std::string_view what) {
     return std::string(what) + " contains duplicate values.";
 }
+// operation: "gate CNOT on qubits 0, 1", "Kraus operation on qubits 0, 1".
+inline std::string remap_repeats_qubit(size_t from, size_t to, std::string_view operation) {
+    return fmt::format("remap map entry {} -> {} would make the {} act on qubit {} twice.", from, to,
+                       operation, to);
+}
 inline constexpr const char* remap_qubits_size = "remap qubits size error.";
 inline constexpr const char* remap_cbits_size = "remap cbits size error.";
 inline constexpr const char* program_type = "QProg::get_prog : QProgType is error";

@@ -17,6 +17,7 @@
 #include "Core/QuantumCircuit/Overloaded.h"
 #include "Core/QuantumCircuit/QCircuitFusion.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumCircuit/RemapCollisions.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/LayerSeparation.h"
 
@@ -350,6 +351,7 @@ QCircuit& QCircuit::remap(const std::map<size_t, size_t>& qubit_map) {
         }
     }
     check_indices(qubit_map, "QCircuit::remap", "qubit");
+    check_remap_keeps_qubits_apart(*this, qubit_map);
     for (auto& mark : m_control_marks) {
         for (size_t& qubit : mark.second) {
             if (const auto found = qubit_map.find(qubit); found != qubit_map.end()) {

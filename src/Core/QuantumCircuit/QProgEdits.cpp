@@ -10,6 +10,7 @@
 #include "Core/QuantumCircuit/OperationHandler.h"
 #include "Core/QuantumCircuit/QCircuitFusion.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/QuantumCircuit/RemapCollisions.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
@@ -90,6 +91,7 @@ QProg& QProg::remap(std::map<size_t, size_t> qubit_map, std::map<size_t, size_t>
     check_injective(cbit_map);
     check_indices(qubit_map, "QProg::remap", "qubit");
     check_indices(cbit_map, "QProg::remap", "classical bit");
+    check_remap_keeps_qubits_apart(flat, qubit_map);
     OperationHandler::remap(flat.m_operations, qubit_map, cbit_map);
     flat.remap_own_state([&qubit_map](size_t qubit) { return mapped(qubit_map, qubit); },
                          [&cbit_map](size_t bit) { return mapped(cbit_map, bit); });
