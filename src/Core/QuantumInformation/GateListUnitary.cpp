@@ -7,6 +7,7 @@
 
 #include "Core/Kernels/GateArgumentChecks.h"
 #include "Core/Kernels/KernelDispatch.h"
+#include "Core/Kernels/KernelErrors.h"
 #include "Core/QuantumInformation/QuantumInformationErrors.h"
 
 namespace Vantor3::QuantumInformation {
@@ -39,6 +40,11 @@ size_t position_in(const std::vector<size_t>& sorted_qubits, size_t qubit) {
 LocalGate make_local_gate(const QGate& gate, const std::function<size_t(size_t)>& position_of) {
     std::vector<size_t> targets = gate.target_qubits();
     std::sort(targets.begin(), targets.end());
+    // Refused here, by the qubit's own number: past this point a qubit is only a position, in a block or
+    // in the doubled state a unitary is built on, and the kernel's check would name that position.
+    if (const auto repeated = std::adjacent_find(targets.begin(), targets.end()); repeated != targets.end()) {
+        throw std::runtime_error(kernel_errors::repeated_target(*repeated));
+    }
     const std::vector<size_t> controls = gate.control_qubits();
     // Ascending targets: bit j of this matrix's index belongs to targets[j]. The controls stay out of the
     // matrix and select where the kernel acts.

@@ -146,6 +146,24 @@ TEST(CircuitUnitary, AFailingColumnThrowsItsExceptionAndLeavesNoThreadBehind) {
     EXPECT_EQ(thread_count(), threads_before);
 }
 
+// The unitary is built on a doubled state in which a qubit sits at another position; a refusal still
+// names the qubit.
+TEST(CircuitUnitary, ARepeatedTargetIsNamedByItsQubit) {
+    struct Case {
+        std::vector<QGate> gates;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{H(0), QGate(GateType::CNOT, {1, 1}, {})}, "Error: target qubit 1 is repeated."},
+        {{H(0), H(3), QGate(GateType::SWAP, {7, 7}, {})}, "Error: target qubit 7 is repeated."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const QCircuit circuit = circuit_of(c.gates);
+        EXPECT_EQ(test_support::error_text([&] { circuit.matrix(); }), c.error);
+    }
+}
+
 TEST(CircuitUnitary, QubitListOrderAgreesWithTheSimulationForEveryKind) {
     const QGate toffoli = QGateImplementation::getInstance().implement(GateType::TOFFOLI, {2, 0, 1}, {}, {});
     const std::vector<QGate> gates = {
