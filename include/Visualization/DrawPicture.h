@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ class AbstractDraw {
 // wrap, the last one current), drawn layer by layer.
 class DrawPicture : public AbstractDraw {
   public:
-    using WireMap = std::map<int, std::vector<std::shared_ptr<Wire>>>;
+    // Keyed by qubit index, with the index's whole range: a narrower key would fold a large qubit onto a
+    // small one or draw it above qubit 0.
+    using WireMap = std::map<size_t, std::vector<std::shared_ptr<Wire>>>;
 
     DrawPicture(const QProg& prog, std::map<std::string, int> options, unsigned line_width);
     // Circuit layers are split further so that no operation sits inside the vertical span of an
@@ -74,7 +77,7 @@ class DrawPicture : public AbstractDraw {
 
     // Placement of one operation on the current segments.
     void append_single_gate(std::string label, std::vector<size_t>& targets, std::vector<size_t>& controls);
-    void append_ctrl_gate(std::string label, int target, std::vector<size_t>& others,
+    void append_ctrl_gate(std::string label, size_t target, std::vector<size_t>& others,
                           std::vector<size_t>& controls);
     // Boxes over adjacent wires; controls outside the box hang on a line from its edge, controls inside
     // it are marked "*" on their wire.
@@ -112,16 +115,19 @@ class DrawPicture : public AbstractDraw {
 
     static int getMaxQuWireLength(WireIterator first, WireIterator last);
     // The current segment of a qubit's wire; a qubit without a wire is refused.
-    Wire& current_segment(int qubit);
+    Wire& current_segment(size_t qubit);
     Wire& classical_segment();
     // The wires whose keys lie in [low, high].
-    std::pair<WireIterator, WireIterator> wires_between(int low, int high) const;
-    int max_length_between(int low, int high) const;
+    std::pair<WireIterator, WireIterator> wires_between(size_t low, size_t high) const;
+    int max_length_between(size_t low, size_t high) const;
 
-    void set_connect_direction(int qubit, const std::vector<int>& sorted_qubits, DrawBox& box);
-    void append_ctrl_line(int from, int to, int column);
-    void append_barrier_line(int from, int to, int column);
-    void append_one_box_gate(const std::string& label, int target, std::vector<int> listed, bool barrier);
+    void set_connect_direction(size_t qubit, const std::vector<size_t>& sorted_qubits, DrawBox& box);
+    // On the wires with keys in [from, to).
+    void append_ctrl_line(size_t from, size_t to, int column);
+    void append_barrier_line(size_t from, size_t to, int column);
+    // A box on the target with control dots on the other listed qubits; without a target, a barrier.
+    void append_one_box_gate(const std::string& label, std::optional<size_t> target,
+                             std::vector<size_t> listed);
     void append_multi_wire_box(const std::string& label, std::vector<size_t>& qubits,
                                const std::vector<size_t>& controls, bool oracle);
     void append_condition_qprog_start(const QProg& prog, const std::string& label);

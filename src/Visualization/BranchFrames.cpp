@@ -12,15 +12,15 @@ namespace Vantor3 {
 
 namespace {
 
-int decimal_digits(int value) { return static_cast<int>(fmt::format("{}", value).size()); }
+int decimal_digits(size_t value) { return static_cast<int>(fmt::format("{}", value).size()); }
 
 // The lowest and highest of the frame's qubits; none for a marker without qubits, which draws nothing.
-std::optional<std::pair<int, int>> frame_range(const std::vector<size_t>& qubits) {
+std::optional<std::pair<size_t, size_t>> frame_range(const std::vector<size_t>& qubits) {
     if (qubits.empty()) {
         return std::nullopt;
     }
     const auto [low, high] = std::minmax_element(qubits.begin(), qubits.end());
-    return std::pair{static_cast<int>(*low), static_cast<int>(*high)};
+    return std::pair{*low, *high};
 }
 
 void append_frame_part(Wire& wire, const std::string& top, const std::string& mid, const std::string& bot,
@@ -96,7 +96,7 @@ void DrawPicture::append_condition_qprog_start(const QProg& prog, const std::str
         const std::unordered_set<size_t> members(qubits.begin(), qubits.end());
         append_frame_part(first_wire, top, first_mid, side, width, column);
         for (auto [it, last] = wires_between(low + 1, high); it != last; ++it) {
-            const auto qubit = static_cast<size_t>(it->first);
+            const size_t qubit = it->first;
             const std::string member_mid =
                 pad_right(side_glyph + (members.count(qubit) ? fmt::format("{}", qubit) : ""), width);
             append_frame_part(*it->second.back(), side, member_mid, it->first == high ? last_bot : side,

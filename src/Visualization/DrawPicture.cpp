@@ -35,8 +35,7 @@ std::vector<size_t> qubits_of(const QProgOperation& operation) {
 
 // The name that init writes at the start of a qubit's wire, and its display width.
 std::string qubit_wire_name(size_t qubit) {
-    return pad_right(fmt::format("q_{}:", static_cast<long long>(qubit)), 6) + "|0>" +
-           ulongToUtf8(glyph::line);
+    return pad_right(fmt::format("q_{}:", qubit), 6) + "|0>" + ulongToUtf8(glyph::line);
 }
 
 }  // namespace
@@ -112,7 +111,7 @@ void DrawPicture::init(std::vector<size_t>& qubits, std::vector<size_t>& /*cbits
         const std::string name = qubit_wire_name(qubit);
         auto wire = std::make_shared<QuantumWire>();
         wire->setName(name, static_cast<std::uint64_t>(display_width(name)));
-        m_quantum_wires.try_emplace(static_cast<int>(qubit), std::vector<std::shared_ptr<Wire>>{wire});
+        m_quantum_wires.try_emplace(qubit, std::vector<std::shared_ptr<Wire>>{wire});
     }
     const std::string class_name = " c :   / " + ulongToUtf8(glyph::double_line);
     auto class_wire = std::make_shared<ClassWire>();
@@ -171,7 +170,7 @@ void DrawPicture::draw_gate(const QGate& gate) {
             case GateType::CU:
             case GateType::CP: {
                 std::vector<size_t> first_target{targets.front()};
-                append_ctrl_gate(label, static_cast<int>(targets.back()), first_target, controls);
+                append_ctrl_gate(label, targets.back(), first_target, controls);
                 return;
             }
             case GateType::MS:

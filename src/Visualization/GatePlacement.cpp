@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
 #include "Visualization/DrawPicture.h"
@@ -11,15 +13,9 @@ namespace Vantor3 {
 
 namespace {
 
-std::vector<int> sorted_ints(const std::vector<size_t>& first, const std::vector<size_t>& second) {
-    std::vector<int> listed;
-    listed.reserve(first.size() + second.size());
-    for (size_t qubit : first) {
-        listed.push_back(static_cast<int>(qubit));
-    }
-    for (size_t qubit : second) {
-        listed.push_back(static_cast<int>(qubit));
-    }
+std::vector<size_t> sorted_union(const std::vector<size_t>& first, const std::vector<size_t>& second) {
+    std::vector<size_t> listed = first;
+    listed.insert(listed.end(), second.begin(), second.end());
     std::sort(listed.begin(), listed.end());
     return listed;
 }
@@ -29,7 +25,8 @@ bool is_barrier_label(const std::string& label) { return label == gate_traits(Ga
 }  // namespace
 
 // The vertical line of an operation runs from its topmost to its lowest listed qubit.
-void DrawPicture::set_connect_direction(int qubit, const std::vector<int>& sorted_qubits, DrawBox& box) {
+void DrawPicture::set_connect_direction(size_t qubit, const std::vector<size_t>& sorted_qubits,
+                                        DrawBox& box) {
     if (sorted_qubits.size() == 1) {
         return;
     }
@@ -43,14 +40,20 @@ void DrawPicture::set_connect_direction(int qubit, const std::vector<int>& sorte
     }
 }
 
-void DrawPicture::append_ctrl_line(int from, int to, int column) {
+void DrawPicture::append_ctrl_line(size_t from, size_t to, int column) {
+    if (from >= to) {
+        return;
+    }
     const ControlLine crossing;
     for (auto [it, last] = wires_between(from, to - 1); it != last; ++it) {
         it->second.back()->append(crossing, column);
     }
 }
 
-void DrawPicture::append_barrier_line(int from, int to, int column) {
+void DrawPicture::append_barrier_line(size_t from, size_t to, int column) {
+    if (from >= to) {
+        return;
+    }
     const BarrierBridgeLine gap;
     for (auto [it, last] = wires_between(from, to - 1); it != last; ++it) {
         it->second.back()->append(gap, column);
@@ -59,14 +62,15 @@ void DrawPicture::append_barrier_line(int from, int to, int column) {
 
 // The box starts at the first free column of the whole span; control dots, crossings and the box's
 // connector share the column under the middle of the box.
-void DrawPicture::append_one_box_gate(const std::string& label, int target, std::vector<int> listed,
-                                      bool barrier) {
+void DrawPicture::append_one_box_gate(const std::string& label, std::optional<size_t> target,
+                                      std::vector<size_t> listed) {
+    const bool barrier = !target;
     std::sort(listed.begin(), listed.end());
     const int start = max_length_between(listed.front(), listed.back());
     BoxOnQuWire box(label);
     const int centre = start + box.getLen() / 2;
     for (size_t k = 0; k < listed.size(); ++k) {
-        const int qubit = listed[k];
+        const size_t qubit = listed[k];
         Wire& wire = current_segment(qubit);
         if (barrier) {
             BarrierLine line;
@@ -95,15 +99,16 @@ void DrawPicture::append_single_gate(std::string label, std::vector<size_t>& tar
     if (targets.empty()) {
         return;
     }
-    const int target = static_cast<int>(targets.front());
-    append_one_box_gate(label, target, sorted_ints({targets.front()}, controls), is_barrier_label(label));
+    const std::optional<size_t> target =
+        is_barrier_label(label) ? std::nullopt : std::optional<size_t>(targets.front());
+    append_one_box_gate(label, target, sorted_union({targets.front()}, controls));
 }
 
-void DrawPicture::append_ctrl_gate(std::string label, int target, std::vector<size_t>& others,
+void DrawPicture::append_ctrl_gate(std::string label, size_t target, std::vector<size_t>& others,
                                    std::vector<size_t>& controls) {
-    std::vector<int> listed = sorted_ints(others, controls);
+    std::vector<size_t> listed = sorted_union(others, controls);
     listed.push_back(target);
-    append_one_box_gate(label, target, std::move(listed), false);
+    append_one_box_gate(label, target, std::move(listed));
 }
 
 void DrawPicture::append_swap_gate(std::string /*label*/, std::vector<size_t>& targets,
@@ -111,13 +116,13 @@ void DrawPicture::append_swap_gate(std::string /*label*/, std::vector<size_t>& t
     if (targets.empty()) {
         return;
     }
-    const int a = static_cast<int>(targets.front());
-    const int b = static_cast<int>(targets.back());
-    const std::vector<int> listed = sorted_ints({targets.front(), targets.back()}, controls);
+    const size_t a = targets.front();
+    const size_t b = targets.back();
+    const std::vector<size_t> listed = sorted_union({a, b}, controls);
     const int start = max_length_between(listed.front(), listed.back());
     bool upper_end_met = false;
     for (size_t k = 0; k < listed.size(); ++k) {
-        const int qubit = listed[k];
+        const size_t qubit = listed[k];
         Wire& wire = current_segment(qubit);
         std::unique_ptr<DrawBox> element;
         if (qubit == a || qubit == b) {
@@ -140,7 +145,7 @@ void DrawPicture::append_barrier_gate(std::string label, std::vector<size_t>& ta
     if (targets.empty()) {
         return;
     }
-    append_one_box_gate(label, -1, sorted_ints(targets, {}), true);
+    append_one_box_gate(label, std::nullopt, sorted_union(targets, {}));
 }
 
 void DrawPicture::append_double_gate(std::string label, std::vector<size_t>& qubits,
@@ -162,18 +167,16 @@ void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<si
     if (qubits.empty()) {
         return;
     }
-    std::vector<int> gate_order;
-    for (size_t qubit : qubits) {
-        current_segment(static_cast<int>(qubit));
-        gate_order.push_back(static_cast<int>(qubit));
+    const std::vector<size_t>& gate_order = qubits;
+    for (size_t qubit : gate_order) {
+        current_segment(qubit);
     }
     const auto [low_it, high_it] = std::minmax_element(gate_order.begin(), gate_order.end());
-    const int low = *low_it;
-    const int high = *high_it;
-    std::vector<int> spanned_controls;
-    std::vector<int> listed = {low, high};
-    for (size_t control : controls) {
-        const int qubit = static_cast<int>(control);
+    const size_t low = *low_it;
+    const size_t high = *high_it;
+    std::vector<size_t> spanned_controls;
+    std::vector<size_t> listed = {low, high};
+    for (size_t qubit : controls) {
         current_segment(qubit);
         if (qubit < low || qubit > high) {
             listed.push_back(qubit);
@@ -182,7 +185,7 @@ void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<si
         }
     }
     std::sort(listed.begin(), listed.end());
-    auto index_text = [&](int qubit) {
+    auto index_text = [&](size_t qubit) {
         const auto found = std::find(gate_order.begin(), gate_order.end(), qubit);
         if (found != gate_order.end()) {
             return fmt::format("{}", found - gate_order.begin());
@@ -191,7 +194,7 @@ void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<si
             std::find(spanned_controls.begin(), spanned_controls.end(), qubit) != spanned_controls.end();
         return std::string(control ? "*" : " ");
     };
-    std::vector<std::pair<int, Wire*>> spanned;
+    std::vector<std::pair<size_t, Wire*>> spanned;
     int index_columns = 1;
     for (auto [it, last] = wires_between(low, high); it != last; ++it) {
         spanned.emplace_back(it->first, it->second.back().get());
@@ -199,7 +202,7 @@ void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<si
     }
     const int start = max_length_between(listed.front(), listed.back());
     const size_t n = spanned.size();
-    const int middle = spanned[n / 2].first;
+    const size_t middle = spanned[n / 2].first;
     int width = 0;
     for (size_t k = 0; k < n; ++k) {
         const auto [qubit, wire] = spanned[k];
@@ -233,7 +236,7 @@ void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<si
     }
     const int centre = start + width / 2;
     for (size_t k = 0; k < listed.size(); ++k) {
-        const int qubit = listed[k];
+        const size_t qubit = listed[k];
         if (qubit < low || qubit > high) {
             ControlQuBit dot;
             set_connect_direction(qubit, listed, dot);
@@ -248,8 +251,8 @@ void DrawPicture::append_multi_wire_box(const std::string& label, std::vector<si
 // The measurement starts right of everything on its wire, the wires below it and the classical wire,
 // since its double line crosses them all.
 void DrawPicture::appendMeasure(const QMeasure& measure) {
-    const int qubit = static_cast<int>(measure.get_qubit());
-    const auto bit = static_cast<long long>(measure.get_cbit().index);
+    const size_t qubit = measure.get_qubit();
+    const std::uint64_t bit = measure.get_cbit().index;
     Wire& wire = current_segment(qubit);
     const auto below_first = m_quantum_wires.find(qubit);
     const int column =

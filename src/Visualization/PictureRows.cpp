@@ -84,20 +84,20 @@ int DrawPicture::getMaxQuWireLength(WireIterator first, WireIterator last) {
     return longest;
 }
 
-std::pair<DrawPicture::WireIterator, DrawPicture::WireIterator> DrawPicture::wires_between(int low,
-                                                                                           int high) const {
+std::pair<DrawPicture::WireIterator, DrawPicture::WireIterator> DrawPicture::wires_between(
+    size_t low, size_t high) const {
     if (low > high) {
         return {m_quantum_wires.end(), m_quantum_wires.end()};
     }
     return {m_quantum_wires.lower_bound(low), m_quantum_wires.upper_bound(high)};
 }
 
-int DrawPicture::max_length_between(int low, int high) const {
+int DrawPicture::max_length_between(size_t low, size_t high) const {
     const auto [first, last] = wires_between(low, high);
     return getMaxQuWireLength(first, last);
 }
 
-Wire& DrawPicture::current_segment(int qubit) {
+Wire& DrawPicture::current_segment(size_t qubit) {
     const auto found = m_quantum_wires.find(qubit);
     if (found == m_quantum_wires.end() || found->second.empty()) {
         throw std::out_of_range(drawing_errors::no_wire(qubit));

@@ -102,7 +102,7 @@ TEST(PictureRows, PictureFileGetsEveryPictureWithSeparators) {
     std::remove(other.c_str());
     auto picture_of = [](const QProg& prog, const std::string& file) {
         DrawPicture picture(prog, {{"all", 1}}, 120);
-        std::vector<size_t> qubits = {0};
+        std::vector<size_t> qubits = prog.qubits();
         picture.init(qubits, qubits);
         picture.draw_by_layer();
         return picture.present(file);
@@ -111,12 +111,21 @@ TEST(PictureRows, PictureFileGetsEveryPictureWithSeparators) {
     first << H(0);
     QProg second;
     second << X(0);
+    // The largest qubit index there is, written unsigned.
+    QProg third;
+    third << H(0) << H(18446744073709551614U);
     const std::string first_text = picture_of(first, path);
     const std::string second_text = picture_of(second, other);
+    const std::string third_text = picture_of(third, path);
     EXPECT_EQ(read_file(path),
               first_text + "\n" +
                   "\n\n\n//-----------------------  QCircuit_0 END -----------------------\n\n\n" +
-                  second_text + "\n");
+                  second_text + "\n" +
+                  "\n\n\n//-----------------------  QCircuit_1 END -----------------------\n\n\n" +
+                  third_text + "\n");
+    const size_t largest_wire = third_text.find("q_18446744073709551614:|0>─┤H├");
+    ASSERT_NE(largest_wire, std::string::npos) << third_text;
+    EXPECT_LT(third_text.find("q_0:"), largest_wire);
     EXPECT_FALSE(std::ifstream(other).good());
     std::remove(path.c_str());
 }

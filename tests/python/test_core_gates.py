@@ -153,6 +153,25 @@ def test_the_largest_index_still_counts():
     assert prog.cbits() == [LAST - 1]
 
 
+PRINTERS = {
+    "gate": lambda index: str(core.H(index)),
+    "circuit": lambda index: str(core.QCircuit() << core.H(0) << core.H(index)),
+    "program": lambda index: str(core.QProg() << core.H(0) << core.H(index) << core.QMeasure(0, index)),
+}
+
+
+@pytest.mark.parametrize("index", [2**63, LAST - 1])
+@pytest.mark.parametrize("form", PRINTERS)
+def test_pictures_print_large_indices_unsigned_below_the_smaller_ones(form, index):
+    lines = PRINTERS[form](index).splitlines()
+    wires = [line.split(":")[0] for line in lines if line.startswith("q_")]
+    assert wires == ([f"q_{index}"] if form == "gate" else ["q_0", f"q_{index}"])
+    assert "┤H├" in next(line for line in lines if line.startswith(f"q_{index}:"))
+    if form == "program":
+        # The measured bit's number, under the classical wire.
+        assert lines[-2].split() == [str(index)]
+
+
 @pytest.mark.parametrize(
     "call, error, message",
     [
