@@ -54,8 +54,9 @@ class BasicTranslationPass : public TranspilationPass {
     // The same list lowered to a chip's native operations: RPHI pulses about per-qubit frame phases,
     // CZ (or, when the basis holds MS, MS with RPHI pulses), BARRIER, ECHO, IDLE and measurements. Z
     // rotations only move the frames; with `compensate` (and no MS), every CZ also moves the frames of
-    // its qubits by the pair's compensation angles. The final frames are not emitted. An empty basis or
-    // gate list changes nothing; on failure the program is left as it was.
+    // its qubits by the pair's compensation angles. The final frames are not emitted. With MS, the
+    // operations the program held before are rewritten as well; the program keeps its name either way.
+    // An empty basis or gate list changes nothing; on failure the program is left as it was.
     void merage_and_translation(std::vector<QGate>& gates, QProg& prog, std::unordered_set<GateType>& types,
                                 size_t max_qubit, size_t heavy_count, int level,
                                 const std::vector<GateType>& basic_gates,
@@ -78,8 +79,9 @@ class BasicTranslationPass : public TranspilationPass {
         const std::string& chip_type, QProg* written_prog) const;
 
     // Merges every run of one-qubit gates of a flat program into one U4 gate translated into the basis,
-    // in place. Circuits and plain sub-programs are read flattened; Kraus operations, branches and loops
-    // are refused before anything changes.
+    // in place: the program keeps its name and `total_duration`, while its registers are rebuilt from the
+    // new operations. Circuits and plain sub-programs are read flattened; Kraus operations, branches and
+    // loops are refused before anything changes.
     void optimization_q1_gate(QProg& prog, const std::vector<GateType>& basis) const;
 
   private:

@@ -81,6 +81,10 @@ class QProg {
     void init_branch_data();
     void set_while_condition(CBitConditionExpression condition) { m_while_condition = std::move(condition); }
     void set_control_flow(bool control_flow) { m_control_flow = control_flow; }
+    // Empties the program for a rewrite that refills it in place: it becomes a plain program without
+    // operations, conditions or control flow, whose qubit and classical-bit registers start over. The
+    // name and `total_duration` stay, so a caller that keys on the program still finds it.
+    void clear_operations();
 
     // Qubits in order of first use, after those the register started with.
     std::vector<size_t> qubits() const;

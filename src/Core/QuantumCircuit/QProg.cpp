@@ -75,6 +75,16 @@ QProg& QProg::operator<<(const QProg& prog) {
 
 void QProg::init_branch_data() { m_branch_data = BranchData{}; }
 
+void QProg::clear_operations() {
+    m_operations.clear();
+    m_prog_type = QProgType::QPROG;
+    m_branch_data.reset();
+    m_while_condition.reset();
+    m_control_flow = false;
+    reset_quantum_register();
+    m_classical_register = ClassicalRegister{};
+}
+
 void QProg::update_qubits_cache() const {
     if (m_quantum_register.qubits_cached) {
         return;

@@ -68,7 +68,8 @@ void PulseWriter::write(const QGate& gate, QProg& out) {
 }
 
 QProg with_ms_pulses(const QProg& prog) {
-    QProg rewritten;
+    QProg rewritten(prog);
+    rewritten.clear_operations();
     for (const auto& operation : prog.operation_list()) {
         if (const auto* measure = std::get_if<QMeasure>(&operation)) {
             rewritten << *measure;

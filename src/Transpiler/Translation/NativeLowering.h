@@ -40,8 +40,8 @@ class PulseWriter {
     const CompensationAngles& m_angles;
 };
 
-// The program with every CZ replaced by MS and RPHI pulses; every other gate and every measurement is
-// kept. Only gates and measurements are accepted.
+// The program, under its own name, with every CZ replaced by MS and RPHI pulses; every other gate and
+// every measurement is kept. Only gates and measurements are accepted.
 QProg with_ms_pulses(const QProg& prog);
 
 }  // namespace Vantor3::translation

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include "Transpiler/BasicTranslationPass.h"
@@ -12,9 +13,11 @@ using translation::OneQubitRuns;
 
 namespace {
 
+// Refills `out`, an emptied copy of the program, so the rewritten program keeps its name.
 class RunMerger {
   public:
-    RunMerger(const ChainTable& chains, size_t qubit_count) : m_chains(chains), m_runs(qubit_count) {}
+    RunMerger(const ChainTable& chains, size_t qubit_count, QProg out)
+        : m_chains(chains), m_runs(qubit_count), m_out(std::move(out)) {}
 
     void take(const QGate& gate) {
         if (translation::joins_run(gate)) {
@@ -66,7 +69,9 @@ void BasicTranslationPass::optimization_q1_gate(QProg& prog, const std::vector<G
     if (used.empty()) {
         return;
     }
-    RunMerger merger(chains, *std::max_element(used.begin(), used.end()) + 1);
+    QProg emptied(prog);
+    emptied.clear_operations();
+    RunMerger merger(chains, *std::max_element(used.begin(), used.end()) + 1, std::move(emptied));
     for (const QProgOperation& operation : operations) {
         if (const auto* gate = std::get_if<QGate>(&operation)) {
             merger.take(*gate);

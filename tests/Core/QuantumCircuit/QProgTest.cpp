@@ -157,6 +157,38 @@ TEST(QProgCaches, IncrementalCachesEqualAFullScan) {
     }
 }
 
+// A rewrite in place empties a program and refills it: what it held before, its kind, conditions and
+// registers included, must not show through; its name and written duration stay.
+TEST(QProgConstruction, ClearingOperationsKeepsTheNameAndStartsEverythingElseOver) {
+    QProg branch = QProg::get_prog(QProgType::QIF, {4}, CBitConditionExpression({1}));
+    branch.set_control_flow(true);
+    QProg loop = QProg::get_prog(QProgType::QWHILE, {}, CBitConditionExpression({2}));
+    loop << gate(GateType::H, {6}) << QMeasure(6, 5);
+    QProg plain(8);
+    plain << gate(GateType::X, {2}) << QMeasure(2, 7);
+    for (QProg* prog : {&branch, &loop, &plain}) {
+        prog->total_duration = 9;
+        (void)prog->qubits();
+        (void)prog->cbits();
+        const std::string name = prog->name();
+        prog->clear_operations();
+        EXPECT_EQ(prog->name(), name);
+        EXPECT_EQ(prog->total_duration, 9);
+        EXPECT_TRUE(prog->operation_list().empty());
+        EXPECT_EQ(prog->prog_type(), QProgType::QPROG);
+        EXPECT_FALSE(prog->while_condition().has_value());
+        EXPECT_FALSE(prog->control_flow());
+        EXPECT_THROW(prog->branch_exps(), std::runtime_error);
+        EXPECT_TRUE(prog->qubits().empty());
+        EXPECT_EQ(prog->qubits_num(), 0u);
+        EXPECT_TRUE(prog->cbits().empty());
+        *prog << gate(GateType::H, {1}) << QMeasure(1, 0);
+        EXPECT_EQ(prog->qubits(), (Qubits{1}));
+        EXPECT_EQ(prog->qubits_num(), 2u);
+        EXPECT_EQ(prog->cbits(), (Qubits{0}));
+    }
+}
+
 TEST(QProgControlFlow, AppendingAFlaggedProgramFlagsTheReceiver) {
     QProg plain;
     QProg receiver;

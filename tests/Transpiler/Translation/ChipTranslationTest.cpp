@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <variant>
@@ -195,6 +196,46 @@ TEST(ChipTranslationTest, IonStyleRewritesTheWholeProgramAndDropsNothing) {
                       std::runtime_error,
                       "BasicTranslationPass: unsupported operation node. supported nodes=[QGate,QMeasure].");
     EXPECT_EQ(holding.operation_list().size(), 1u);
+}
+
+// A pass that rewrites a program in place leaves the caller holding the same program: its name and the
+// duration last written from it stay, while its qubit register follows the new operations.
+TEST(InPlaceRewriteTest, KeepsTheProgramsNameAndDuration) {
+    const auto merge_runs = [](QProg& prog) { pass().optimization_q1_gate(prog, {GateType::CZ, GateType::U3}); };
+    const auto lower_for = [](const std::vector<GateType>& basis) {
+        return [basis](QProg& prog) {
+            Lowering list({H(0), CZ(0, 1)});
+            pass().merage_and_translation(list.gates, prog, list.types, list.max_qubit, 0, 0, basis, no_angles,
+                                          false);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<QProg()> make;
+        std::function<void(QProg&)> rewrite;
+        std::set<size_t> qubits_after;
+    };
+    const std::vector<Case> cases = {
+        {"runs merged", [] { return QProg() << H(0) << T(0) << CZ(0, 1) << H(1); }, merge_runs, {0, 1}},
+        {"a run that cancels", [] { return QProg(5) << X(2) << X(2); }, merge_runs, {}},
+        {"nothing to merge", [] { return QProg() << CZ(0, 1) << QMeasure(1, 0); }, merge_runs, {0, 1}},
+        {"empty program", [] { return QProg(); }, merge_runs, {}},
+        {"ion chip rewrites what the program held", [] { return QProg() << CZ(2, 3); }, lower_for(ion),
+         {0, 1, 2, 3}},
+        {"superconducting chip appends", [] { return QProg() << CZ(2, 3); }, lower_for(superconducting),
+         {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProg prog = c.make();
+        prog.total_duration = 42;
+        const std::string name = prog.name();
+        c.rewrite(prog);
+        EXPECT_EQ(prog.name(), name);
+        EXPECT_EQ(prog.total_duration, 42);
+        const std::vector<size_t> qubits = prog.qubits();
+        EXPECT_EQ(std::set<size_t>(qubits.begin(), qubits.end()), c.qubits_after);
+    }
 }
 
 TEST(OptimizationQ1GateTest, MergesRunsIntoTheBasisAndKeepsEverythingElse) {
