@@ -147,3 +147,25 @@ def test_noisy_x_and_y_terms_carry_the_noise_of_the_inserted_basis_changes():
     model.add_all_qubit_quantum_error(noise.pauli_x_error(1.0), core.GateType.H)
     value = vqc(np.array([theta])).expval_pauli_operator(PauliOperator({"X0": 1.0, "Z0": 0.5}), [0], shots, model)
     assert value == pytest.approx(-np.sin(theta) + 0.5 * np.cos(theta), abs=6 * np.sqrt(1.25 / shots))
+
+
+SHOT_FORMS = [(method, index, model)
+              for method in OBSERVABLES for index in (None, [1, 2])
+              for model in (noise.NoiseModel(), read_out_model(0.05))]
+WRAPPED = 2**64 - 1  # -1 as an unsigned 64-bit integer
+
+
+@pytest.mark.parametrize("method, index, model", SHOT_FORMS)
+def test_every_form_with_shots_refuses_negative_and_wrapped_counts_and_keeps_the_stored_values(
+        result, method, index, model):
+    evaluate = getattr(result, method)
+    observable = OBSERVABLES[method]
+    index_args = [] if index is None else [index]
+    stored = result.expval_hamiltonian(OBSERVABLES["expval_hamiltonian"])
+    with pytest.raises(TypeError, match=rf"{method}\(\): incompatible function arguments(.|\n)*, -1, "):
+        evaluate(observable, *index_args, -1, model)
+    refusal = (rf"^VQCircuitResultOld::{method}: shots is {WRAPPED}, above the largest count "
+               r"9223372036854775807: a negative number wrapped through an unsigned type\.$")
+    with pytest.raises(ValueError, match=refusal):
+        evaluate(observable, *index_args, WRAPPED, model)
+    assert [result.expval_at([flat // 3, flat % 3]) for flat in range(6)] == stored

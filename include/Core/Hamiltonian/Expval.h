@@ -34,6 +34,9 @@ double expval_pauli(const std::vector<std::complex<double>>& state, const Hamilt
 //
 // backend "CPU" simulates on CPUQVM<double>; "GPU" on GPUQVM, falling back to the CPU with a message on
 // standard error when the GPU machine fails. Any other text is reported and the CPU machine used.
+//
+// Whatever the model, a shot count above PTRDIFF_MAX (a negative number wrapped to a size_t) is refused
+// with std::invalid_argument naming the function, before anything runs; so are the other entries below.
 template <typename T>
 double expval_pauli_operator(const QProg& prog, const PauliOperator& op, size_t shots, NoiseModel model,
                              size_t used_threads, std::string backend);

@@ -69,7 +69,8 @@ class PauliOperator {
     // Tensor product: other's qubits move up by max_qbit_idx() + 1.
     PauliOperator operator^(const PauliOperator& other) const;
     PauliOperator& operator^=(const PauliOperator& other);
-    // n-fold tensor power; n = 0 and n = 1 both give a copy.
+    // n-fold tensor power; n = 0 and n = 1 both give a copy. An n above PTRDIFF_MAX (a negative number
+    // wrapped to a size_t) is refused with std::invalid_argument, as by the Hamiltonian's powers.
     PauliOperator operator^(size_t n) const;
     PauliOperator& operator^=(size_t n);
 

@@ -66,7 +66,8 @@ class PauliTerm {
 
     // this (x) other: other's qubit i moves to qubit get_max_qbit_idx() + 1 + i.
     PauliTerm& update_by_tensor(const PauliTerm& other);
-    // n times over, the term is tensored with its current self (2^n copies of the string).
+    // n times over, the term is tensored with its current self (2^n copies of the string). Every power
+    // refuses an n above PTRDIFF_MAX (a negative number wrapped to a size_t) with std::invalid_argument.
     PauliTerm& update_by_tensor(size_t n);
     PauliTerm operator^(const PauliTerm& other) const;
     PauliTerm operator^(size_t n) const;

@@ -33,7 +33,8 @@ class CPUQVM : public QuantumState<QStateCPU<T>> {
     // operation, branch or loop, is evolved once and every shot drawn from its final probabilities;
     // any other program is walked once per shot. A branch or loop program given here runs as one.
     // With an enabled noise model every shot runs its own noisy rewrite of the program (NoiseCircuit),
-    // which refuses Kraus operations, branches and loops.
+    // which refuses Kraus operations, branches and loops. A shot count above PTRDIFF_MAX (a negative
+    // number wrapped to a size_t) is refused with std::invalid_argument before the machine changes.
     void run(QProg prog, size_t shots, NoiseModel model);
     // Applies the circuit to the current state as it stands; neither the walk state nor the result is
     // reset. There must be a state to evolve: call init_state first (a run of CPUQVM<double> hands its

@@ -54,7 +54,8 @@ class VQCircuitResultOld {
     double expval_at(const std::vector<size_t>& idxs) const;
 
     // The expectation value of every circuit, stored and returned. A failed evaluation keeps the values of
-    // the one before.
+    // the one before. In every form a shot count above PTRDIFF_MAX (a negative number wrapped to a size_t)
+    // is refused with std::invalid_argument, with or without noise.
     std::vector<double> expval_hamiltonian(const Hamiltonian& h, size_t shots, NoiseModel model,
                                            size_t used_threads, std::string backend);
     std::vector<double> expval_pauli_operator(const PauliOperator& op, size_t shots, NoiseModel model,

@@ -16,6 +16,7 @@
 #include "Core/QuantumMachine/CPUQVM.h"
 #include "Core/QuantumMachine/GPUQVM.h"
 #include "Core/Hamiltonian/PauliErrors.h"
+#include "Core/Utilities/CountCheck.h"
 
 namespace Vantor3 {
 
@@ -128,6 +129,7 @@ double sampled_expectation(Machine& machine, const QProg& program, const PauliOp
 template <typename Machine>
 double expval_pauli_operator_core(const QProg& prog, const PauliOperator& op, size_t shots, NoiseModel model,
                                   size_t used_threads) {
+    checked_count("expval_pauli_operator_core", "shots", shots);
     // A copy keeps the caller's program, caches included, untouched by the queries below.
     const QProg program(prog);
     Machine machine;
@@ -142,6 +144,8 @@ double expval_pauli_operator_core(const QProg& prog, const PauliOperator& op, si
 template <typename T>
 double expval_pauli_operator(const QProg& prog, const PauliOperator& op, size_t shots, NoiseModel model,
                              size_t used_threads, std::string backend) {
+    // Refused here, so that a GPU machine's refusal is not mistaken for a missing GPU.
+    checked_count("expval_pauli_operator", "shots", shots);
     if (backend == "GPU") {
         try {
             return expval_pauli_operator_core<GPUQVM>(prog, op, shots, model, used_threads);
@@ -158,6 +162,7 @@ double expval_pauli_operator(const QProg& prog, const PauliOperator& op, size_t 
 template <typename T>
 double expval_hamiltonian(const QProg& prog, const Hamiltonian& hamiltonian, size_t shots, NoiseModel model,
                           size_t used_threads, std::string backend) {
+    checked_count("expval_hamiltonian", "shots", shots);
     return expval_pauli_operator<T>(prog, hamiltonian.paulis(), shots, std::move(model), used_threads,
                                     std::move(backend));
 }

@@ -1,5 +1,7 @@
 #include "Core/Hamiltonian/Hamiltonian.h"
 
+#include "Core/Utilities/CountCheck.h"
+
 namespace Vantor3 {
 
 Hamiltonian& Hamiltonian::update_by_add(const Hamiltonian& other) {
@@ -39,6 +41,7 @@ Hamiltonian& Hamiltonian::operator^=(const Hamiltonian& other) {
 }
 
 Hamiltonian& Hamiltonian::operator^=(size_t n) {
+    checked_count("Hamiltonian::operator^=", "n", n);
     m_paulis ^= n;
     return *this;
 }
@@ -69,7 +72,10 @@ Hamiltonian Hamiltonian::operator^(const Hamiltonian& other) const {
     return Hamiltonian(m_paulis ^ other.m_paulis);
 }
 
-Hamiltonian Hamiltonian::operator^(size_t n) const { return Hamiltonian(m_paulis ^ n); }
+Hamiltonian Hamiltonian::operator^(size_t n) const {
+    checked_count("Hamiltonian::operator^", "n", n);
+    return Hamiltonian(m_paulis ^ n);
+}
 
 Hamiltonian Hamiltonian::operator*(const std::complex<double>& c) const { return Hamiltonian(m_paulis * c); }
 

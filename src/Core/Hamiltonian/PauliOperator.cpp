@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Hamiltonian/PauliErrors.h"
+#include "Core/Utilities/CountCheck.h"
 
 namespace Vantor3 {
 
@@ -170,12 +171,16 @@ PauliOperator PauliOperator::operator^(const PauliOperator& other) const {
 PauliOperator& PauliOperator::operator^=(const PauliOperator& other) { return *this = *this ^ other; }
 
 PauliOperator PauliOperator::operator^(size_t n) const {
+    checked_count("PauliOperator::operator^", "n", n);
     PauliOperator result = *this;
     for (size_t i = 1; i < n; ++i) result = result ^ *this;
     return result;
 }
 
-PauliOperator& PauliOperator::operator^=(size_t n) { return *this = *this ^ n; }
+PauliOperator& PauliOperator::operator^=(size_t n) {
+    checked_count("PauliOperator::operator^=", "n", n);
+    return *this = *this ^ n;
+}
 
 PauliOperator& PauliOperator::update_by_multiply(const std::complex<double>& c) {
     for (auto& entry : m_terms) entry.second.update_by_multiply(c);

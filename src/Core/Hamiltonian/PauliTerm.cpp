@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Core/Hamiltonian/PauliErrors.h"
+#include "Core/Utilities/CountCheck.h"
 
 namespace Vantor3::HamiltonianPauli {
 
@@ -139,6 +140,7 @@ PauliTerm& PauliTerm::update_by_tensor(const PauliTerm& other) {
 }
 
 PauliTerm& PauliTerm::update_by_tensor(size_t n) {
+    checked_count("PauliTerm::update_by_tensor", "n", n);
     for (size_t repetition = 0; repetition < n; ++repetition) update_by_tensor(*this);
     return *this;
 }
@@ -149,6 +151,7 @@ PauliTerm PauliTerm::operator^(const PauliTerm& other) const {
 }
 
 PauliTerm PauliTerm::operator^(size_t n) const {
+    checked_count("PauliTerm::operator^", "n", n);
     PauliTerm result = *this;
     return result.update_by_tensor(n);
 }

@@ -9,6 +9,7 @@
 
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/MachineErrors.h"
+#include "Core/Utilities/CountCheck.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/Utils.h"
 
@@ -123,6 +124,7 @@ void QResult::store_measure_result() {
 }
 
 void QResult::store_counts(std::unordered_map<std::string, size_t> drawn, size_t drawn_shots) {
+    checked_count("QResult::store_counts", "drawn_shots", drawn_shots);
     std::lock_guard<std::mutex> lock(result_mutex());
     shots += drawn_shots;
     if (counts.empty()) {

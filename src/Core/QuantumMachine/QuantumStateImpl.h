@@ -19,6 +19,7 @@
 #include "Core/QuantumMachine/OutcomeSampling.h"
 #include "Core/QuantumMachine/QuantumState.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/Utilities/CountCheck.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Core/Utilities/Interruption.h"
 
@@ -229,6 +230,7 @@ void QuantumState<S>::init_state(const std::vector<std::complex<double>>& amplit
 
 template <typename S>
 void QuantumState<S>::measure_noncollapsing(size_t shots) {
+    checked_count("QuantumState::measure_noncollapsing", "shots", shots);
     const auto& measured = m_traversal.measured_qubits;
     const auto& cbits = m_traversal.measured_cbits;
     if (measured.empty() || shots == 0) {

@@ -2,6 +2,7 @@
 
 #include "Core/Hamiltonian/Expval.h"
 #include "Core/QuantumCircuit/QProg.h"
+#include "Core/Utilities/CountCheck.h"
 #include "Core/Variational/VQCircuitResult.h"
 #include "ForwardSweep.h"
 
@@ -55,24 +56,28 @@ std::vector<double> VQCircuitResultOld::expval_all(const Observable& observable,
 std::vector<double> VQCircuitResultOld::expval_hamiltonian(const Hamiltonian& h, size_t shots,
                                                            NoiseModel model, size_t used_threads,
                                                            std::string backend) {
+    checked_count("VQCircuitResultOld::expval_hamiltonian", "shots", shots);
     return expval_all(h, shots, model, used_threads, backend);
 }
 
 std::vector<double> VQCircuitResultOld::expval_pauli_operator(const PauliOperator& op, size_t shots,
                                                               NoiseModel model, size_t used_threads,
                                                               std::string backend) {
+    checked_count("VQCircuitResultOld::expval_pauli_operator", "shots", shots);
     return expval_all(op, shots, model, used_threads, backend);
 }
 
 double VQCircuitResultOld::expval_hamiltonian(const Hamiltonian& h, const std::vector<size_t>& idxs,
                                               size_t shots, NoiseModel model, size_t used_threads,
                                               std::string backend) {
+    checked_count("VQCircuitResultOld::expval_hamiltonian", "shots", shots);
     return expval_of(at(idxs), h, shots, model, used_threads, backend);
 }
 
 double VQCircuitResultOld::expval_pauli_operator(const PauliOperator& op, const std::vector<size_t>& idxs,
                                                  size_t shots, NoiseModel model, size_t used_threads,
                                                  std::string backend) {
+    checked_count("VQCircuitResultOld::expval_pauli_operator", "shots", shots);
     return expval_of(at(idxs), op, shots, model, used_threads, backend);
 }
 

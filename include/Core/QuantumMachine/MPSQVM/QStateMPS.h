@@ -145,7 +145,7 @@ class QStateMPS {
     std::vector<size_t> apply_measure(std::vector<size_t> qubits);
     // `shots` samples of the listed qubits, each measured on its own copy of this state, which keeps its
     // amplitudes. The draws are taken on the calling thread, shot by shot, so that the samples do not
-    // depend on the number of threads.
+    // depend on the number of threads. A negative number of shots is refused with std::invalid_argument.
     std::vector<std::vector<size_t>> measure_all_noncollapsing(std::vector<size_t> qubits, int shots);
 
     // ---- Amplitudes of single outcomes; none changes the state ----

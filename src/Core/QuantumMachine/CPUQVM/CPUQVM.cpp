@@ -7,11 +7,13 @@
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/CPUQVM/LargeProgramPath.h"
 #include "Core/QuantumMachine/MachineErrors.h"
+#include "Core/Utilities/CountCheck.h"
 
 namespace Vantor3 {
 
 template <typename T>
 void CPUQVM<T>::run(QProg prog, size_t shots, NoiseModel model) {
+    checked_count("CPUQVM::run", "shots", shots);
     this->reset_traversal();
     const size_t qubit_count = prog.qubits_num();
     if (m_large_program_path && LargeProgramPath::suits_run(prog, qubit_count, model.is_enabled())) {

@@ -2,12 +2,11 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
 
 #include "Core/Kernels/WorkDivision.h"
 #include "Core/QuantumMachine/MPSQVM/QStateMPS.h"
-#include "Core/QuantumMachine/MachineErrors.h"
 #include "Core/QuantumMachine/RandomGenerator.h"
+#include "Core/Utilities/CountCheck.h"
 
 namespace Vantor3 {
 
@@ -54,16 +53,13 @@ std::vector<size_t> QStateMPS::apply_measure(std::vector<size_t> qubits) {
 }
 
 std::vector<std::vector<size_t>> QStateMPS::measure_all_noncollapsing(std::vector<size_t> qubits, int shots) {
-    if (shots < 0) {
-        throw std::length_error(machine_errors::vector_too_large);
-    }
+    const size_t shot_count = checked_count("QStateMPS::measure_all_noncollapsing", "shots", shots);
     for (size_t q : qubits) {
         check_qubits({q});
     }
     check_ready();
-    std::vector<std::vector<size_t>> samples(static_cast<size_t>(shots),
-                                             std::vector<size_t>(qubits.size(), 0));
-    if (shots == 0 || qubits.empty()) {
+    std::vector<std::vector<size_t>> samples(shot_count, std::vector<size_t>(qubits.size(), 0));
+    if (shot_count == 0 || qubits.empty()) {
         return samples;
     }
     move_all_qubits_to_sorted_ordering();

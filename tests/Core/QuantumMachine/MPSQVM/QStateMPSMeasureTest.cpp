@@ -78,9 +78,10 @@ TEST(QStateMPSMeasure, SamplesWithoutCollapseFollowTheBellPair) {
     }
     expect_half(ones, shots);
     EXPECT_EQ(bell.get_state_vector(), before);
-    EXPECT_THROW(bell.measure_all_noncollapsing({0}, -1), std::length_error);
-    EXPECT_EQ(error_text([&] { bell.measure_all_noncollapsing({0}, -1); }),
-              "cannot create std::vector larger than max_size()");
+    const auto negative_shots = [&] { bell.measure_all_noncollapsing({0}, -1); };
+    EXPECT_EQ(test_support::error_text<std::invalid_argument>(negative_shots),
+              "QStateMPS::measure_all_noncollapsing: shots is -1; a count cannot be negative.");
+    EXPECT_EQ(bell.get_state_vector(), before);
 }
 
 TEST(QStateMPSMeasure, SamplesAreTheSameOnOneAndEightThreads) {
