@@ -19,7 +19,8 @@ enum class IsoScheme : int {
 // A circuit on m qubits that takes the basis state j (j < 2^n) to column j of a 2^m x 2^n isometry, up
 // to one global phase; bit k of a row index belongs to qubits[k]. Refuses shapes that are not powers of
 // two, more columns than rows, more than `max_qubits` qubits, a qubit list of another length or with a
-// repeated qubit, and columns that are not orthonormal within 1e-6.
+// repeated qubit, and columns that are not orthonormal within Oracle's unitarity tolerance. KNILL
+// completes a matrix within that tolerance and synthesises the nearest unitary to the completion.
 class IsometryDecomposition {
   public:
     static constexpr size_t max_qubits = 30;

@@ -32,6 +32,8 @@ struct QSDecomposition {
 
     // The circuit of `matrix` on `qubits`, qubits[k] on bit k of the matrix index when
     // `keep_qubit_order`, the list reversed otherwise. A 1x1 matrix (no qubit) gives an empty circuit.
+    // A matrix that Oracle would accept as unitary is synthesised as its nearest unitary; any other is
+    // refused.
     QCircuit synthesize_qcircuit(const Eigen::MatrixXcd& matrix, const std::vector<size_t>& qubits,
                                  DecompositionMode decomposition_mode, bool qubit_order);
 

@@ -28,7 +28,9 @@ class TwoQubitBasisDecomposer {
     void computeMatrices();
 
     // A circuit on (qubits[0], qubits[1]) of the 4x4 target; qubits[0] is the less significant bit of the
-    // target's index. Throws std::invalid_argument for another shape or fewer than two qubits.
+    // target's index. Throws std::invalid_argument for another shape or fewer than two qubits, and
+    // std::runtime_error for a target that Oracle would not accept as unitary. A target within that
+    // tolerance is synthesised as its nearest unitary.
     QCircuit decompose(const Eigen::MatrixXcd& target, const std::vector<size_t>& qubits) const;
 
     std::vector<std::complex<double>> traces(const TwoQubitWeylDecomposition& target) const;

@@ -8,6 +8,7 @@
 #include "Core/QuantumCircuit/QCircuit.h"
 #include "Core/QuantumCircuit/QProg.h"
 #include "Core/QuantumCircuit/QuantumGate/GateTraits.h"
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 // Upward, on purpose: a fused block is the unitary of its gates, computed by the one engine for it.
 #include "Core/QuantumInformation/GateListUnitary.h"
 
@@ -18,10 +19,6 @@ namespace {
 // The one- and two-qubit pass walks the whole program from every seed; beyond this it is skipped.
 constexpr size_t max_qubits_for_seed_pass = 17;
 constexpr size_t max_window_qubits = 5;
-
-// The tolerance of the oracle factory's unitarity check, which every fused gate of two or more qubits
-// passes.
-constexpr double unitarity_precision = 1e-6;
 
 // A gate whose full matrix is unitary. Projectors and oracles built from non-unitary matrices would turn
 // into wrong U4 angles or fail the oracle's unitarity check, and barriers and waits mean something beyond
@@ -34,7 +31,7 @@ bool is_fusable(const QGate& gate) {
         case GateRole::unitary:
             return true;
         case GateRole::oracle:
-            return gate.oracle_matrix().isUnitary(unitarity_precision);
+            return gate.oracle_matrix().isUnitary(unitarity_tolerance);
         default:
             return false;
     }

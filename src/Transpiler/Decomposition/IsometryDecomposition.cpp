@@ -7,6 +7,7 @@
 #include <complex>
 #include <numeric>
 
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/QuantumInformation/GateListUnitary.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/QSDecomposition.h"
@@ -43,8 +44,7 @@ void check_isometry(const Eigen::MatrixXcd& iso, const std::vector<size_t>& qubi
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
         throw TranspilerErrors::repeated_decomposition_qubits();
     }
-    const Eigen::MatrixXcd gram = iso.adjoint() * iso;
-    if (!Utils::is_approx(gram, Eigen::MatrixXcd::Identity(gram.rows(), gram.cols()), 1e-6)) {
+    if (!iso.isUnitary(unitarity_tolerance)) {
         throw TranspilerErrors::isometry_columns_not_orthonormal();
     }
 }

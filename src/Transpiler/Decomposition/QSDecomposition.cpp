@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
+#include "Transpiler/Decomposition/NearestUnitary.h"
 #include "Transpiler/Decomposition/UniformlyControlledGates.h"
 #include "Transpiler/TranspilerErrors.h"
 
@@ -58,7 +60,7 @@ QCircuit QSDecomposition::synthesize_qcircuit(const Eigen::MatrixXcd& matrix,
     if (matrix.rows() != Eigen::Index{1} << p) {
         throw TranspilerErrors::matrix_dim_not_power_of_two();
     }
-    if (matrix.rows() != matrix.cols() || !matrix.isUnitary(1e-6)) {
+    if (matrix.rows() != matrix.cols() || !matrix.isUnitary(unitarity_tolerance)) {
         throw TranspilerErrors::not_a_unitary_matrix();
     }
     mode = decomposition_mode;
@@ -71,7 +73,10 @@ QCircuit QSDecomposition::synthesize_qcircuit(const Eigen::MatrixXcd& matrix,
     if (!qubit_order) {
         std::reverse(ordered.begin(), ordered.end());
     }
-    return _decompose(matrix, ordered);
+    // The splits below assume a unitary to rounding: from anything further off, the cosine-sine factors
+    // and the two-qubit blocks drift apart. The nearest unitary keeps the circuit as close to the matrix
+    // as the matrix is to unitary.
+    return _decompose(nearest_unitary(matrix), ordered);
 }
 
 QCircuit QSDecomposition::_decompose(const Eigen::MatrixXcd& u, const std::vector<size_t>& qubits) const {

@@ -8,7 +8,9 @@
 
 #include "Core/QuantumCircuit/QuantumGate/GateType.h"
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
+#include "Transpiler/Decomposition/NearestUnitary.h"
 #include "Transpiler/Decomposition/WeylChamberStart.h"
 #include "Transpiler/TranspilerErrors.h"
 
@@ -181,7 +183,14 @@ QCircuit TwoQubitBasisDecomposer::decompose(const Eigen::MatrixXcd& target,
     if (qubits.size() < 2) {
         throw TranspilerErrors::basis_target_not_two_qubits();
     }
-    const TwoQubitWeylDecomposition weyl(target, 1e-15);
+    // Beyond the tolerance the Weyl form would describe the unitary part alone, a circuit far from the
+    // target.
+    if (!target.isUnitary(unitarity_tolerance)) {
+        throw TranspilerErrors::not_a_unitary_matrix();
+    }
+    // The diagonalisation inside the Weyl form holds only for a unitary to rounding; the nearest one keeps
+    // the circuit as close to the target as the target is to unitary.
+    const TwoQubitWeylDecomposition weyl(nearest_unitary(target), 1e-15);
     const int count = best_basis_count(traces(weyl));
     std::vector<Matrix> layers;
     switch (count) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Core/QuantumCircuit/QuantumGate/QGateFactories.h"
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/Utilities/ErrorReport.h"
 #include "Transpiler/Decomposition/EulerAngles.h"
 #include "Transpiler/TranspilerErrors.h"
@@ -297,7 +298,7 @@ QCircuit uc_decomposition(std::vector<size_t> controls, size_t target,
         throw TranspilerErrors::controls_size_not_matching();
     }
     for (const Eigen::MatrixXcd& gate : gates) {
-        if (gate.rows() != 2 || gate.cols() != 2 || !gate.isUnitary(1e-6)) {
+        if (gate.rows() != 2 || gate.cols() != 2 || !gate.isUnitary(unitarity_tolerance)) {
             VANTOR3_THROW(TranspilerErrors::uc_gate_not_unitary());
         }
     }

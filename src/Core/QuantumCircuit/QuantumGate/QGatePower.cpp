@@ -8,6 +8,7 @@
 
 #include "Core/QuantumCircuit/CircuitErrors.h"
 #include "Core/QuantumCircuit/QuantumGate/QGate.h"
+#include "Core/QuantumCircuit/QuantumGate/QOracle.h"
 #include "Core/Utilities/ErrorReport.h"
 
 namespace Vantor3 {
@@ -19,8 +20,6 @@ using Complex = std::complex<double>;
 // Eigenvalues this close to the negative real axis from below are taken on its upper side, so the
 // two eigenvalues of a numerical -I share one branch and its powers stay scalar.
 constexpr double kBranchCutTolerance = 1e-12;
-// The precision to which oracle matrices are checked for unitarity when they are made.
-constexpr double kUnitarityTolerance = 1e-6;
 
 // exp(p Log z) with the principal logarithm, its argument in (-pi, pi].
 Complex principal_power(Complex z, double p) {
@@ -68,7 +67,7 @@ QGate QGate::power(double exponent) const {
         m.adjointInPlace();
     }
     // A U4 gate is unitary: it cannot stand for a power of a projector or any other non-unitary matrix.
-    if (!m.isUnitary(kUnitarityTolerance)) {
+    if (!m.isUnitary(unitarity_tolerance)) {
         VANTOR3_THROW(circuit_errors::power_not_unitary(m_name));
     }
     return QGate(GateType::U4, m_target_qubits, m_control_qubits, u4_angles(unitary_power(m, exponent)));

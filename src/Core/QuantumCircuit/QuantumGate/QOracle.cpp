@@ -10,8 +10,6 @@ namespace Vantor3 {
 
 namespace {
 
-constexpr double unitarity_precision = 1e-6;
-
 bool side_matches_qubit_count(Eigen::Index side, size_t qubit_count) {
     return qubit_count < 63 && side == (Eigen::Index{1} << qubit_count);
 }
@@ -23,7 +21,7 @@ QGate QOracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix)
 }
 
 QGate Oracle(const std::vector<size_t>& qubits, const Eigen::MatrixXcd& matrix) {
-    if (matrix.rows() != matrix.cols() || !matrix.isUnitary(unitarity_precision)) {
+    if (matrix.rows() != matrix.cols() || !matrix.isUnitary(unitarity_tolerance)) {
         throw std::invalid_argument(circuit_errors::oracle_not_unitary);
     }
     if (!side_matches_qubit_count(matrix.rows(), qubits.size())) {
