@@ -22,7 +22,8 @@ class QResult {
 
     // With counts: entry k (a key read in base 2) is count / shots, sized by the longest key; the
     // argument is not used. Without counts: the marginal of the listed qubits over `final_state`, the
-    // first listed qubit on bit 0 of the entry index, unnormalised; an empty list means every qubit.
+    // first listed qubit on bit 0 of the entry index, unnormalised; an empty list means every qubit, and
+    // a qubit listed twice is refused.
     std::vector<double> get_prob_list(const std::vector<size_t>& qubits) const;
     // The same as a map keyed by bit strings (the last listed qubit first). Without counts an empty
     // list means the run's `qubits`.

@@ -21,7 +21,7 @@ namespace Vantor3 {
 //   ...) two targets         apply_double_gate(q0, q1, M, dagger, type) / apply_double_gate_with_control(...)
 //   three or more       apply_gate(targets, M, dagger) / apply_control_gate(targets, controls, M, dagger),
 //                       M over the targets in ascending order, the lowest on bit 0
-//   Kraus weight        get_expectation_value(qubits, K) -> double
+//   Kraus weight        get_expectation_value(qubits, K) -> double (K the identity for ||psi||^2)
 //   Kraus branch        apply_gate(qubits, K / sqrt(weight), false)
 //   measurement         apply_measure(q) -> outcome
 //   initial state       init_state(n, amplitudes)
@@ -31,7 +31,9 @@ class QuantumState : public QProgProcessor {
     // Gates of type BARRIER and above reach no backend call.
     void process_gate(const QGate& gate) override;
     // Applies one Kraus matrix, picked with one uniform draw by the weights ||K psi||^2 and normalised
-    // by its weight; a matrix of weight 0 is never picked. Matrices are stored column-major; for two
+    // by its weight; a matrix of weight 0 is never picked. A lone matrix is applied unscaled. A weight at
+    // or below 2^-46 of ||psi||^2 (of 1 when ||psi|| exceeds 1) counts as 0, and when every weight does,
+    // the operation is refused before the state changes. Matrices are stored column-major; for two
     // qubits the first listed qubit is the high bit of the matrix index, as in a Kronecker product
     // A (x) B whose A acts on the first qubit.
     void process_karus(const Karus& karus) override;
