@@ -17,7 +17,8 @@ class QResult {
     // Counts the current shot under a lock shared by every result of the process. The classical bits
     // stay as they are: the next shot overwrites only the bits it measures.
     void store_measure_result();
-    // Adds counts drawn elsewhere, keyed as above, and their total to `shots`, under the same lock.
+    // Adds counts drawn elsewhere, keyed as above, and their total to `shots`, under the same lock. A total
+    // above PTRDIFF_MAX (a negative number wrapped to a size_t) is refused with std::invalid_argument.
     void store_counts(std::unordered_map<std::string, size_t> drawn, size_t drawn_shots);
 
     // With counts: entry k (a key read in base 2) is count / shots, sized by the longest key; the

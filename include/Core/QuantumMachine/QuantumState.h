@@ -48,7 +48,8 @@ class QuantumState : public QProgProcessor {
     S& state() { return m_backend; }
     const S& state() const { return m_backend; }
     // Draws the shots from the final state of the result without collapsing it: one stored shot per
-    // draw, in ascending outcome order, with the bits recorded by the pre-pass.
+    // draw, in ascending outcome order, with the bits recorded by the pre-pass. A count above PTRDIFF_MAX
+    // (a negative number wrapped to a size_t) is refused with std::invalid_argument.
     void measure_noncollapsing(size_t shots);
 
   protected:
