@@ -49,9 +49,13 @@ void check_qubits(const std::vector<size_t>& qubits, const QubitMap& qubit_map, 
     }
 }
 
+void check_gate(const QGate& gate, const QubitMap& qubit_map) {
+    check_qubits(gate.qubits(), qubit_map, [&gate] { return gate_text(gate); });
+}
+
 void check_gates(const std::vector<QGate>& gates, const QubitMap& qubit_map) {
     for (const QGate& gate : gates) {
-        check_qubits(gate.qubits(), qubit_map, [&gate] { return gate_text(gate); });
+        check_gate(gate, qubit_map);
     }
 }
 
@@ -59,7 +63,7 @@ void check_list(const std::vector<QProgOperation>& list, const QubitMap& qubit_m
     for (const auto& element : list) {
         std::visit(
             Overloaded{
-                [&](const QGate& gate) { check_gates({gate}, qubit_map); },
+                [&](const QGate& gate) { check_gate(gate, qubit_map); },
                 [&](const QCircuit& circuit) { check_gates(circuit.gate_operations(false), qubit_map); },
                 [&](const Karus& karus) {
                     check_qubits(karus.qubits(), qubit_map, [&karus] {
